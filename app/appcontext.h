@@ -1,0 +1,78 @@
+// The shared state of one run: current user, today, settings, reference values, open databases.
+#pragma once
+
+#include "app/settings.h"
+#include "nutrition/naehrwerte.h"
+#include "platform/clock.h"
+#include "platform/database.h"
+#include "platform/dialogs.h"
+#include "platform/helpviewer.h"
+#include "platform/report.h"
+
+#include <QString>
+#include <memory>
+
+namespace kostmo {
+
+enum class UserState { FirstStart = 0, Normal = 1, AddingUser = 2 };
+
+struct Services {
+    Dialogs& dialogs;
+    HelpViewer& help;
+    ReportEngine& reports;
+    Clock& clock;
+};
+
+class AppContext {
+public:
+    AppContext(Services services, QString iniFile);
+    ~AppContext();
+    AppContext(const AppContext&) = delete;
+    AppContext& operator=(const AppContext&) = delete;
+
+    Dialogs& dialogs() const { return m_services.dialogs; }
+    HelpViewer& help() const { return m_services.help; }
+    ReportEngine& reports() const { return m_services.reports; }
+    Clock& clock() const { return m_services.clock; }
+    const QString& iniFile() const { return m_iniFile; }
+
+    // Program directory + file name (relative to the current directory when Pfad is empty).
+    QString dataPath(const QString& fileName) const;
+    // Sets today from the clock ("dd-mm-yy").
+    void refreshToday();
+
+    QString currentUser;
+    QString today;
+    QString programDir;
+    Settings settings;
+    Naehrwerte reference;  // the current user's daily reference values, stored units
+    UserState userState = UserState::FirstStart;
+
+    bool foodListSorted = false;
+    QString foodSortClause = QStringLiteral("[Nahrungsmittel] asc");
+
+    QString lastMealMaster;
+    bool mealMasterResultOpen = false;
+
+    PrinterChoice printer;
+
+    // Open databases and record sets.
+    std::unique_ptr<Database> mainDb;   // diaet.mdb
+    std::unique_ptr<Database> userDb;   // kostat.mdb
+    std::unique_ptr<Recordset> foodSet; // kaltab, the last food search
+    std::unique_ptr<Table> foodTable;   // kaltab as table object
+    std::unique_ptr<Recordset> intakeSet; // statistiktabelle
+    std::unique_ptr<Table> kobenutzer;
+    std::unique_ptr<Table> userdaten;
+    std::unique_ptr<Database> mealMasterDb;
+    std::unique_ptr<Table> mealMasterTable;
+    std::unique_ptr<Recordset> mealMasterResult;
+    // Meal-Master collections opened in this run (compaction refuses them).
+    QStringList mealMasterOpened;
+
+private:
+    Services m_services;
+    QString m_iniFile;
+};
+
+} // namespace kostmo

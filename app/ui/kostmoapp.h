@@ -1,0 +1,41 @@
+// Start-up entry: installs on first use, runs start-up and shows the main window or the first-start dialog.
+#pragma once
+
+#include "app/appcontext.h"
+
+#include <QPointer>
+#include <QStringList>
+#include <memory>
+
+namespace kostmo {
+
+class MainWindow;
+class StartDialog;
+
+class KostmoApp {
+public:
+    ~KostmoApp();
+
+    // Runs the whole start for the command line `arguments` ("--ini FILE", "--install DIR"):
+    // when no ko20.ini exists the program directory is installed first. Returns nullptr with
+    // `failure` set when start-up ends the program.
+    static std::unique_ptr<KostmoApp> start(const QStringList& arguments, Services services,
+                                            QString* failure = nullptr);
+
+    AppContext& context() { return *m_ctx; }
+    // The main window once it exists (after a normal start or a confirmed first start).
+    MainWindow* mainWindow() const { return m_main.data(); }
+    // The first-start dialog while it is open.
+    StartDialog* startDialog() const { return m_start.data(); }
+    // Creates (if needed) and shows the main window; used by the first-start dialog.
+    MainWindow* showMainWindow();
+
+private:
+    KostmoApp() = default;
+
+    std::unique_ptr<AppContext> m_ctx;
+    QPointer<MainWindow> m_main;
+    QPointer<StartDialog> m_start;
+};
+
+} // namespace kostmo

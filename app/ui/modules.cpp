@@ -1,0 +1,21 @@
+// The one place where module windows are created for the main window.
+#include "app/ui/mainwindow.h"
+
+namespace kostmo {
+
+QWidget* createModuleWindow(Module m, MainWindow& main)
+{
+    (void)main;
+    switch (m) {
+    case Module::FoodBrowser:
+    case Module::FoodEditor:
+    case Module::Calculator:
+    case Module::Statistics:
+    case Module::RecipeBrowser:
+    case Module::MealMaster:
+        return nullptr;
+    }
+    return nullptr;
+}
+
+} // namespace kostmo

@@ -1,0 +1,29 @@
+// Kostmo: builds the Qt services and runs the application.
+#include "app/ui/kostmoapp.h"
+#include "platform/ui/qtdialogs.h"
+#include "platform/ui/qthelpviewer.h"
+#include "platform/ui/qtreportengine.h"
+
+#include <QApplication>
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("kostmo"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Kostmo"));
+
+    kostmo::QtDialogs dialogs;
+    kostmo::QtHelpViewer help;
+    kostmo::QtReportEngine reports(dialogs);
+    kostmo::SystemClock clock;
+
+    QString failure;
+    auto program = kostmo::KostmoApp::start(QApplication::arguments(),
+                                            kostmo::Services{dialogs, help, reports, clock}, &failure);
+    if (!program) {
+        std::fprintf(stderr, "kostmo: %s\n", qPrintable(failure));
+        return 1;
+    }
+    return QApplication::exec();
+}

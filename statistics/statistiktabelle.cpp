@@ -1,0 +1,23 @@
+// Layout of statistiktabelle.
+#include "statistics/statistiktabelle.h"
+
+namespace kostmo {
+
+const TableDef& statistiktabelle::definition()
+{
+    static const TableDef def{
+        QString::fromLatin1(kTable),
+        {textField(QStringLiteral("Nahrungsmittel"), 255), doubleField(QStringLiteral("kcal")),
+         doubleField(QStringLiteral("Fett")), doubleField(QStringLiteral("Frei")),
+         doubleField(QStringLiteral("Kohlehydrate")), doubleField(QStringLiteral("Proteine")),
+         doubleField(QStringLiteral("VitaminC")), doubleField(QStringLiteral("VitaminE")),
+         doubleField(QStringLiteral("Kalium")), doubleField(QStringLiteral("Calcium")),
+         doubleField(QStringLiteral("Magnesium")), textField(QStringLiteral("Einheit"), 50),
+         textField(QStringLiteral("Menge"), 50), textField(QStringLiteral("user"), 50),
+         textField(QStringLiteral("Datum"), 8), doubleField(QStringLiteral("Cholesterin"))},
+        // Not part of the stored order; speeds up the per-user lists.
+        {{QStringLiteral("userindex"), QStringLiteral("user"), false}}};
+    return def;
+}
+
+} // namespace kostmo
