@@ -1,5 +1,7 @@
 // The one place where module windows are created for the main window.
 #include "app/ui/mainwindow.h"
+#include "nutrition/ui/foodbrowser.h"
+#include "nutrition/ui/hinzudat1.h"
 
 namespace kostmo {
 
@@ -8,7 +10,9 @@ QWidget* createModuleWindow(Module m, MainWindow& main)
     (void)main;
     switch (m) {
     case Module::FoodBrowser:
+        return new FoodBrowser(main);
     case Module::FoodEditor:
+        return new FoodEditor(main);
     case Module::Calculator:
     case Module::Statistics:
     case Module::RecipeBrowser:
