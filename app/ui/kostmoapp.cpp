@@ -67,6 +67,16 @@ std::unique_ptr<KostmoApp> KostmoApp::start(const QStringList& arguments, Servic
     return app;
 }
 
+MainWindow* KostmoApp::mainWindow() const
+{
+    return m_main.data();
+}
+
+StartDialog* KostmoApp::startDialog() const
+{
+    return m_start.data();
+}
+
 MainWindow* KostmoApp::showMainWindow()
 {
     if (!m_main)

@@ -91,8 +91,8 @@ TEST_F(FoodSearch, SortedByTheFoodListOrder)
     ctx->foodListSorted = true;
     ctx->foodSortClause = QStringLiteral("[K in mg] asc");
     EXPECT_EQ(search(QStringLiteral("r"), "1").first(), QStringLiteral("Reis*Mix"));
-    ctx->foodSortClause = QStringLiteral("[kcal] desc");
-    EXPECT_EQ(search(QStringLiteral("r"), "1").first(), QStringLiteral("O’Neil Käse"));
+    ctx->foodSortClause = QStringLiteral("[kcal] asc");
+    EXPECT_EQ(search(QStringLiteral("r"), "1").first(), QStringLiteral("Paprika rot"));
     ctx->foodListSorted = false;
     EXPECT_EQ(search(QStringLiteral("r"), "1").first(), QStringLiteral("Äpfel, roh"));
 }
