@@ -556,7 +556,6 @@ void FoodBrowser::categorySearch(const QString& category)
         m_essich->setEnabled(true);
         if (!m_ctx.mainDb)
             throw DbError(DbErrorKind::Other, QStringLiteral("diaet.mdb ist nicht geöffnet"));
-        m_ctx.foodSet.reset();
         std::unique_ptr<Recordset> byName = m_ctx.mainDb->openRecordset(
             QString::fromLatin1(kaltab::kTable), foodNameCriterion(m_text1->text(), m_ctx.settings));
         m_ctx.foodSet = byName->openRecordset(Criterion::like(QString::fromLatin1(kaltab::kCategoryField), category));
@@ -616,6 +615,8 @@ void FoodBrowser::clearShownFood()
 
 void FoodBrowser::showFood(const QString& name)
 {
+    if (!m_ctx.foodTable)
+        throw DbError(DbErrorKind::Other, QStringLiteral("kaltab ist nicht geöffnet"));
     Table& foods = *m_ctx.foodTable;
     foods.setIndex(QString::fromLatin1(kaltab::kIndex));
     foods.seek(name);
