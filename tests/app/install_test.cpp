@@ -121,10 +121,11 @@ TEST(Install, SeedsEveryFoodWithAValidKeyNumbersAndAUnit)
         EXPECT_TRUE(units.contains(unit)) << unit.toStdString();
         const double usual = foods->number(kaltab::Menge);
         EXPECT_GT(usual, 0.0);
-        if (unit == QLatin1String(kaltab::kLitre))
+        if (unit == QLatin1String(kaltab::kLitre)) {
             EXPECT_LE(usual, 1.0) << "litres, not millilitres";
-        else
+        } else {
             EXPECT_GE(usual, 1.0) << "grams";
+        }
     }
     EXPECT_EQ(rows, seedRecordCount());
 }
@@ -238,8 +239,9 @@ TEST(Install, FailsCleanlyWhereNothingCanBeWritten)
         EXPECT_FALSE(installProgram(c.dir, c.iniFile, &error));
         EXPECT_FALSE(error.isEmpty());
         EXPECT_FALSE(QFileInfo::exists(c.iniFile));
-        if (!c.absent.isEmpty())
+        if (!c.absent.isEmpty()) {
             EXPECT_FALSE(QFileInfo::exists(c.absent));
+        }
     }
     QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
