@@ -1,4 +1,5 @@
 // Installation: program directory, seeded food table, table layouts, ko20.ini, failures.
+#include "app/about.h"
 #include "app/install.h"
 #include "app/usertables.h"
 #include "nutrition/kaltab.h"
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -256,4 +258,20 @@ TEST(Install, NeverCreatesADatabaseOverAnExistingFile)
     EXPECT_FALSE(createUserDatabase(path, &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(readAll(path), QByteArray("not a database, but somebody's file"));
+}
+
+TEST(Install, HelpFileLinksResolveAndNameTheDataSource)
+{
+    const QString help = QString::fromUtf8(readAll(QStringLiteral(":/data/kostmo.hlp")));
+    QSet<QString> anchors;
+    for (const auto& m : QRegularExpression(QStringLiteral("<a name=\"([^\"]+)\"")).globalMatch(help))
+        anchors.insert(m.captured(1));
+    EXPECT_TRUE(anchors.contains(QStringLiteral("index")));
+    int links = 0;
+    for (const auto& m : QRegularExpression(QStringLiteral("href=\"#([^\"]+)\"")).globalMatch(help)) {
+        EXPECT_TRUE(anchors.contains(m.captured(1))) << m.captured(1).toStdString();
+        ++links;
+    }
+    EXPECT_GE(links, 9);  // the index links every section
+    EXPECT_TRUE(help.contains(QString::fromUtf8(kSeedSourceNote)));
 }
