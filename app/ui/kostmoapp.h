@@ -24,9 +24,9 @@ public:
 
     AppContext& context() { return *m_ctx; }
     // The main window once it exists (after a normal start or a confirmed first start).
-    MainWindow* mainWindow() const { return m_main.data(); }
+    MainWindow* mainWindow() const;
     // The first-start dialog while it is open.
-    StartDialog* startDialog() const { return m_start.data(); }
+    StartDialog* startDialog() const;
     // Creates (if needed) and shows the main window; used by the first-start dialog.
     MainWindow* showMainWindow();
 

@@ -1,0 +1,106 @@
+// Start-up: settings, databases, record sets, current user and reference values.
+#include "app/startup.h"
+
+#include "app/usertables.h"
+#include "nutrition/kaltab.h"
+#include "platform/profile.h"
+#include "statistics/statistiktabelle.h"
+
+namespace kostmo {
+
+namespace {
+
+// Runs one step; a damaged database skips the step, every other failure propagates.
+template <typename Step>
+void step(Step&& run)
+{
+    try {
+        run();
+    } catch (const DbError& e) {
+        if (e.kind() != DbErrorKind::Damaged)
+            throw;
+    }
+}
+
+template <typename T>
+T& need(const std::unique_ptr<T>& handle, const char* what)
+{
+    if (!handle)
+        throw DbError(DbErrorKind::Other, QStringLiteral("%1 ist nicht geöffnet").arg(QLatin1String(what)));
+    return *handle;
+}
+
+} // namespace
+
+QString mainWindowTitle(const QString& user)
+{
+    return QStringLiteral("Kostmo v2.0 [") + user + QLatin1Char(']');
+}
+
+void loadReferenceValues(AppContext& ctx, const QString& user)
+{
+    Table& users = need(ctx.userdaten, "userdaten");
+    users.setIndex(QString::fromLatin1(userdaten::kIndex));
+    users.seek(user);
+    if (users.noMatch())
+        throw DbError(DbErrorKind::NoCurrentRecord, QStringLiteral("Kein Datensatz für %1 in userdaten").arg(user));
+    Naehrwerte values;
+    for (Nutrient n : {Nutrient::Energy, Nutrient::Fat, Nutrient::Cholesterol, Nutrient::Carbohydrates,
+                       Nutrient::Protein, Nutrient::VitaminC, Nutrient::VitaminE, Nutrient::Potassium,
+                       Nutrient::Calcium, Nutrient::Magnesium})
+        values[n] = users.number(userdatenPosition(n));
+    ctx.reference = values;
+}
+
+StartupResult runStartup(AppContext& ctx)
+{
+    StartupResult result;
+    try {
+        ctx.refreshToday();
+
+        const QString& ini = ctx.iniFile();
+        ctx.programDir = getProfileString(QString::fromLatin1(ini::kPathSection), QString::fromLatin1(ini::kPathKey),
+                                          QString(), ini);
+        ctx.settings = Settings::read(ini);
+
+        step([&] { ctx.mainDb = Database::open(ctx.dataPath(QStringLiteral("diaet.mdb"))); });
+        step([&] { ctx.userDb = Database::open(ctx.dataPath(QStringLiteral("kostat.mdb"))); });
+
+        const QString kaltabName = QString::fromLatin1(kaltab::kTable);
+        step([&] { ctx.foodSet = need(ctx.mainDb, "diaet.mdb").openRecordset(kaltabName); });
+        step([&] { ctx.foodTable = need(ctx.mainDb, "diaet.mdb").openTable(kaltabName); });
+        step([&] {
+            ctx.intakeSet =
+                need(ctx.userDb, "kostat.mdb").openRecordset(QString::fromLatin1(statistiktabelle::kTable));
+        });
+        step([&] { ctx.kobenutzer = need(ctx.userDb, "kostat.mdb").openTable(QString::fromLatin1(kobenutzer::kTable)); });
+        step([&] { ctx.userdaten = need(ctx.userDb, "kostat.mdb").openTable(QString::fromLatin1(userdaten::kTable)); });
+
+        Table& current = need(ctx.kobenutzer, "kobenutzer");
+        current.moveFirst();
+        if (!current.hasCurrent())
+            throw DbError(DbErrorKind::NoCurrentRecord, QStringLiteral("kobenutzer ist leer"));
+        ctx.currentUser = current.text(kobenutzer::Name);
+        const QVariant mm = current.value(kobenutzer::MealMaster);
+        if (!mm.isNull() && !mm.toString().isEmpty())
+            ctx.lastMealMaster = mm.toString();
+
+        loadReferenceValues(ctx, ctx.currentUser);
+
+        ctx.userState = UserState::Normal;
+        result.outcome = StartupResult::Outcome::MainWindow;
+    } catch (const DbError& e) {
+        if (e.kind() == DbErrorKind::NoCurrentRecord) {
+            result.outcome = StartupResult::Outcome::FirstStart;
+        } else {
+            result.outcome = StartupResult::Outcome::Failed;
+            result.failure = e.message();
+        }
+    } catch (const std::exception& e) {
+        result.outcome = StartupResult::Outcome::Failed;
+        result.failure = QString::fromUtf8(e.what());
+    }
+    return result;
+}
+
+} // namespace kostmo

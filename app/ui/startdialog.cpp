@@ -1,0 +1,109 @@
+// The first-start dialog "start".
+#include "app/ui/startdialog.h"
+
+#include "app/startup.h"
+#include "app/usertables.h"
+#include "platform/ui/centre.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace kostmo {
+
+StartDialog::StartDialog(AppContext& ctx, std::function<void()> accepted, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_ctx(ctx), m_accepted(std::move(accepted))
+{
+    setObjectName(QStringLiteral("start"));
+    setWindowTitle(QStringLiteral("Erster Programmaufruf"));
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    auto* heading = new QLabel(QStringLiteral("Willkommen bei Kostmo v2.0"), this);
+    heading->setObjectName(QStringLiteral("Label1"));
+    QFont big = heading->font();
+    big.setPointSizeF(big.pointSizeF() * 1.6);
+    big.setBold(true);
+    heading->setFont(big);
+
+    auto* text = new QLabel(QStringLiteral(
+                                "Tragen Sie bitte Ihren Namen ein. Anschließend gelangen Sie in den Nährstoffrechner, "
+                                "der Ihre persönlichen Daten berechnet. Diese Prozedur erfolgt nur beim ersten Aufruf "
+                                "des Programms."),
+                            this);
+    text->setObjectName(QStringLiteral("Label2"));
+    text->setWordWrap(true);
+
+    const QIcon icon = style()->standardIcon(QStyle::SP_DialogApplyButton);
+    auto* pictureLeft = new QLabel(this);
+    pictureLeft->setObjectName(QStringLiteral("Picture1"));
+    pictureLeft->setPixmap(QIcon(QStringLiteral(":/icons/kostmo.png")).isNull()
+                               ? icon.pixmap(48, 48)
+                               : QIcon(QStringLiteral(":/icons/kostmo.png")).pixmap(48, 48));
+
+    m_name = new QLineEdit(this);
+    m_name->setObjectName(QStringLiteral("Text1"));
+    m_name->installEventFilter(this);
+
+    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    ok->setObjectName(QStringLiteral("Command3D1"));
+    connect(ok, &QPushButton::clicked, this, &StartDialog::confirm);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(pictureLeft, 0, Qt::AlignTop);
+    auto* right = new QVBoxLayout;
+    right->addWidget(heading);
+    right->addWidget(text);
+    top->addLayout(right, 1);
+
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(QStringLiteral("Name:"), this));
+    row->addWidget(m_name, 1);
+    row->addWidget(ok);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addSpacing(8);
+    layout->addLayout(row);
+    setFixedWidth(460);
+    adjustSize();
+    centreOnScreen(this);
+}
+
+bool StartDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_name && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            confirm();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void StartDialog::confirm()
+{
+    const QString name = m_name->text();
+    if (name.isEmpty()) {
+        close();
+        return;
+    }
+    if (name.size() > userdaten::kMaxNameLength) {
+        m_ctx.dialogs().message(QStringLiteral("Der Username darf maximal 20 Zeichen lang sein"),
+                                QStringLiteral("Datenbankfehler"), MsgIcon::Stop, MsgButtons::Ok);
+        return;
+    }
+    m_ctx.currentUser = name;
+    m_ctx.userState = UserState::FirstStart;
+    // Show the main window before this one closes, so the program keeps a window.
+    if (m_accepted)
+        m_accepted();
+    close();
+}
+
+} // namespace kostmo

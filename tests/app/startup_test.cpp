@@ -1,0 +1,226 @@
+// Start-up: the failure table, the first start and the whole program start.
+#include "app/install.h"
+#include "app/startup.h"
+#include "app/ui/kostmoapp.h"
+#include "app/ui/mainwindow.h"
+#include "app/ui/startdialog.h"
+#include "app/usertables.h"
+#include "platform/profile.h"
+#include "tests/testlib/testenv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace kostmo;
+using kostmo::test::TestEnv;
+
+namespace {
+
+void clearField(const QString& db, const char* table, int pos)
+{
+    auto d = Database::open(db);
+    auto t = d->openTable(QString::fromLatin1(table));
+    t->edit();
+    t->setValue(pos, QVariant());
+    t->update();
+}
+
+} // namespace
+
+TEST(Startup, LoadsCurrentUserAndReferenceValues)
+{
+    TestEnv env;
+    env.install();
+    Naehrwerte ref = test::sampleReference();
+    ref[Nutrient::Cholesterol] = 250;
+    env.addUser(QStringLiteral("Anna"), ref);
+    env.setCurrentUser(QStringLiteral("anna"));
+
+    AppContext ctx(env.services(), env.iniFile());
+    const StartupResult r = runStartup(ctx);
+    ASSERT_EQ(r.outcome, StartupResult::Outcome::MainWindow) << r.failure.toStdString();
+    EXPECT_EQ(ctx.currentUser, QStringLiteral("anna"));  // as stored in kobenutzer
+    EXPECT_EQ(ctx.reference, ref);
+    EXPECT_EQ(ctx.userState, UserState::Normal);
+    EXPECT_EQ(ctx.today, QStringLiteral("22-12-26"));
+    EXPECT_EQ(ctx.settings.autojoker, QStringLiteral("1"));
+    EXPECT_EQ(ctx.settings.importoptionen, QStringLiteral("3"));
+    EXPECT_TRUE(ctx.foodSet && ctx.foodTable && ctx.intakeSet && ctx.kobenutzer && ctx.userdaten);
+    EXPECT_EQ(mainWindowTitle(ctx.currentUser), QStringLiteral("Kostmo v2.0 [anna]"));
+}
+
+TEST(Startup, FailureTable)
+{
+    struct Case {
+        const char* name;
+        std::function<void(TestEnv&)> prepare;
+        StartupResult::Outcome expected;
+    };
+    const Case cases[] = {
+        {"no current user", [](TestEnv&) {}, StartupResult::Outcome::FirstStart},
+        {"current user without userdaten",
+         [](TestEnv& e) { e.setCurrentUser(QStringLiteral("Bert")); }, StartupResult::Outcome::FirstStart},
+        {"empty user name",
+         [](TestEnv& e) {
+             e.addUser(QStringLiteral("Anna"), test::sampleReference());
+             e.setCurrentUser(QStringLiteral("Anna"));
+             clearField(e.path(QStringLiteral("kostat.mdb")), kobenutzer::kTable, kobenutzer::Name);
+         },
+         StartupResult::Outcome::Failed},
+        {"empty reference value",
+         [](TestEnv& e) {
+             e.addUser(QStringLiteral("Anna"), test::sampleReference());
+             e.setCurrentUser(QStringLiteral("Anna"));
+             clearField(e.path(QStringLiteral("kostat.mdb")), userdaten::kTable, userdaten::Proteine);
+         },
+         StartupResult::Outcome::Failed},
+        {"missing diaet.mdb", [](TestEnv& e) { QFile::remove(e.path(QStringLiteral("diaet.mdb"))); },
+         StartupResult::Outcome::Failed},
+        {"kostat.mdb is no database",
+         [](TestEnv& e) {
+             QFile f(e.path(QStringLiteral("kostat.mdb")));
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             f.write("this is not a database at all, just text\n");
+         },
+         StartupResult::Outcome::Failed},
+        {"Pfad points nowhere",
+         [](TestEnv& e) { e.setIni(QStringLiteral("Programmpfad"), QStringLiteral("Pfad"), e.path("nowhere/")); },
+         StartupResult::Outcome::Failed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestEnv env;
+        env.install();
+        c.prepare(env);
+        AppContext ctx(env.services(), env.iniFile());
+        const StartupResult r = runStartup(ctx);
+        EXPECT_EQ(r.outcome, c.expected) << r.failure.toStdString();
+        if (c.expected == StartupResult::Outcome::Failed) {
+            EXPECT_FALSE(r.failure.isEmpty());
+        }
+        EXPECT_TRUE(env.dialogs.shown().empty());
+    }
+}
+
+TEST(Startup, MissingFilesAreNeverCreated)
+{
+    TestEnv env;
+    env.install();
+    env.setIni(QStringLiteral("Programmpfad"), QStringLiteral("Pfad"), env.path("nowhere/"));
+    AppContext ctx(env.services(), env.iniFile());
+    EXPECT_EQ(runStartup(ctx).outcome, StartupResult::Outcome::Failed);
+    EXPECT_FALSE(QFileInfo::exists(env.path("nowhere/diaet.mdb")));
+    EXPECT_FALSE(QFileInfo::exists(env.path("nowhere")));
+}
+
+TEST(Startup, EmptyPfadOpensFilesInTheCurrentDirectory)
+{
+    TestEnv env;
+    env.install();
+    env.addUser(QStringLiteral("Anna"), test::sampleReference());
+    env.setCurrentUser(QStringLiteral("Anna"));
+    env.setIni(QStringLiteral("Programmpfad"), QStringLiteral("Pfad"), QString());
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(env.programDir()));
+    AppContext ctx(env.services(), env.iniFile());
+    const StartupResult r = runStartup(ctx);
+    QDir::setCurrent(before);
+    EXPECT_EQ(r.outcome, StartupResult::Outcome::MainWindow) << r.failure.toStdString();
+    EXPECT_TRUE(ctx.programDir.isEmpty());
+}
+
+TEST(Startup, RemembersLastMealMasterCollection)
+{
+    TestEnv env;
+    env.install();
+    env.addUser(QStringLiteral("Anna"), test::sampleReference());
+    env.setCurrentUser(QStringLiteral("Anna"));
+    {
+        auto db = Database::open(env.path(QStringLiteral("kostat.mdb")));
+        auto t = db->openTable(QString::fromLatin1(kobenutzer::kTable));
+        t->edit();
+        t->setValue(kobenutzer::MealMaster, QStringLiteral("/rezepte/kuchen.mdb"));
+        t->update();
+    }
+    auto ctx = env.startContext();
+    EXPECT_EQ(ctx->lastMealMaster, QStringLiteral("/rezepte/kuchen.mdb"));
+}
+
+TEST(ProgramStart, FreshInstallShowsTheFirstStartDialog)
+{
+    TestEnv env;
+    const QString ini = env.path(QStringLiteral("config/ko20.ini"));
+    const QString dir = env.path(QStringLiteral("programm"));
+    QString failure;
+    auto app = KostmoApp::start({QStringLiteral("kostmo"), QStringLiteral("--ini"), ini, QStringLiteral("--install"), dir},
+                                env.services(), &failure);
+    ASSERT_TRUE(app) << failure.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(dir + QStringLiteral("/diaet.mdb")));
+    EXPECT_EQ(QDir::cleanPath(getProfileString(QStringLiteral("programmpfad"), QStringLiteral("PFAD"), {}, ini)),
+              QDir::cleanPath(dir));
+    EXPECT_EQ(app->mainWindow(), nullptr);
+    StartDialog* start = app->startDialog();
+    ASSERT_TRUE(start);
+    EXPECT_TRUE(start->isVisible());
+    EXPECT_EQ(start->windowTitle(), QStringLiteral("Erster Programmaufruf"));
+
+    auto* name = start->findChild<QLineEdit*>(QStringLiteral("Text1"));
+    auto* ok = start->findChild<QPushButton*>(QStringLiteral("Command3D1"));
+    ASSERT_TRUE(name && ok);
+
+    name->setText(QString(21, QLatin1Char('x')));
+    QTest::mouseClick(ok, Qt::LeftButton);
+    ASSERT_EQ(env.dialogs.messages(), QStringList{QStringLiteral("Der Username darf maximal 20 Zeichen lang sein")});
+    EXPECT_EQ(env.dialogs.lastMessage()->title, QStringLiteral("Datenbankfehler"));
+    EXPECT_EQ(env.dialogs.lastMessage()->icon, MsgIcon::Stop);
+    EXPECT_TRUE(start->isVisible());
+    EXPECT_EQ(app->mainWindow(), nullptr);
+
+    name->setText(QStringLiteral("Zwanzig Zeichen Name"));  // exactly 20
+    QTest::keyClick(name, Qt::Key_Return);
+    ASSERT_TRUE(app->mainWindow());
+    EXPECT_TRUE(app->mainWindow()->isVisible());
+    EXPECT_EQ(app->mainWindow()->windowTitle(), QStringLiteral("Kostmo v2.0 [Zwanzig Zeichen Name]"));
+    EXPECT_EQ(app->context().userState, UserState::FirstStart);
+    EXPECT_EQ(app->startDialog(), nullptr);  // closed and gone
+}
+
+TEST(ProgramStart, EmptyNameClosesTheFirstStartDialog)
+{
+    TestEnv env;
+    env.install();
+    auto app = env.startProgram();
+    ASSERT_TRUE(app && app->startDialog());
+    QTest::mouseClick(app->startDialog()->findChild<QPushButton*>(QStringLiteral("Command3D1")), Qt::LeftButton);
+    EXPECT_EQ(app->startDialog(), nullptr);
+    EXPECT_EQ(app->mainWindow(), nullptr);
+}
+
+TEST(ProgramStart, KnownUserGetsTheMainWindow)
+{
+    TestEnv env;
+    env.install();
+    env.addUser(QStringLiteral("Anna"), test::sampleReference());
+    env.setCurrentUser(QStringLiteral("Anna"));
+    auto app = env.startProgram();
+    ASSERT_TRUE(app && app->mainWindow());
+    EXPECT_EQ(app->mainWindow()->windowTitle(), QStringLiteral("Kostmo v2.0 [Anna]"));
+    EXPECT_EQ(app->mainWindow()->objectName(), QStringLiteral("MDIForm1"));
+}
+
+TEST(ProgramStart, FailureEndsWithoutWindow)
+{
+    TestEnv env;
+    env.install();
+    QFile::remove(env.path(QStringLiteral("kostat.mdb")));
+    QString failure;
+    auto app = KostmoApp::start({QStringLiteral("kostmo"), QStringLiteral("--ini"), env.iniFile()}, env.services(),
+                                &failure);
+    EXPECT_FALSE(app);
+    EXPECT_TRUE(failure.contains(QStringLiteral("kostat.mdb"))) << failure.toStdString();
+    EXPECT_TRUE(env.dialogs.shown().empty());
+}
