@@ -10,7 +10,12 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <vector>
 
 namespace kostmo {
 
@@ -26,6 +31,28 @@ void toPdf(QPrinter& printer, const QString& file)
 {
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(file);
+}
+
+// Bottom of the last text line on each page. A table row that is pushed to the next page
+// leaves the row before it stretched to the page end; drawing stops below the text instead.
+std::vector<qreal> textBottoms(const QTextDocument& doc, qreal pageHeight, int pages)
+{
+    std::vector<qreal> bottoms(pages, 0);
+    const QAbstractTextDocumentLayout* layout = doc.documentLayout();
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        const QTextLayout* tl = b.layout();
+        if (!tl)
+            continue;
+        const qreal top = layout->blockBoundingRect(b).top() - tl->boundingRect().top();
+        for (int l = 0; l < tl->lineCount(); ++l) {
+            const QTextLine line = tl->lineAt(l);
+            const qreal y = top + line.y();
+            const int page = int(y / pageHeight);
+            if (page >= 0 && page < pages)
+                bottoms[page] = std::max(bottoms[page], y + line.height() - page * pageHeight);
+        }
+    }
+    return bottoms;
 }
 
 } // namespace
@@ -62,6 +89,9 @@ bool printReportHtml(const QString& html, QPrinter& printer, QString* error)
         return false;
     }
     const int pages = doc.pageCount();
+    const std::vector<qreal> bottoms = textBottoms(doc, body.height(), pages);
+    // Room below the last line for cell padding and borders.
+    const qreal slack = printer.resolution() * 1.1 / 25.4;
     for (int i = 0; i < pages; ++i) {
         if (i > 0 && !printer.newPage()) {
             painter.end();
@@ -70,7 +100,8 @@ bool printReportHtml(const QString& html, QPrinter& printer, QString* error)
         }
         painter.save();
         painter.translate(0, -i * body.height());
-        doc.drawContents(&painter, QRectF(QPointF(0, i * body.height()), body));
+        const qreal height = bottoms[i] > 0 ? std::min(body.height(), bottoms[i] + slack) : body.height();
+        doc.drawContents(&painter, QRectF(0, i * body.height(), body.width(), height));
         painter.restore();
 
         const qreal lineY = area.height() - fm.height() * 1.5;
