@@ -179,7 +179,9 @@ QString reportFieldKey(const QString& fieldName)
 
 bool parseReportLayoutHeader(const QString& layout, ReportLayoutHeader* header)
 {
-    const QString first = layout.section(QLatin1Char('\n'), 0, 0).trimmed();
+    QString first = layout.section(QLatin1Char('\n'), 0, 0).trimmed();
+    if (first.startsWith(QChar(0xFEFF)))  // byte order mark of an editor
+        first = first.mid(1).trimmed();
     static const QRegularExpression re(QStringLiteral("^<!--\\s*kostmo-report\\b(.*)-->$"));
     const QRegularExpressionMatch m = re.match(first);
     if (!m.hasMatch())

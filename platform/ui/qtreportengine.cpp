@@ -71,7 +71,6 @@ bool printReportHtml(const QString& html, QPrinter& printer, QString* error)
     base.setPointSizeF(10);
     doc.setDefaultFont(base);
     doc.setDocumentMargin(0);
-    doc.setHtml(html);
 
     QFont footerFont(base);
     footerFont.setPointSizeF(8);
@@ -79,7 +78,9 @@ bool printReportHtml(const QString& html, QPrinter& printer, QString* error)
     const QRectF area(QPointF(0, 0), printer.pageRect(QPrinter::DevicePixel).size());
     const qreal footerHeight = fm.height() * 2.5;
     const QSizeF body(area.width(), area.height() - footerHeight);
+    // The page size first, so that the document is laid out once.
     doc.setPageSize(body);
+    doc.setHtml(html);
 
     QPainter painter;
     if (!painter.begin(&printer)) {
