@@ -126,7 +126,10 @@ void addRecipeLists(mu::data& obj, const std::vector<QVariant>& row)
 
     double persons = 0;
     const QVariant p = at(row, rezepte::Personen);
-    obj.set("persons", isEmptyValue(p) || !numberOf(p, &persons) ? std::string() : utf8(formatPlain(persons, printLocale())));
+    const bool known = !isEmptyValue(p) && numberOf(p, &persons);
+    obj.set("persons", known ? utf8(formatPlain(persons, printLocale())) : std::string());
+    obj.set("hasPersons", mu::data(known));
+    obj.set("singlePerson", mu::data(known && persons == 1));
 }
 
 void addParagraphs(mu::data& obj, const QString& text)
@@ -164,6 +167,8 @@ void addMealMasterLists(mu::data& obj, const std::vector<QVariant>& row)
     }
     obj.set("hasLines", mu::data(!lines.is_empty_list()));
     obj.set("lines", lines);
+    double servings = 0;
+    obj.set("singleServing", mu::data(numberOf(at(row, mmrezepte::Personen), &servings) && servings == 1));
     addParagraphs(obj, at(row, mmrezepte::Zubereitung).toString());
 }
 

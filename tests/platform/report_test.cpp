@@ -174,7 +174,7 @@ TEST_F(ReportTest, MealMasterCardShowsLinesHeadingsAndDirections)
 {
     Row mm{{mmrezepte::Titel, QStringLiteral("Grüne Soße & Kartoffeln")},
            {mmrezepte::Kategorien, QStringLiteral("Saucen, Hessen")},
-           {mmrezepte::Personen, 4},
+           {mmrezepte::Personen, 1},
            {mmrezepte::Zubereitung,
             QStringLiteral("Kräuter fein hacken.\r\n\r\n\r\n\r\nMit Schmand verrühren.\r\n\r\n")},
            {mmrezepte::zutat(1), QStringLiteral("    300 g  Kräuter; gemischt")},
@@ -190,10 +190,10 @@ TEST_F(ReportTest, MealMasterCardShowsLinesHeadingsAndDirections)
 
     const auto text = printedText(j);
     SKIP_WITHOUT(text);
-    for (const char* seen : {"Grüne Soße & Kartoffeln", "Saucen, Hessen", "4 Portionen", "300 g  Kräuter; gemischt",
+    for (const char* seen : {"Grüne Soße & Kartoffeln", "Saucen, Hessen", "Ergibt: 1 Portion", "300 g  Kräuter; gemischt",
                              "SAUCE", "FILLING", "1 kg Kartoffeln", "Kräuter fein hacken.", "Mit Schmand verrühren."})
         EXPECT_TRUE(text->contains(QString::fromUtf8(seen))) << seen;
-    for (const char* hidden : {"(SAUCE)", "-----FILLING", "Bohnen", "Kochen."})
+    for (const char* hidden : {"Portionen", "(SAUCE)", "-----FILLING", "Bohnen", "Kochen."})
         EXPECT_FALSE(text->contains(QString::fromUtf8(hidden))) << hidden;
 }
 
