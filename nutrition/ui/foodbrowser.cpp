@@ -182,6 +182,7 @@ FoodBrowser::FoodBrowser(MainWindow& main, QWidget* parent)
     m_list->setUniformItemSizes(true);
     m_list->setLayoutMode(QListView::Batched);
     m_list->setBatchSize(200);
+    m_list->setMinimumWidth(220);
 
     auto* left = new QVBoxLayout;
     left->addWidget(searchBox);
@@ -268,15 +269,34 @@ FoodBrowser::FoodBrowser(MainWindow& main, QWidget* parent)
     m_ctx.foodSortClause = QStringLiteral("[Nahrungsmittel] asc");
     for (int r = 0; r < kNutrientCount; ++r)
         m_grid->item(r, CaptionColumn)->setText(gridCaption(kBrowserOrder[r], m_units));
-    m_grid->resizeColumnsToContents();
-    m_grid->horizontalHeader()->setStretchLastSection(true);
+    fitGrid();
     guarded([this] { refreshReferenceColumn(); });
     guarded([this] { showTodayTotals(); });
 
-    resize(680, 460);
 }
 
 FoodBrowser::~FoodBrowser() = default;
+
+void FoodBrowser::fitGrid()
+{
+    // Wide enough for every column and high enough for all ten rows, so nothing scrolls.
+    const QFontMetrics fm = m_grid->fontMetrics();
+    const int pad = 16;
+    m_grid->resizeColumnToContents(CaptionColumn);
+    const int value = fm.horizontalAdvance(QStringLiteral("00000,0")) + pad;
+    for (int c : {ChosenColumn, SumColumn})
+        m_grid->setColumnWidth(c, qMax(value, m_grid->horizontalHeader()->sectionSizeHint(c)));
+    m_grid->setColumnWidth(ReferenceColumn, fm.horizontalAdvance(QStringLiteral("0000,0000000000")) + pad);
+    m_grid->horizontalHeader()->setStretchLastSection(true);
+    m_grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    int width = 2 * m_grid->frameWidth();
+    for (int c = 0; c < m_grid->columnCount(); ++c)
+        width += m_grid->columnWidth(c);
+    const int height = 2 * m_grid->frameWidth() + m_grid->horizontalHeader()->sizeHint().height() +
+                       kNutrientCount * m_grid->verticalHeader()->defaultSectionSize();
+    m_grid->setMinimumSize(width, height);
+}
 
 void FoodBrowser::buildMenus()
 {

@@ -87,6 +87,7 @@ protected:
 
 private:
     void buildMenus();
+    void fitGrid();
     QWidget* buildToolbar();
     void search(bool byButton);
     void fillList(const QStringList& names);

@@ -19,6 +19,12 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+// Readable failure output for Qt strings.
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
 namespace kostmo::test {
 
 inline FoodRow makeFood(const char* name, double kcal, const char* category = "Obst", const char* unit = "Stück",
@@ -63,6 +69,10 @@ protected:
     {
         EXPECT_EQ(env.dialogs.pendingAnswers(), 0);
         browser = nullptr;
+        if (main) {
+            main->closeModule(Module::FoodEditor);
+            main->closeModule(Module::FoodBrowser);
+        }
         app.reset();
     }
 

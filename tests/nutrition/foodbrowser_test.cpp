@@ -245,9 +245,10 @@ TEST_F(Browser, EatStoresTheShownValuesAndRefreshesTodaysTotals)
     EXPECT_EQ(sumColour(Nutrient::Carbohydrates), darkRed);  // grams: a target missed
 
     if (qEnvironmentVariableIsSet("KOSTMO_SHOTS")) {
-        main->resize(900, 640);
+        main->resize(1000, 700);
         main->show();
-        browser->grab().save(qEnvironmentVariable("KOSTMO_SHOTS") + QStringLiteral("/foodbrowser.png"));
+        QCoreApplication::processEvents();
+        browser->parentWidget()->grab().save(qEnvironmentVariable("KOSTMO_SHOTS") + QStringLiteral("/foodbrowser.png"));
     }
 
     // Marking again against changed reference values (the calculator's hook).

@@ -293,6 +293,8 @@ TEST_F(Editor, EnterMovesToTheNextBox)
     EXPECT_EQ(QApplication::focusWidget(), box(2));
     EXPECT_TRUE(foods().isEmpty());
 
-    if (qEnvironmentVariableIsSet("KOSTMO_SHOTS"))
+    if (qEnvironmentVariableIsSet("KOSTMO_SHOTS")) {
+        QCoreApplication::processEvents();
         e->parentWidget()->grab().save(qEnvironmentVariable("KOSTMO_SHOTS") + QStringLiteral("/foodeditor.png"));
+    }
 }
