@@ -117,6 +117,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     QTemporaryDir tmp;
     const QString dir = tmp.filePath(QStringLiteral("programm"));
@@ -174,5 +175,6 @@ int main(int argc, char** argv)
     std::printf("eat (append a record, today's totals again): median %.1f ms\n", eat);
     if (!dialogs.messages().isEmpty())
         std::printf("messages: %s\n", qPrintable(dialogs.messages().join(QStringLiteral(" | "))));
+    main.closeModule(Module::FoodBrowser);
     return 0;
 }
