@@ -24,6 +24,12 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+// The pictures live in a static library: their resource must be registered by hand.
+static void initIconResources()
+{
+    Q_INIT_RESOURCE(kostmo_icons);
+}
+
 namespace kostmo {
 
 namespace {
@@ -50,10 +56,14 @@ QWidget* toolGroup(QWidget* parent, const QString& caption, const char* labelNam
 
 } // namespace
 
-MainWindow::MainWindow(AppContext& ctx, QWidget* parent) : QMainWindow(parent), m_ctx(ctx)
+MainWindow::MainWindow(AppContext& ctx, QWidget* parent) : MainWindow(ctx, ModuleFactory(), parent) {}
+
+MainWindow::MainWindow(AppContext& ctx, ModuleFactory factory, QWidget* parent)
+    : QMainWindow(parent), m_ctx(ctx), m_moduleFactory(std::move(factory))
 {
     setObjectName(QStringLiteral("MDIForm1"));
     setAttribute(Qt::WA_DeleteOnClose, false);
+    initIconResources();
     setWindowIcon(QIcon(QStringLiteral(":/icons/kostmo.png")));
 
     m_mdi = new QMdiArea(this);
