@@ -24,12 +24,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-// The pictures live in a static library: their resource must be registered by hand.
-static void initIconResources()
-{
-    Q_INIT_RESOURCE(kostmo_icons);
-}
-
 namespace kostmo {
 
 namespace {
@@ -63,7 +57,6 @@ MainWindow::MainWindow(AppContext& ctx, ModuleFactory factory, QWidget* parent)
 {
     setObjectName(QStringLiteral("MDIForm1"));
     setAttribute(Qt::WA_DeleteOnClose, false);
-    initIconResources();
     setWindowIcon(QIcon(QStringLiteral(":/icons/kostmo.png")));
 
     m_mdi = new QMdiArea(this);
