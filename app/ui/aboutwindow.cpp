@@ -1,10 +1,7 @@
 // The about window "Über Kostmo".
 #include "app/ui/aboutwindow.h"
 
-#if __has_include("app/about.h")
 #include "app/about.h"
-#define KOSTMO_HAVE_ABOUT 1
-#endif
 #include "platform/ui/centre.h"
 
 #include <QHBoxLayout>
@@ -49,11 +46,7 @@ AboutWindow::AboutWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     licence->setObjectName(QStringLiteral("Label4"));
     licence->setWordWrap(true);
 
-    QString sourceNote;
-#ifdef KOSTMO_HAVE_ABOUT
-    sourceNote = QString(kSeedSourceNote);
-#endif
-    auto* source = new QLabel(sourceNote, this);
+    auto* source = new QLabel(QString::fromUtf8(kSeedSourceNote), this);
     source->setObjectName(QStringLiteral("Label5"));
     source->setWordWrap(true);
     source->setTextInteractionFlags(Qt::TextSelectableByMouse);

@@ -1,5 +1,6 @@
 // The main window: routing, toolbar hints, menus and shortcuts, first start, user commands,
 // compaction and exit, driven through its controls.
+#include "app/about.h"
 #include "app/ui/kostmoapp.h"
 #include "app/ui/mainwindow.h"
 #include "app/usertables.h"
@@ -419,6 +420,7 @@ TEST(MainWindow, AboutWindow)
     const QString all = texts.join(QLatin1Char('\n'));
     EXPECT_TRUE(all.contains(QStringLiteral("Version 2.0")));
     EXPECT_TRUE(all.contains(QStringLiteral("MIT-Lizenz")));
+    EXPECT_TRUE(all.contains(QString::fromUtf8(kSeedSourceNote)));
 }
 
 TEST(MainWindow, FirstStartLeavesOnlyExitAndHelp)
