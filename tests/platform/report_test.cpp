@@ -15,8 +15,6 @@
 #include <deque>
 #include <gtest/gtest.h>
 
-static void initReportResources() { Q_INIT_RESOURCE(kostmo_data); }
-
 using namespace kostmo;
 
 namespace {
@@ -25,11 +23,7 @@ using Row = std::vector<std::pair<int, QVariant>>;
 
 class ReportTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        initReportResources();
-        ASSERT_TRUE(m_dir.isValid());
-    }
+    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
 
     QString path(const QString& name) const { return m_dir.filePath(name); }
 
