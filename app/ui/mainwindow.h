@@ -22,7 +22,13 @@ namespace kostmo {
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
+    // Replaces createModuleWindow (tests plug in stand-in windows); returning nullptr falls back
+    // to createModuleWindow.
+    using ModuleFactory = std::function<QWidget*(Module, MainWindow&)>;
+
     explicit MainWindow(AppContext& ctx, QWidget* parent = nullptr);
+    // With a module factory that is already used while loading (the calculator at a first start).
+    MainWindow(AppContext& ctx, ModuleFactory factory, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     AppContext& context() const { return m_ctx; }
@@ -58,9 +64,7 @@ public:
     bool programHasEnded() const { return m_ended; }
     void setEndProgramHandler(std::function<void()> handler) { m_endHandler = std::move(handler); }
 
-    // Replaces createModuleWindow / createSettingsWindow (tests plug in stand-in windows); a
-    // factory returning nullptr falls back to the normal one.
-    using ModuleFactory = std::function<QWidget*(Module, MainWindow&)>;
+    // As the constructor's factory; likewise for createSettingsWindow.
     void setModuleFactory(ModuleFactory factory) { m_moduleFactory = std::move(factory); }
     using WindowFactory = std::function<QWidget*(MainWindow&)>;
     void setSettingsFactory(WindowFactory factory) { m_settingsFactory = std::move(factory); }
