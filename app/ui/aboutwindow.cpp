@@ -51,6 +51,10 @@ AboutWindow::AboutWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     source->setWordWrap(true);
     source->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
+    auto* terms = new QLabel(QString::fromUtf8(kSeedTermsNote), this);
+    terms->setObjectName(QStringLiteral("Label6"));
+    terms->setWordWrap(true);
+
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("Command3D1"));
     ok->setDefault(true);
@@ -73,11 +77,13 @@ AboutWindow::AboutWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     layout->addWidget(description);
     layout->addWidget(licence);
     layout->addWidget(source);
+    layout->addWidget(terms);
     layout->addStretch(1);
     layout->addLayout(buttons);
 
+    // Wrapped labels need their height for the chosen width.
     setFixedWidth(440);
-    adjustSize();
+    setFixedHeight(layout->totalHeightForWidth(440));
     centreOnScreen(this);
 }
 

@@ -421,6 +421,7 @@ TEST(MainWindow, AboutWindow)
     EXPECT_TRUE(all.contains(QStringLiteral("Version 2.0")));
     EXPECT_TRUE(all.contains(QStringLiteral("MIT-Lizenz")));
     EXPECT_TRUE(all.contains(QString::fromUtf8(kSeedSourceNote)));
+    EXPECT_TRUE(all.contains(QString::fromUtf8(kSeedTermsNote)));
 }
 
 TEST(MainWindow, FirstStartLeavesOnlyExitAndHelp)
