@@ -69,10 +69,6 @@ protected:
     {
         EXPECT_EQ(env.dialogs.pendingAnswers(), 0);
         browser = nullptr;
-        if (main) {
-            main->closeModule(Module::FoodEditor);
-            main->closeModule(Module::FoodBrowser);
-        }
         app.reset();
     }
 

@@ -530,5 +530,6 @@ TEST_F(Browser, HelpAndStatusTexts)
     QCoreApplication::sendEvent(child<QWidget>("Command3D1"), &enter);
     main->closeModule(Module::FoodBrowser);
     browser = nullptr;
+    settle();
     EXPECT_EQ(main->statusText(), QString());
 }
