@@ -395,7 +395,7 @@ bool FoodBrowser::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Enter) {
         const QVariant hint = watched->property("statusHint");
-        if (hint.isValid())
+        if (hint.isValid() && static_cast<QWidget*>(watched)->isEnabled())
             m_main.setStatusText(hint.toString());
     } else if (event->type() == QEvent::MouseMove && watched == m_text1) {
         m_main.setStatusText(QString());
