@@ -1,5 +1,6 @@
 // The one place where module windows are created for the main window.
 #include "app/ui/mainwindow.h"
+#include "nutrition/ui/naehrstoffrechner.h"
 
 namespace kostmo {
 
@@ -9,7 +10,9 @@ QWidget* createModuleWindow(Module m, MainWindow& main)
     switch (m) {
     case Module::FoodBrowser:
     case Module::FoodEditor:
+        return nullptr;
     case Module::Calculator:
+        return new Naehrstoffrechner(main.context(), main);
     case Module::Statistics:
     case Module::RecipeBrowser:
     case Module::MealMaster:
