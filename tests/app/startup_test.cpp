@@ -99,8 +99,9 @@ TEST(Startup, FailureTable)
         AppContext ctx(env.services(), env.iniFile());
         const StartupResult r = runStartup(ctx);
         EXPECT_EQ(r.outcome, c.expected) << r.failure.toStdString();
-        if (c.expected == StartupResult::Outcome::Failed)
+        if (c.expected == StartupResult::Outcome::Failed) {
             EXPECT_FALSE(r.failure.isEmpty());
+        }
         EXPECT_TRUE(env.dialogs.shown().empty());
     }
 }
