@@ -39,6 +39,13 @@ QByteArray readAll(const QString& file)
     return f.readAll();
 }
 
+// Clicks near the left edge: an option button reacts only on its circle and caption.
+void click(QAbstractButton* b)
+{
+    ASSERT_TRUE(b);
+    QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(qMin(8, b->width() / 2), b->height() / 2));
+}
+
 void writeAll(const QString& file, const QByteArray& bytes)
 {
     QFile f(file);
@@ -122,7 +129,7 @@ TEST_F(SettingsDialogTest, MissingKeysOpenWithPresetsAndOkWritesThem)
     expectChosen(d, {false, false, "Kalorien", "Kohlenhydrate", "Option3D1"});
 
     QPointer<QWidget> guard(d);
-    QTest::mouseClick(control(d, "OK"), Qt::LeftButton);
+    click(control(d, "OK"));
     EXPECT_FALSE(d->isVisible());
     EXPECT_EQ(main->statusText(), QString());
     EXPECT_EQ(ini("Allgemeines", "Autorefresh"), QStringLiteral("0"));
@@ -170,8 +177,8 @@ TEST_F(SettingsDialogTest, MappingBothWays)
         ASSERT_TRUE(d);
         expectChosen(d, c.shown);
         for (const char* name : c.clicks)
-            QTest::mouseClick(control(d, name), Qt::LeftButton);
-        QTest::mouseClick(control(d, "OK"), Qt::LeftButton);
+            click(control(d, name));
+        click(control(d, "OK"));
 
         EXPECT_EQ(ini("Allgemeines", "Autojoker"), QString::fromLatin1(c.written.autojoker));
         EXPECT_EQ(ini("Allgemeines", "Autorefresh"), QString::fromLatin1(c.written.autorefresh));
@@ -196,8 +203,8 @@ TEST_F(SettingsDialogTest, CancelChangesNothing)
     SettingsDialog* d = open();
     ASSERT_TRUE(d);
     for (const char* name : {"Autojoker", "Refreshanzeige", "Joule", "Broteinheiten", "Option3D2"})
-        QTest::mouseClick(control(d, name), Qt::LeftButton);
-    QTest::mouseClick(control(d, "Command3D1"), Qt::LeftButton);
+        click(control(d, name));
+    click(control(d, "Command3D1"));
 
     EXPECT_FALSE(d->isVisible());
     EXPECT_EQ(main->statusText(), QString());

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -27,10 +28,11 @@ T* control(QWidget* window, const char* name)
     return w;
 }
 
+// Clicks near the left edge: an option button reacts only on its circle and caption.
 void click(QWidget* window, const char* name)
 {
     if (auto* b = control<QAbstractButton>(window, name))
-        QTest::mouseClick(b, Qt::LeftButton);
+        QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(qMin(8, b->width() / 2), b->height() / 2));
 }
 
 void typeAge(QWidget* window, const QString& text)
@@ -82,6 +84,14 @@ QStringList kobenutzerNames(const TestEnv& env)
 class CalculatorWindow : public ::testing::Test {
 protected:
     void SetUp() override { env.install(); }
+    void TearDown() override
+    {
+        // Module windows go before the frame that tracks them.
+        if (main)
+            main->mdiArea()->closeAllSubWindows();
+        settle();
+        main.reset();
+    }
 
     // Starts the program's context with `user` (female, 30, Leichtarbeiter, sample values) as
     // current user, unless `user` is empty (first start).
