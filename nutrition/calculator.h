@@ -26,7 +26,7 @@ QString sexText(Sex s);
 // One age bracket: lower < age <= upper. Paired values are female, male.
 struct Bracket {
     double lower;
-    double upper;  // infinity for the last bracket
+    double upper; // infinity for the last bracket
     std::array<int, 2> energy;
     std::array<int, 2> protein;
     std::array<int, 2> magnesium;
@@ -60,12 +60,13 @@ Result compute(Sex sex, const QString& ageText, Activity activity, const Display
 
 // The shown texts (display units, German decimal sign) as stored values; nothing when the
 // energy text is empty, not a number or 0. Other texts that are no number count as 0.
-std::optional<Naehrwerte> storedValues(const std::array<QString, kNutrientCount>& shown, const DisplayUnits& units);
+std::optional<Naehrwerte> storedValues(const std::array<QString, kNutrientCount>& shown,
+                                       const DisplayUnits& units);
 
 struct PersonalData {
-    QString activity;  // stored activity text, empty when none chosen
-    QString age;       // the age text as typed
-    QString sex;       // "weiblich" | "maennlich"
+    QString activity; // stored activity text, empty when none chosen
+    QString age;      // the age text as typed
+    QString sex;      // "weiblich" | "maennlich"
 };
 
 // Saves the current user's record by user state: first start and adding a user add a userdaten

@@ -1,5 +1,6 @@
 // The one place where module windows are created for the main window.
 #include "app/ui/mainwindow.h"
+#include "app/ui/settingsdialog.h"
 #include "nutrition/ui/naehrstoffrechner.h"
 
 namespace kostmo {
@@ -27,8 +28,7 @@ namespace kostmo {
 
 QWidget* createSettingsWindow(MainWindow& main)
 {
-    (void)main;
-    return nullptr;
+    return new SettingsDialog(main.context(), &main, &main);
 }
 
 } // namespace kostmo

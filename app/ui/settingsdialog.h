@@ -35,9 +35,9 @@ private:
     QRadioButton* m_breadUnits = nullptr;
     QCheckBox* m_autojoker = nullptr;
     QCheckBox* m_autorefresh = nullptr;
-    QRadioButton* m_overwrite = nullptr;  // "1"
-    QRadioButton* m_append = nullptr;     // "2"
-    QRadioButton* m_ignore = nullptr;     // "3"
+    QRadioButton* m_overwrite = nullptr; // "1"
+    QRadioButton* m_append = nullptr;    // "2"
+    QRadioButton* m_ignore = nullptr;    // "3"
 };
 
 // Creates the settings dialog (or takes the open one) and shows it in front of `main`.

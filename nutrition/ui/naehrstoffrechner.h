@@ -56,7 +56,7 @@ private:
     QRadioButton* m_male = nullptr;
     QLineEdit* m_age = nullptr;
     QScrollBar* m_ageBar = nullptr;
-    std::array<QRadioButton*, 4> m_activities{};  // Leicht, Mittel, schwer, schwerst
+    std::array<QRadioButton*, 4> m_activities{}; // Leicht, Mittel, schwer, schwerst
     std::array<QLabel*, kNutrientCount> m_captions{};
     std::array<QLabel*, kNutrientCount> m_values{};
     QLabel* m_hint = nullptr;

@@ -4,7 +4,9 @@
 #include "platform/profile.h"
 #include "tests/testlib/testenv.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QRadioButton>
 #include <QTest>
@@ -66,11 +68,11 @@ protected:
     void writeIni(const Keys& k)
     {
         QByteArray ini = "[Programmpfad]\r\nPfad=" + env.programDir().toUtf8() + "\r\n";
-        auto section = [&ini](const char* name, std::initializer_list<std::pair<const char*, const char*>> keys) {
+        auto section = [&ini](const char* name,
+                              std::initializer_list<std::pair<const char*, const char*>> keys) {
             ini += QByteArray("[") + name + "]\r\n";
             for (auto [key, value] : keys)
-                if (value)
-                    ini += QByteArray(key) + "=" + value + "\r\n";
+                if (value) ini += QByteArray(key) + "=" + value + "\r\n";
         };
         section("Allgemeines", {{"Autojoker", k.autojoker}, {"Autorefresh", k.autorefresh}});
         section("Einheiten", {{"Kalorien", k.kalorien}, {"BE", k.be}});
@@ -84,13 +86,17 @@ protected:
         main = std::make_unique<MainWindow>(*ctx);
         main->show();
         main->setStatusText(QStringLiteral("Programm Setup"));
-        SettingsDialog* d = showSettingsDialog(*main);
-        EXPECT_TRUE(d && d->isVisible());
+        // Through the menu item "Settings".
+        auto* item = main->findChild<QAction*>(QStringLiteral("sete"));
+        EXPECT_TRUE(item);
+        if (!item) return nullptr;
+        item->trigger();
+        auto* d = main->findChild<SettingsDialog*>(QStringLiteral("Settingss"));
+        EXPECT_TRUE(d && d->isVisible() && d->isWindow());
         return d;
     }
 
-    template <typename T = QAbstractButton>
-    T* control(QWidget* d, const char* name)
+    template <typename T = QAbstractButton> T* control(QWidget* d, const char* name)
     {
         T* w = d->findChild<T*>(QString::fromUtf8(name));
         EXPECT_TRUE(w) << name;
@@ -220,4 +226,20 @@ TEST_F(SettingsDialogTest, CancelChangesNothing)
     ASSERT_TRUE(again);
     EXPECT_NE(again, d);
     expectChosen(again, {true, true, "Kalorien", "Kohlenhydrate", "Option3D3"});
+}
+
+TEST_F(SettingsDialogTest, FailedWriteIsReported)
+{
+    writeIni({"1", "1", "1", "0", "3"});
+    SettingsDialog* d = open();
+    ASSERT_TRUE(d);
+    // The settings file can no longer be written.
+    ASSERT_TRUE(QFile::remove(env.iniFile()));
+    ASSERT_TRUE(QDir().mkdir(env.iniFile()));
+    click(control(d, "OK"));
+    ASSERT_NE(env.dialogs.lastMessage(), nullptr);
+    EXPECT_EQ(env.dialogs.lastMessage()->text,
+              QStringLiteral("Die Einstellungen konnten nicht in %1 gespeichert werden.").arg(env.iniFile()));
+    EXPECT_EQ(env.dialogs.lastMessage()->title, QStringLiteral("Fehler"));
+    EXPECT_EQ(env.dialogs.lastMessage()->icon, MsgIcon::Stop);
 }

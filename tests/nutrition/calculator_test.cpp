@@ -52,8 +52,8 @@ std::vector<QVariantList> rows(const QString& dbFile, const char* table)
 }
 
 // Expects a userdaten row: name, the ten values in stored units, activity, age and sex texts.
-void expectUserRow(const QVariantList& row, const QString& name, const Naehrwerte& values, const QString& activity,
-                   const QString& age, const QString& sex)
+void expectUserRow(const QVariantList& row, const QString& name, const Naehrwerte& values,
+                   const QString& activity, const QString& age, const QString& sex)
 {
     EXPECT_EQ(row[userdaten::Name].toString(), name);
     for (Nutrient n : kAllNutrients)
@@ -81,7 +81,7 @@ TEST(Calculator, ResultsBySexAgeActivityAndUnits)
         const char* age;
         Activity activity;
         DisplayUnits units;
-        Texts expected;  // energy, fat, carbohydrates, protein, vit C, vit E, K, Ca, Mg, cholesterol
+        Texts expected; // energy, fat, carbohydrates, protein, vit C, vit E, K, Ca, Mg, cholesterol
     };
     const Case cases[] = {
         {Sex::Female, "30", Activity::Leicht, units(false, false),
@@ -112,9 +112,9 @@ TEST(Calculator, ResultsBySexAgeActivityAndUnits)
 TEST(Calculator, BracketBoundaries)
 {
     // lower < age <= upper
-    const std::pair<double, int> cases[] = {{0.5, 0}, {3, 0},  {3.5, 1}, {4, 1},   {6, 1},  {7, 2},  {9, 2},
-                                            {10, 3},  {12, 3}, {13, 4},  {14, 4},  {15, 5}, {18, 5}, {19, 6},
-                                            {24, 6},  {25, 7}, {50, 7},  {51, 8},  {64, 8}, {65, 9}, {120, 9}};
+    const std::pair<double, int> cases[] = {{0.5, 0}, {3, 0},  {3.5, 1}, {4, 1},  {6, 1},  {7, 2},  {9, 2},
+                                            {10, 3},  {12, 3}, {13, 4},  {14, 4}, {15, 5}, {18, 5}, {19, 6},
+                                            {24, 6},  {25, 7}, {50, 7},  {51, 8}, {64, 8}, {65, 9}, {120, 9}};
     for (auto [age, expected] : cases)
         EXPECT_EQ(bracketOf(age), std::optional<int>(expected)) << age;
     for (double none : {0.0, -1.0})
@@ -152,7 +152,8 @@ TEST(Calculator, AgeOutsideEveryBracketKeepsOtherResults)
 
 TEST(Calculator, ActivityTexts)
 {
-    for (Activity a : {Activity::None, Activity::Leicht, Activity::Mittel, Activity::Schwer, Activity::Schwerst})
+    for (Activity a :
+         {Activity::None, Activity::Leicht, Activity::Mittel, Activity::Schwer, Activity::Schwerst})
         EXPECT_EQ(activityFromText(activityText(a)), a);
     EXPECT_EQ(activityText(Activity::Mittel), QStringLiteral("Mittelschwerarbeiter"));
     EXPECT_EQ(activityText(Activity::None), QString());
@@ -163,8 +164,8 @@ TEST(Calculator, ActivityTexts)
 TEST(Calculator, ShownTextsBackToStoredUnits)
 {
     // 34 BE are 408 g, 12420 kJ are 3000 kcal; German decimal sign.
-    const auto kjBe = storedValues(texts({"12420", "81", "34", "59", "75", "12", "2000", "900", "350", "300"}),
-                                   units(true, true));
+    const auto kjBe = storedValues(
+        texts({"12420", "81", "34", "59", "75", "12", "2000", "900", "350", "300"}), units(true, true));
     ASSERT_TRUE(kjBe);
     EXPECT_NEAR((*kjBe)[Nutrient::Energy], 3000, 1e-9);
     EXPECT_DOUBLE_EQ((*kjBe)[Nutrient::Carbohydrates], 408);
@@ -199,12 +200,14 @@ TEST_F(CalculatorSave, FirstStartAddsUserAndCurrentUser)
     ASSERT_EQ(ctx->userState, UserState::FirstStart);
     ctx->currentUser = QStringLiteral("Anna");
 
-    saveReference(*ctx, male30, {QStringLiteral("Mittelschwerarbeiter"), QStringLiteral(" 1"), QStringLiteral("maennlich")});
+    saveReference(
+        *ctx, male30,
+        {QStringLiteral("Mittelschwerarbeiter"), QStringLiteral(" 1"), QStringLiteral("maennlich")});
 
     const auto users = rows(kostat(), userdaten::kTable);
     ASSERT_EQ(users.size(), 1u);
-    expectUserRow(users[0], QStringLiteral("Anna"), male30, QStringLiteral("Mittelschwerarbeiter"), QStringLiteral(" 1"),
-                  QStringLiteral("maennlich"));
+    expectUserRow(users[0], QStringLiteral("Anna"), male30, QStringLiteral("Mittelschwerarbeiter"),
+                  QStringLiteral(" 1"), QStringLiteral("maennlich"));
     const auto current = rows(kostat(), kobenutzer::kTable);
     ASSERT_EQ(current.size(), 1u);
     EXPECT_EQ(current[0][kobenutzer::Name].toString(), QStringLiteral("Anna"));
@@ -233,7 +236,8 @@ TEST_F(CalculatorSave, FirstStartReplacesNameWithoutRecord)
     EXPECT_EQ(current[0][kobenutzer::Name].toString(), QStringLiteral("Anna"));
     const auto users = rows(kostat(), userdaten::kTable);
     ASSERT_EQ(users.size(), 1u);
-    expectUserRow(users[0], QStringLiteral("Anna"), male30, QString(), QStringLiteral("30"), QStringLiteral("weiblich"));
+    expectUserRow(users[0], QStringLiteral("Anna"), male30, QString(), QStringLiteral("30"),
+                  QStringLiteral("weiblich"));
     EXPECT_EQ(env.startContext()->currentUser, QStringLiteral("Anna"));
 }
 
@@ -246,14 +250,15 @@ TEST_F(CalculatorSave, AddingUserAddsRecordAndBecomesCurrent)
     ctx->currentUser = QStringLiteral("Carla");
     ctx->userState = UserState::AddingUser;
 
-    saveReference(*ctx, male30, {QStringLiteral("Schwerarbeiter"), QStringLiteral("41"), QStringLiteral("maennlich")});
+    saveReference(*ctx, male30,
+                  {QStringLiteral("Schwerarbeiter"), QStringLiteral("41"), QStringLiteral("maennlich")});
 
     const auto users = rows(kostat(), userdaten::kTable);
     ASSERT_EQ(users.size(), 2u);
     expectUserRow(users[0], QStringLiteral("Bob"), test::sampleReference(), QStringLiteral("Leichtarbeiter"),
                   QStringLiteral("30"), QStringLiteral("weiblich"));
-    expectUserRow(users[1], QStringLiteral("Carla"), male30, QStringLiteral("Schwerarbeiter"), QStringLiteral("41"),
-                  QStringLiteral("maennlich"));
+    expectUserRow(users[1], QStringLiteral("Carla"), male30, QStringLiteral("Schwerarbeiter"),
+                  QStringLiteral("41"), QStringLiteral("maennlich"));
     const auto current = rows(kostat(), kobenutzer::kTable);
     ASSERT_EQ(current.size(), 1u);
     EXPECT_EQ(current[0][kobenutzer::Name].toString(), QStringLiteral("Carla"));
@@ -269,14 +274,16 @@ TEST_F(CalculatorSave, NormalEditsOnlyTheCurrentUser)
     auto ctx = env.startContext();
     ASSERT_EQ(ctx->userState, UserState::Normal);
 
-    saveReference(*ctx, male30, {QStringLiteral("Mittelschwerarbeiter"), QStringLiteral("30"), QStringLiteral("maennlich")});
+    saveReference(
+        *ctx, male30,
+        {QStringLiteral("Mittelschwerarbeiter"), QStringLiteral("30"), QStringLiteral("maennlich")});
 
     const auto users = rows(kostat(), userdaten::kTable);
     ASSERT_EQ(users.size(), 2u);
     expectUserRow(users[0], QStringLiteral("Bob"), test::sampleReference(), QStringLiteral("Leichtarbeiter"),
                   QStringLiteral("30"), QStringLiteral("weiblich"));
-    expectUserRow(users[1], QStringLiteral("Anna"), male30, QStringLiteral("Mittelschwerarbeiter"), QStringLiteral("30"),
-                  QStringLiteral("maennlich"));
+    expectUserRow(users[1], QStringLiteral("Anna"), male30, QStringLiteral("Mittelschwerarbeiter"),
+                  QStringLiteral("30"), QStringLiteral("maennlich"));
     const auto current = rows(kostat(), kobenutzer::kTable);
     ASSERT_EQ(current.size(), 1u);
     EXPECT_EQ(current[0][kobenutzer::Name].toString(), QStringLiteral("Anna"));
@@ -285,8 +292,8 @@ TEST_F(CalculatorSave, NormalEditsOnlyTheCurrentUser)
 
 TEST_F(CalculatorSave, ManualValuesKeepPersonalData)
 {
-    env.addUser(QStringLiteral("Anna"), test::sampleReference(), QStringLiteral("Schwerarbeiter"), QStringLiteral("52"),
-                QStringLiteral("maennlich"));
+    env.addUser(QStringLiteral("Anna"), test::sampleReference(), QStringLiteral("Schwerarbeiter"),
+                QStringLiteral("52"), QStringLiteral("maennlich"));
     env.setCurrentUser(QStringLiteral("Anna"));
     auto ctx = env.startContext();
 
@@ -299,8 +306,8 @@ TEST_F(CalculatorSave, ManualValuesKeepPersonalData)
     saveManualReference(*ctx, male30);
     const auto users = rows(kostat(), userdaten::kTable);
     ASSERT_EQ(users.size(), 1u);
-    expectUserRow(users[0], QStringLiteral("Anna"), male30, QStringLiteral("Schwerarbeiter"), QStringLiteral("52"),
-                  QStringLiteral("maennlich"));
+    expectUserRow(users[0], QStringLiteral("Anna"), male30, QStringLiteral("Schwerarbeiter"),
+                  QStringLiteral("52"), QStringLiteral("maennlich"));
     EXPECT_EQ(ctx->reference, male30);
 
     ctx->currentUser = QStringLiteral("Niemand");

@@ -5,6 +5,7 @@
 #include "nutrition/ui/naehrstoffrechner.h"
 #include "tests/testlib/testenv.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,8 +21,7 @@ using kostmo::test::TestEnv;
 
 namespace {
 
-template <typename T = QWidget>
-T* control(QWidget* window, const char* name)
+template <typename T = QWidget> T* control(QWidget* window, const char* name)
 {
     T* w = window->findChild<T*>(QString::fromUtf8(name));
     EXPECT_TRUE(w) << name;
@@ -81,28 +81,44 @@ QStringList kobenutzerNames(const TestEnv& env)
     return out;
 }
 
+// Stands in for the food browser and records what the calculator writes into it.
+class FakeFoodBrowser : public QWidget, public FoodBrowserHooks {
+public:
+    void setReferenceCell(Nutrient n, const QString& text) override { cells[index(n)] = text; }
+    void refreshReferenceColumn() override { ++refreshed; }
+    void showTodayTotals() override { ++totals; }
+    void markTodayTotals() override { ++marked; }
+
+    std::array<QString, kNutrientCount> cells;
+    int refreshed = 0;
+    int totals = 0;
+    int marked = 0;
+};
+
 class CalculatorWindow : public ::testing::Test {
 protected:
     void SetUp() override { env.install(); }
     void TearDown() override
     {
         // Module windows go before the frame that tracks them.
-        if (main)
-            main->mdiArea()->closeAllSubWindows();
+        if (main) main->mdiArea()->closeAllSubWindows();
         settle();
         main.reset();
     }
 
     // Starts the program's context with `user` (female, 30, Leichtarbeiter, sample values) as
-    // current user, unless `user` is empty (first start).
-    void start(const QString& user = QStringLiteral("Anna"))
+    // current user, unless `user` is empty; at a first start the name confirmed is `firstName`.
+    void start(const QString& user = QStringLiteral("Anna"), const QString& firstName = QString())
     {
         if (!user.isEmpty()) {
             env.addUser(user, test::sampleReference());
             env.setCurrentUser(user);
         }
         ctx = env.startContext();
-        main = std::make_unique<MainWindow>(*ctx);
+        if (ctx->userState == UserState::FirstStart) ctx->currentUser = firstName;
+        main = std::make_unique<MainWindow>(*ctx, [](Module m, MainWindow&) -> QWidget* {
+            return m == Module::FoodBrowser ? new FakeFoodBrowser : nullptr;
+        });
         main->show();
     }
 
@@ -213,9 +229,8 @@ TEST_F(CalculatorWindow, ControlsComputeAndSaveWhatIsShown)
 
 TEST_F(CalculatorWindow, FirstStartMustBeSaved)
 {
-    start(QString());
+    start(QString(), QStringLiteral("Anna"));
     ASSERT_EQ(ctx->userState, UserState::FirstStart);
-    ctx->currentUser = QStringLiteral("Anna");
     Naehrstoffrechner* w = openCalculator();
     ASSERT_TRUE(w);
     QPointer<QWidget> guard(w);
@@ -232,13 +247,15 @@ TEST_F(CalculatorWindow, FirstStartMustBeSaved)
     ASSERT_TRUE(guard);
     EXPECT_TRUE(w->isVisible());
     EXPECT_TRUE(hint->isVisible());
-    EXPECT_EQ(hint->text(), QStringLiteral("Um ordnungsgemäß weiterarbeiten zu können, müssen Sie beim ersten Aufruf, "
-                                           "bzw. beim Anlegen eines neuen Users, ihre persönlichen Daten Alter, "
-                                           "Geschlecht und Tätigkeit einstellen und bestätigen."));
+    EXPECT_EQ(hint->text(),
+              QStringLiteral("Um ordnungsgemäß weiterarbeiten zu können, müssen Sie beim ersten Aufruf, "
+                             "bzw. beim Anlegen eines neuen Users, ihre persönlichen Daten Alter, "
+                             "Geschlecht und Tätigkeit einstellen und bestätigen."));
 
     click(w, "Command3D2");
     EXPECT_EQ(w->manualDialog(), nullptr);
     EXPECT_TRUE(users(env).empty());
+    EXPECT_FALSE(main->moduleCommandsEnabled());
 
     click(w, "weiblich");
     click(w, "Leicht");
@@ -254,6 +271,7 @@ TEST_F(CalculatorWindow, FirstStartMustBeSaved)
     EXPECT_EQ(kobenutzerNames(env), QStringList{QStringLiteral("Anna")});
     EXPECT_EQ(ctx->userState, UserState::Normal);
     EXPECT_EQ(ctx->reference, test::sampleReference());
+    EXPECT_TRUE(main->moduleCommandsEnabled());
     settle();
     EXPECT_FALSE(guard);
 }
@@ -261,9 +279,14 @@ TEST_F(CalculatorWindow, FirstStartMustBeSaved)
 TEST_F(CalculatorWindow, AddingUserStartsAtZeroAndSavesNothingUntilComputed)
 {
     start(QStringLiteral("Bob"));
-    ctx->currentUser = QStringLiteral("Carla");
-    ctx->userState = UserState::AddingUser;
-    Naehrstoffrechner* w = openCalculator();
+    // "User hinzufügen" asks for the name and opens the calculator.
+    env.dialogs.answerInput(QStringLiteral("Carla"));
+    auto* addUser = main->findChild<QAction*>(QStringLiteral("newuser"));
+    ASSERT_TRUE(addUser);
+    addUser->trigger();
+    ASSERT_EQ(ctx->userState, UserState::AddingUser);
+    ASSERT_FALSE(main->moduleCommandsEnabled());
+    auto* w = qobject_cast<Naehrstoffrechner*>(main->module(Module::Calculator));
     ASSERT_TRUE(w);
     EXPECT_EQ(shown(w).mid(0, 9), QStringList(9, QStringLiteral("0")));
 
@@ -277,7 +300,7 @@ TEST_F(CalculatorWindow, AddingUserStartsAtZeroAndSavesNothingUntilComputed)
     EXPECT_EQ(users(env).size(), 1u);
     EXPECT_EQ(ctx->userState, UserState::AddingUser);
 
-    click(w, "maennlich");  // no activity chosen: no supplement, empty activity text
+    click(w, "maennlich"); // no activity chosen: no supplement, empty activity text
     click(w, "SSCommand1");
     const auto rows = users(env);
     ASSERT_EQ(rows.size(), 2u);
@@ -288,6 +311,7 @@ TEST_F(CalculatorWindow, AddingUserStartsAtZeroAndSavesNothingUntilComputed)
     EXPECT_EQ(rows[1].sex, QStringLiteral("maennlich"));
     EXPECT_EQ(kobenutzerNames(env), QStringList{QStringLiteral("Carla")});
     EXPECT_EQ(ctx->userState, UserState::Normal);
+    EXPECT_TRUE(main->moduleCommandsEnabled());
     EXPECT_EQ(main->windowTitle(), QStringLiteral("Kostmo v2.0 [Carla]"));
 
     // Closing without saving in the normal state just closes.
@@ -334,7 +358,8 @@ TEST_F(CalculatorWindow, ManualReferenceDialog)
     // A box without a number refuses the save.
     click(dialog, "Command3D2");
     ASSERT_NE(env.dialogs.lastMessage(), nullptr);
-    EXPECT_EQ(env.dialogs.lastMessage()->text, QStringLiteral("Bitte tragen Sie bei \"Kohleh. in g\" eine Zahl ein."));
+    EXPECT_EQ(env.dialogs.lastMessage()->text,
+              QStringLiteral("Bitte tragen Sie bei \"Kohleh. in g\" eine Zahl ein."));
     EXPECT_EQ(env.dialogs.lastMessage()->title, QStringLiteral("Kostmo"));
     EXPECT_DOUBLE_EQ(users(env)[0].values[Nutrient::Energy], 2000);
     settle();
@@ -353,4 +378,39 @@ TEST_F(CalculatorWindow, ManualReferenceDialog)
     settle();
     EXPECT_FALSE(dialog);
     EXPECT_FALSE(calculator);
+}
+
+TEST_F(CalculatorWindow, SaveRefreshesTheFoodBrowsersReferenceColumn)
+{
+    for (const char* autorefresh : {"1", "0"}) {
+        SCOPED_TRACE(autorefresh);
+        TearDown();
+        env.setIni(QStringLiteral("Allgemeines"), QStringLiteral("Autorefresh"),
+                   QString::fromLatin1(autorefresh));
+        env.setIni(QStringLiteral("Einheiten"), QStringLiteral("Kalorien"), QStringLiteral("0"));
+        env.setIni(QStringLiteral("Einheiten"), QStringLiteral("BE"), QStringLiteral("1"));
+        start(QString::fromLatin1(*autorefresh == '1' ? "Anna" : "Bea"));
+        auto* browser = dynamic_cast<FakeFoodBrowser*>(main->showModule(Module::FoodBrowser));
+        ASSERT_TRUE(browser);
+        Naehrstoffrechner* w = openCalculator();
+        ASSERT_TRUE(w);
+        click(w, "maennlich");
+        click(w, "Mittel");
+        typeAge(w, QStringLiteral("30"));
+        click(w, "SSCommand1");
+        ASSERT_EQ(ctx->userState, UserState::Normal);
+        if (*autorefresh == '1') {
+            // The shown texts in display units.
+            const std::array<QString, kNutrientCount> expected = {
+                QStringLiteral("12420"), QStringLiteral("81"), QStringLiteral("34"),   QStringLiteral("59"),
+                QStringLiteral("75"),    QStringLiteral("12"), QStringLiteral("2000"), QStringLiteral("900"),
+                QStringLiteral("350"),   QStringLiteral("300")};
+            EXPECT_EQ(browser->cells, expected);
+            EXPECT_EQ(browser->marked, 1);
+        } else {
+            EXPECT_EQ(browser->cells, (std::array<QString, kNutrientCount>{}));
+            EXPECT_EQ(browser->marked, 0);
+        }
+        EXPECT_EQ(browser->refreshed, 0);
+    }
 }
