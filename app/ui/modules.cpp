@@ -1,16 +1,17 @@
 // The one place where module windows are created for the main window.
 #include "app/ui/mainwindow.h"
+#include "statistics/ui/statistik.h"
 
 namespace kostmo {
 
 QWidget* createModuleWindow(Module m, MainWindow& main)
 {
-    (void)main;
     switch (m) {
+    case Module::Statistics:
+        return new Statistik(main.context(), &main);
     case Module::FoodBrowser:
     case Module::FoodEditor:
     case Module::Calculator:
-    case Module::Statistics:
     case Module::RecipeBrowser:
     case Module::MealMaster:
         return nullptr;
