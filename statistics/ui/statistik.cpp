@@ -71,11 +71,9 @@ Statistik::Statistik(AppContext& ctx, QWidget* parent) : QWidget(parent), m_ctx(
     grid->setVerticalSpacing(3);
     grid->addWidget(m_dates, 0, 0, kNutrientCount, 1);
     grid->addWidget(m_entries, 0, 3, kNutrientCount, 1);
-    const DisplayUnits units = m_ctx.settings.units();
     for (Nutrient n : kAllNutrients) {
         const int row = index(n);
         QLabel* caption = makePanel(this, captionElement(n), false);
-        caption->setText(nutrientCaption(n, units));
         QLabel* total = makePanel(this, totalElement(n), true);
         QLabel* entry = makePanel(this, entryElement(n), true);
         resetValue(total);
@@ -88,6 +86,7 @@ Statistik::Statistik(AppContext& ctx, QWidget* parent) : QWidget(parent), m_ctx(
         grid->addWidget(entry, row, 4);
     }
     grid->setColumnStretch(3, 1);
+    showCaptions();
 
     auto* close = new QPushButton(QStringLiteral("Statistik schließen"), this);
     close->setObjectName(QStringLiteral("Command3D2"));
@@ -119,6 +118,13 @@ Gruppenloesch* Statistik::groupDialog() const
     return m_group.data();
 }
 
+void Statistik::showCaptions()
+{
+    const DisplayUnits units = m_ctx.settings.units();
+    for (Nutrient n : kAllNutrients)
+        m_panels[captionElement(n)]->setText(nutrientCaption(n, units));
+}
+
 void Statistik::setTitle()
 {
     setWindowTitle(kTitle + QStringLiteral(" (") + m_ctx.currentUser + QLatin1Char(')'));
@@ -141,6 +147,8 @@ void Statistik::fill()
     }
     for (Nutrient n : kAllNutrients)
         resetValue(m_panels[totalElement(n)]);
+    // The units may have changed in the settings dialog since the window was opened.
+    showCaptions();
 
     setTitle();
     QStringList dates;

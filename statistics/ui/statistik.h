@@ -36,6 +36,7 @@ public:
     static int entryElement(Nutrient n);
 
 private:
+    void showCaptions();
     void setTitle();
     void showDay();
     void showEntry();
