@@ -200,7 +200,7 @@ TEST_F(StatistikWindow, MarksTotalsAndEntriesAgainstTheDailyReference)
     EXPECT_EQ(colour(entry(Nutrient::Calcium)), kDarkGreen);
 }
 
-TEST_F(StatistikWindow, KilojouleDisplayMultipliesBy414)
+TEST_F(StatistikWindow, KilojouleAndBreadUnitDisplay)
 {
     open("0", "1");
     eat("Apfel  100 g", "Anna", "05-03-26", values({100, 0, 30, 0, 0, 0, 0, 0, 0, 0}));
@@ -211,6 +211,15 @@ TEST_F(StatistikWindow, KilojouleDisplayMultipliesBy414)
     entries()->setCurrentRow(0);
     EXPECT_EQ(entry(Nutrient::Energy)->text(), QStringLiteral("414,0"));
     EXPECT_EQ(entry(Nutrient::Carbohydrates)->text(), QStringLiteral("2,5"));
+
+    // Units changed in the settings while the window is open apply at the next fill.
+    ctx->settings.kalorien = QStringLiteral("1");
+    ctx->settings.be = QStringLiteral("0");
+    window->fill();
+    EXPECT_EQ(panel(Statistik::captionElement(Nutrient::Energy))->text(), QStringLiteral("kcal"));
+    EXPECT_EQ(panel(Statistik::captionElement(Nutrient::Carbohydrates))->text(), QStringLiteral("Kohleh. in g"));
+    EXPECT_EQ(total(Nutrient::Energy)->text(), QStringLiteral("100,0"));
+    EXPECT_EQ(total(Nutrient::Carbohydrates)->text(), QStringLiteral("30,0"));
 }
 
 TEST_F(StatistikWindow, IdenticalEntriesShowAndDeleteTheFirst)
