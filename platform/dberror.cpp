@@ -1,0 +1,44 @@
+// Failures of the database layer.
+#include "platform/dberror.h"
+
+namespace kostmo {
+
+DbError::DbError(DbErrorKind kind, const QString& message) : std::runtime_error(message.toStdString()), m_kind(kind)
+{
+}
+
+int DbError::code() const
+{
+    return dbErrorCode(m_kind);
+}
+
+int dbErrorCode(DbErrorKind kind)
+{
+    switch (kind) {
+    case DbErrorKind::NoCurrentRecord:
+        return 3021;
+    case DbErrorKind::NullValue:
+        return 94;
+    case DbErrorKind::Damaged:
+        return 3049;
+    case DbErrorKind::ValueDoesNotFit:
+        return 3163;
+    case DbErrorKind::NoSuchTable:
+        return 3265;
+    case DbErrorKind::RecordDeleted:
+        return 3167;
+    case DbErrorKind::FileInUse:
+        return 3356;
+    case DbErrorKind::OtherVersion:
+        return 3343;
+    case DbErrorKind::NotADatabase:
+        return 3044;
+    case DbErrorKind::FileNotFound:
+        return 3024;
+    case DbErrorKind::Other:
+        break;
+    }
+    return 3000;
+}
+
+} // namespace kostmo

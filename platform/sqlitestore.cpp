@@ -1,0 +1,682 @@
+// One SQLite connection: statements, schema, transactions, delete notifications.
+#include "platform/sqlitestore.h"
+
+#include "platform/sqlitefold.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QMutex>
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <sqlite3.h>
+
+namespace kostmo::store {
+
+namespace {
+
+QMutex g_openMutex;
+std::map<QString, int>& openFiles()
+{
+    static std::map<QString, int> files;
+    return files;
+}
+
+std::function<void(const char*)>& hookStorage()
+{
+    static std::function<void(const char*)> hook;
+    return hook;
+}
+
+QString canonical(const QString& path)
+{
+    const QString c = QFileInfo(path).canonicalFilePath();
+    return c.isEmpty() ? QFileInfo(path).absoluteFilePath() : c;
+}
+
+DbErrorKind kindFor(int rc)
+{
+    switch (rc & 0xff) {
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return DbErrorKind::Damaged;
+    default:
+        return DbErrorKind::Other;
+    }
+}
+
+QString fold(const QString& name)
+{
+    return name.toCaseFolded();
+}
+
+bool isNumericType(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Bool:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+void fail(DbErrorKind kind, const QString& message)
+{
+    throw DbError(kind, message);
+}
+
+void failSqlite(sqlite3* db, int rc, const QString& what)
+{
+    const QString detail = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+    const DbErrorKind kind = kindFor(rc);
+    if (kind == DbErrorKind::Damaged)
+        fail(kind, QStringLiteral("Die Datenbank ist beschädigt oder keine Datenbank (%1): %2").arg(what, detail));
+    fail(kind, QStringLiteral("%1: %2").arg(what, detail));
+}
+
+bool numberOf(const QVariant& value, double* out)
+{
+    if (isNumericType(value)) {
+        *out = value.toDouble();
+        return true;
+    }
+    if (value.typeId() == QMetaType::QString || value.typeId() == QMetaType::QByteArray) {
+        const QString s = value.toString().trimmed();
+        bool ok = false;
+        double d = QLocale::c().toDouble(s, &ok);
+        if (!ok)
+            d = QLocale().toDouble(s, &ok);
+        if (ok) {
+            *out = d;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string quoteName(const QString& name)
+{
+    std::string s = name.toStdString();
+    std::string out;
+    out.reserve(s.size() + 2);
+    out.push_back('"');
+    for (char c : s) {
+        if (c == '"')
+            out.push_back('"');
+        out.push_back(c);
+    }
+    out.push_back('"');
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Stmt
+
+Stmt::Stmt(Connection& conn, sqlite3_stmt* stmt, StmtSlot* slot) : m_conn(&conn), m_stmt(stmt), m_slot(slot) {}
+
+Stmt::Stmt(Stmt&& other) noexcept
+    : m_conn(other.m_conn), m_stmt(other.m_stmt), m_slot(other.m_slot), m_keep(std::move(other.m_keep))
+{
+    other.m_stmt = nullptr;
+}
+
+Stmt::~Stmt()
+{
+    if (!m_stmt)
+        return;
+    if (!m_slot) {
+        sqlite3_finalize(m_stmt);
+        return;
+    }
+    if (!m_conn->isOpen())
+        return; // finalized by close()
+    sqlite3_reset(m_stmt);
+    if (!m_keep.empty())
+        sqlite3_clear_bindings(m_stmt);
+    m_slot->busy = false;
+}
+
+bool Stmt::step()
+{
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    failSqlite(m_conn->db(), rc, QStringLiteral("Datenbankzugriff fehlgeschlagen"));
+}
+
+void Stmt::reset()
+{
+    sqlite3_reset(m_stmt);
+}
+
+void Stmt::bindNull(int i)
+{
+    sqlite3_bind_null(m_stmt, i);
+}
+
+void Stmt::bindInt64(int i, qint64 v)
+{
+    sqlite3_bind_int64(m_stmt, i, v);
+}
+
+void Stmt::bindDouble(int i, double v)
+{
+    sqlite3_bind_double(m_stmt, i, v);
+}
+
+void Stmt::bindText(int i, const QString& v)
+{
+    m_keep.push_back(v.toUtf8());
+    const QByteArray& b = m_keep.back();
+    sqlite3_bind_text(m_stmt, i, b.constData(), static_cast<int>(b.size()), SQLITE_STATIC);
+}
+
+void Stmt::bindUtf8(int i, const QByteArray& v)
+{
+    sqlite3_bind_text(m_stmt, i, v.constData(), static_cast<int>(v.size()), SQLITE_STATIC);
+}
+
+void Stmt::bindValue(int i, const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::UnknownType:
+    case QMetaType::Nullptr:
+        bindNull(i);
+        break;
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+        bindInt64(i, v.toLongLong());
+        break;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        bindDouble(i, v.toDouble());
+        break;
+    default:
+        if (v.isNull())
+            bindNull(i);
+        else
+            bindText(i, v.toString());
+        break;
+    }
+}
+
+qint64 Stmt::int64(int col) const
+{
+    return sqlite3_column_int64(m_stmt, col);
+}
+
+bool Stmt::isNull(int col) const
+{
+    return sqlite3_column_type(m_stmt, col) == SQLITE_NULL;
+}
+
+QVariant Stmt::field(int col, FieldType type) const
+{
+    if (sqlite3_column_type(m_stmt, col) == SQLITE_NULL)
+        return {};
+    switch (type) {
+    case FieldType::Int16:
+        return sqlite3_column_int(m_stmt, col);
+    case FieldType::Double:
+        return sqlite3_column_double(m_stmt, col);
+    case FieldType::Text:
+    case FieldType::Memo:
+        break;
+    }
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, col));
+    return QString::fromUtf8(text, sqlite3_column_bytes(m_stmt, col));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Connection
+
+Connection::Connection(const QString& path) : m_path(path) {}
+
+std::shared_ptr<Connection> Connection::open(const QString& path, bool create)
+{
+    std::shared_ptr<Connection> c(new Connection(path));
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
+    if (create)
+        flags |= SQLITE_OPEN_CREATE;
+    const QByteArray name = QFile::encodeName(path);
+    const int rc = sqlite3_open_v2(name.constData(), &c->m_db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString detail = c->m_db ? QString::fromUtf8(sqlite3_errmsg(c->m_db)) : QString();
+        sqlite3_close(c->m_db);
+        c->m_db = nullptr;
+        if ((rc & 0xff) == SQLITE_CANTOPEN && !create && !QFileInfo::exists(path))
+            fail(DbErrorKind::FileNotFound, QStringLiteral("Die Datei %1 wurde nicht gefunden").arg(path));
+        fail(kindFor(rc), QStringLiteral("Die Datenbank %1 kann nicht geöffnet werden: %2").arg(path, detail));
+    }
+    sqlite3_extended_result_codes(c->m_db, 1);
+    sqlite3_busy_timeout(c->m_db, 5000);
+    registerTextFunctions(c->m_db);
+    sqlite3_update_hook(c->m_db, &Connection::updateHook, c.get());
+    c->m_canonical = canonical(path);
+    {
+        QMutexLocker lock(&g_openMutex);
+        ++openFiles()[c->m_canonical];
+    }
+    return c;
+}
+
+Connection::~Connection()
+{
+    close();
+}
+
+void Connection::close()
+{
+    if (!m_db)
+        return;
+    if (m_depth > 0) {
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        m_depth = 0;
+        for (RowListener* l : m_listeners)
+            l->rolledBack();
+    }
+    for (auto& [sql, c] : m_stmts)
+        sqlite3_finalize(c.stmt);
+    m_stmts.clear();
+    sqlite3_close_v2(m_db);
+    m_db = nullptr;
+    m_tables.clear();
+    m_tableNames.clear();
+    QMutexLocker lock(&g_openMutex);
+    auto it = openFiles().find(m_canonical);
+    if (it != openFiles().end() && --it->second <= 0)
+        openFiles().erase(it);
+}
+
+bool Connection::isFileOpen(const QString& path)
+{
+    const QString c = canonical(path);
+    QMutexLocker lock(&g_openMutex);
+    return openFiles().count(c) > 0;
+}
+
+void Connection::requireOpen() const
+{
+    if (!m_db)
+        fail(DbErrorKind::Other, QStringLiteral("Die Datenbank %1 ist geschlossen").arg(m_path));
+}
+
+Stmt Connection::prepare(const std::string& sql)
+{
+    requireOpen();
+    auto it = m_stmts.find(sql);
+    if (it != m_stmts.end() && !it->second.busy) {
+        it->second.busy = true;
+        return Stmt(*this, it->second.stmt, &it->second);
+    }
+    sqlite3_stmt* stmt = nullptr;
+    const int rc = sqlite3_prepare_v3(m_db, sql.c_str(), static_cast<int>(sql.size()) + 1,
+                                      SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        failSqlite(m_db, rc, QStringLiteral("Abfrage nicht ausführbar"));
+    }
+    if (it == m_stmts.end()) {
+        StmtSlot& slot = m_stmts.emplace(sql, StmtSlot{stmt, true}).first->second;
+        return Stmt(*this, stmt, &slot);
+    }
+    return Stmt(*this, stmt, nullptr); // the cached one is held by an outer caller
+}
+
+void Connection::clearStatements()
+{
+    for (auto it = m_stmts.begin(); it != m_stmts.end();) {
+        if (it->second.busy) {
+            ++it;
+            continue;
+        }
+        sqlite3_finalize(it->second.stmt);
+        it = m_stmts.erase(it);
+    }
+}
+
+void Connection::exec(const std::string& sql)
+{
+    requireOpen();
+    char* err = nullptr;
+    const int rc = sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, &err);
+    sqlite3_free(err);
+    if (rc != SQLITE_OK)
+        failSqlite(m_db, rc, QStringLiteral("Datenbankbefehl fehlgeschlagen"));
+}
+
+quint64 Connection::generation() const
+{
+    return m_db ? static_cast<quint64>(sqlite3_total_changes64(m_db)) + m_bumps : m_bumps;
+}
+
+void Connection::updateHook(void* self, int op, const char*, const char* table, long long rowid)
+{
+    if (op != SQLITE_DELETE)
+        return;
+    auto* c = static_cast<Connection*>(self);
+    for (RowListener* l : c->m_listeners) {
+        const QByteArray& name = l->listenedTable();
+        if (qstrcmp(name.constData(), table) == 0)
+            l->rowDeleted(rowid);
+    }
+}
+
+void Connection::listen(RowListener* l)
+{
+    m_listeners.push_back(l);
+}
+
+void Connection::unlisten(RowListener* l)
+{
+    m_listeners.erase(std::remove(m_listeners.begin(), m_listeners.end(), l), m_listeners.end());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Transactions
+
+void Connection::begin()
+{
+    requireOpen();
+    if (m_depth == 0)
+        exec("BEGIN");
+    else
+        exec("SAVEPOINT k" + std::to_string(m_depth));
+    ++m_depth;
+}
+
+void Connection::commit()
+{
+    requireOpen();
+    if (m_depth == 0)
+        fail(DbErrorKind::Other, QStringLiteral("Commit ohne begonnene Transaktion"));
+    if (m_depth == 1) {
+        if (sqlite3_get_autocommit(m_db)) { // already ended by the engine after a failure
+            m_depth = 0;
+            bump();
+            for (RowListener* l : m_listeners)
+                l->rolledBack();
+            fail(DbErrorKind::Other, QStringLiteral("Die Transaktion wurde abgebrochen"));
+        }
+        exec("COMMIT");
+    } else {
+        exec("RELEASE k" + std::to_string(m_depth - 1));
+    }
+    --m_depth;
+}
+
+void Connection::rollback()
+{
+    requireOpen();
+    if (m_depth == 0)
+        fail(DbErrorKind::Other, QStringLiteral("Rollback ohne begonnene Transaktion"));
+    --m_depth;
+    if (m_depth == 0) {
+        if (!sqlite3_get_autocommit(m_db))
+            exec("ROLLBACK");
+    } else {
+        const std::string sp = "k" + std::to_string(m_depth);
+        exec("ROLLBACK TO " + sp + "; RELEASE " + sp);
+    }
+    bump();
+    refreshSchema();
+    for (RowListener* l : m_listeners)
+        l->rolledBack();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Schema
+
+void Connection::refreshSchema()
+{
+    Stmt st = prepare("PRAGMA schema_version");
+    const int version = st.step() ? static_cast<int>(st.int64(0)) : 0;
+    if (version == m_schemaVersion)
+        return;
+    m_schemaVersion = version;
+    m_tables.clear();
+    m_tableNames.clear();
+    Stmt names = prepare("SELECT name FROM sqlite_master WHERE type = 'table' AND substr(name, 1, 7) <> 'sqlite_' "
+                         "ORDER BY rowid");
+    while (names.step())
+        m_tableNames << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(names.get(), 0)));
+}
+
+QStringList Connection::tableNames()
+{
+    refreshSchema();
+    return m_tableNames;
+}
+
+QString Connection::storedTableName(const QString& name)
+{
+    refreshSchema();
+    for (const QString& t : m_tableNames) {
+        if (t.compare(name, Qt::CaseInsensitive) == 0)
+            return t;
+    }
+    return {};
+}
+
+std::shared_ptr<const TableInfo> Connection::table(const QString& name)
+{
+    refreshSchema();
+    const QString key = fold(name);
+    auto it = m_tables.constFind(key);
+    if (it != m_tables.constEnd())
+        return it.value();
+    const QString stored = storedTableName(name);
+    if (stored.isEmpty())
+        fail(DbErrorKind::NoSuchTable, QStringLiteral("Die Tabelle %1 gibt es nicht").arg(name));
+    auto info = loadTable(stored);
+    m_tables.insert(key, info);
+    return info;
+}
+
+std::shared_ptr<const TableInfo> Connection::loadTable(const QString& storedName)
+{
+    auto info = std::make_shared<TableInfo>();
+    info->def.name = storedName;
+    info->nameUtf8 = storedName.toUtf8();
+    info->table = quoteName(storedName);
+    {
+        Stmt st = prepare("SELECT name, type FROM pragma_table_info(?1) ORDER BY cid");
+        st.bindText(1, storedName);
+        while (st.step()) {
+            info->def.fields.push_back(fieldFromDeclared(st.field(0, FieldType::Text).toString(),
+                                                         st.field(1, FieldType::Text).toString()));
+        }
+    }
+    {
+        Stmt st = prepare("SELECT m.name, il.\"unique\", (SELECT ii.name FROM pragma_index_info(m.name) ii "
+                          "ORDER BY ii.seqno LIMIT 1) FROM sqlite_master m JOIN pragma_index_list(?1) il "
+                          "ON il.name = m.name WHERE m.type = 'index' ORDER BY m.rowid");
+        st.bindText(1, storedName);
+        while (st.step()) {
+            const QString sqlName = st.field(0, FieldType::Text).toString();
+            QString logical = sqlName;
+            const QString prefix = storedName + QLatin1Char(':');
+            if (sqlName.startsWith(prefix, Qt::CaseInsensitive))
+                logical = sqlName.mid(prefix.size());
+            info->def.indexes.push_back({logical, st.field(2, FieldType::Text).toString(), st.int64(1) != 0});
+            info->indexes.push_back(quoteName(sqlName));
+        }
+    }
+    std::string cols;
+    std::string params;
+    std::string sets;
+    for (size_t i = 0; i < info->def.fields.size(); ++i) {
+        info->fields.push_back(quoteName(info->def.fields[i].name));
+        if (i) {
+            cols += ", ";
+            params += ", ";
+            sets += ", ";
+        }
+        cols += info->fields.back();
+        params += "?" + std::to_string(i + 1);
+        sets += info->fields.back() + " = ?" + std::to_string(i + 1);
+    }
+    const std::string n = std::to_string(info->def.fields.size() + 1);
+    info->selectRow = "SELECT " + cols + " FROM " + info->table + " WHERE rowid = ?1";
+    info->insert = "INSERT INTO " + info->table + " (" + cols + ") VALUES (" + params + ")";
+    info->update = "UPDATE " + info->table + " SET " + sets + " WHERE rowid = ?" + n;
+    info->remove = "DELETE FROM " + info->table + " WHERE rowid = ?1";
+    return info;
+}
+
+void Connection::createTable(const TableDef& def)
+{
+    requireOpen();
+    if (def.name.trimmed().isEmpty() || def.fields.empty())
+        fail(DbErrorKind::Other, QStringLiteral("Ungültige Tabellendefinition"));
+    if (!storedTableName(def.name).isEmpty())
+        fail(DbErrorKind::Other, QStringLiteral("Die Tabelle %1 existiert bereits").arg(def.name));
+    std::string sql = "CREATE TABLE " + quoteName(def.name) + " (";
+    for (size_t i = 0; i < def.fields.size(); ++i) {
+        const FieldDef& f = def.fields[i];
+        if (f.type == FieldType::Text && (f.size < 1 || f.size > 255))
+            fail(DbErrorKind::Other, QStringLiteral("Ungültige Feldgröße für %1").arg(f.name));
+        if (i)
+            sql += ", ";
+        sql += quoteName(f.name) + " " + declaredType(f).toStdString();
+        if (f.type == FieldType::Text || f.type == FieldType::Memo)
+            sql += std::string(" COLLATE ") + kCollation;
+    }
+    sql += ")";
+    std::vector<std::string> indexSql;
+    for (const IndexDef& ix : def.indexes) {
+        const int pos = def.position(ix.field);
+        if (pos < 0)
+            fail(DbErrorKind::Other, QStringLiteral("Das Indexfeld %1 gibt es nicht").arg(ix.field));
+        const FieldDef& f = def.fields[static_cast<size_t>(pos)];
+        std::string s = std::string("CREATE ") + (ix.unique ? "UNIQUE " : "") + "INDEX " +
+                        quoteName(def.name + QLatin1Char(':') + ix.name) + " ON " + quoteName(def.name) + " (" +
+                        quoteName(f.name);
+        if (f.type == FieldType::Text || f.type == FieldType::Memo)
+            s += std::string(" COLLATE ") + kCollation;
+        indexSql.push_back(s + ")");
+    }
+    clearStatements();
+    begin();
+    try {
+        exec(sql);
+        for (const std::string& s : indexSql)
+            exec(s);
+        commit();
+    } catch (...) {
+        rollback();
+        throw;
+    }
+    bump();
+    refreshSchema();
+}
+
+void Connection::deleteTable(const QString& name)
+{
+    const QString stored = storedTableName(name);
+    if (stored.isEmpty())
+        fail(DbErrorKind::NoSuchTable, QStringLiteral("Die Tabelle %1 gibt es nicht").arg(name));
+    clearStatements();
+    exec("DROP TABLE " + quoteName(stored));
+    bump();
+    refreshSchema();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Field types
+
+QString declaredType(const FieldDef& field)
+{
+    switch (field.type) {
+    case FieldType::Text:
+        return QStringLiteral("TEXT(%1)").arg(field.size);
+    case FieldType::Int16:
+        return QStringLiteral("INT16");
+    case FieldType::Double:
+        return QStringLiteral("DOUBLE");
+    case FieldType::Memo:
+        break;
+    }
+    return QStringLiteral("LONGTEXT"); // "TEXT" in the name keeps text affinity
+}
+
+FieldDef fieldFromDeclared(const QString& name, const QString& declared)
+{
+    const QString t = declared.trimmed().toUpper();
+    if (t.startsWith(QLatin1String("TEXT(")) && t.endsWith(QLatin1Char(')'))) {
+        bool ok = false;
+        const int size = t.mid(5, t.size() - 6).trimmed().toInt(&ok);
+        if (ok)
+            return {name, FieldType::Text, size};
+    }
+    if (t == QLatin1String("INT16") || t.contains(QLatin1String("INT")))
+        return {name, FieldType::Int16, 0};
+    if (t == QLatin1String("DOUBLE") || t.contains(QLatin1String("REAL")) || t.contains(QLatin1String("FLOA")) ||
+        t.contains(QLatin1String("DOUB")))
+        return {name, FieldType::Double, 0};
+    return {name, FieldType::Memo, 0};
+}
+
+QVariant normalizeValue(const FieldDef& field, const QVariant& value)
+{
+    if (!value.isValid() || value.typeId() == QMetaType::Nullptr)
+        return {};
+    switch (field.type) {
+    case FieldType::Text:
+    case FieldType::Memo: {
+        QString s = value.toString();
+        if (field.type == FieldType::Text && s.size() > field.size) {
+            fail(DbErrorKind::ValueDoesNotFit,
+                 QStringLiteral("Der Wert ist zu lang für das Feld %1 (höchstens %2 Zeichen)")
+                     .arg(field.name)
+                     .arg(field.size));
+        }
+        return s;
+    }
+    case FieldType::Int16: {
+        double d = 0;
+        if (!numberOf(value, &d) || !std::isfinite(d))
+            fail(DbErrorKind::ValueDoesNotFit, QStringLiteral("Keine Zahl für das Feld %1").arg(field.name));
+        const double r = std::round(d);
+        if (r < -32768 || r > 32767)
+            fail(DbErrorKind::ValueDoesNotFit,
+                 QStringLiteral("Die Zahl %1 passt nicht in das Feld %2").arg(d).arg(field.name));
+        return static_cast<int>(r);
+    }
+    case FieldType::Double: {
+        double d = 0;
+        if (!numberOf(value, &d))
+            fail(DbErrorKind::ValueDoesNotFit, QStringLiteral("Keine Zahl für das Feld %1").arg(field.name));
+        return d;
+    }
+    }
+    return {};
+}
+
+void setCompactionHook(std::function<void(const char*)> hook)
+{
+    hookStorage() = std::move(hook);
+}
+
+const std::function<void(const char*)>& compactionHook()
+{
+    return hookStorage();
+}
+
+} // namespace kostmo::store

@@ -1,0 +1,760 @@
+// The database layer: text rules, table objects, record sets, edits, failures, compaction.
+#include "platform/database.h"
+#include "platform/sqlitefold.h"
+#include "platform/sqlitestore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <stdexcept>
+
+using namespace kostmo;
+
+static void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace {
+
+enum Pos { Name = 0, Count = 1, Amount = 2, Notes = 3 };
+
+TableDef sampleTable(const QString& name = QStringLiteral("probe"))
+{
+    return TableDef{name,
+                    {textField(QStringLiteral("Name"), 10), int16Field(QStringLiteral("Anzahl")),
+                     doubleField(QStringLiteral("Menge in g")), memoField(QStringLiteral("Notiz"))},
+                    {{QStringLiteral("nameindex"), QStringLiteral("Name"), false}}};
+}
+
+constexpr auto kNoError = static_cast<DbErrorKind>(-1);
+
+// The kind of DbError that `run` throws, kNoError when it throws none.
+DbErrorKind kindOf(const std::function<void()>& run)
+{
+    try {
+        run();
+    } catch (const DbError& e) {
+        return e.kind();
+    }
+    return kNoError;
+}
+
+class Store : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        db = Database::create(path(QStringLiteral("probe.mdb")));
+        db->createTable(sampleTable());
+    }
+
+    QString path(const QString& name) const { return dir.filePath(name); }
+
+    // Adds rows (null QVariant = empty field) and returns their bookmarks.
+    std::vector<qint64> add(const std::vector<QVariant>& names)
+    {
+        auto t = db->openTable(QStringLiteral("probe"));
+        std::vector<qint64> ids;
+        for (const QVariant& n : names) {
+            t->addNew();
+            t->setValue(Name, n);
+            t->setValue(Count, static_cast<int>(ids.size()));
+            t->update();
+            ids.push_back(t->bookmark());
+        }
+        return ids;
+    }
+
+    static QStringList names(Cursor& c)
+    {
+        QStringList out;
+        for (c.moveFirst(); !c.eof(); c.moveNext())
+            out << (c.value(Name).isNull() ? QStringLiteral("<null>") : c.text(Name));
+        return out;
+    }
+
+    bool sqlLike(const QString& value, const QString& pattern)
+    {
+        sqlite3_stmt* st = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(db->handle(), "SELECT ?1 LIKE ?2", -1, &st, nullptr), SQLITE_OK);
+        const QByteArray v = value.toUtf8();
+        const QByteArray p = pattern.toUtf8();
+        sqlite3_bind_text(st, 1, v.constData(), static_cast<int>(v.size()), SQLITE_STATIC);
+        sqlite3_bind_text(st, 2, p.constData(), static_cast<int>(p.size()), SQLITE_STATIC);
+        EXPECT_EQ(sqlite3_step(st), SQLITE_ROW);
+        const bool hit = sqlite3_column_int(st, 0) != 0;
+        sqlite3_finalize(st);
+        return hit;
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<Database> db;
+};
+
+QString u(const char* s)
+{
+    return QString::fromUtf8(s);
+}
+
+} // namespace
+
+TEST_F(Store, LikeRulesAreTheSameInSqlAndCpp)
+{
+    struct Case {
+        const char* value;
+        const char* pattern;
+        bool match;
+    };
+    const Case cases[] = {
+        {"Äpfel", "äpfel", true},
+        {"ÄPFEL GRÜN", "*grün", true},
+        {"Apfel", "apf", false}, // the whole value
+        {"Apfel", "*pfe*", true},
+        {"Apfel", "A?fel", true},
+        {"Apfel", "A?el", false},
+        {"Käse", "k?se", true},
+        {"\xF0\x9F\x8D\x8E" "x", "?x", true}, // '?' is one character, also outside the BMP
+        {"100%", "100%", true},
+        {"1000", "100%", false},
+        {"a_b", "A_B", true},
+        {"axb", "a_b", false},
+        {"O'Neil", "*o'neil*", true},
+        {"", "*", true},
+        {"", "", true},
+        {"x", "", false},
+        {"abcabd", "*abd", true},
+        {"aXbXc", "a*b*c", true},
+        {"aXbXc", "a*c*b", false},
+        {"Lachs frisch 3", "lachs frisch*", true},
+        {"Frischer Lachs", "lachs frisch*", false},
+        {"\xE2\x84\xAA" "ilo", "*kilo*", true}, // Kelvin sign folds to k
+        {"Ma\xC5\xBF" "s", "mass", true},        // long s folds to s
+        {"Mehl Type 405", "*TYPE 4*", true},
+        {"Mehl", "*mehl typ*", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.value) + " like " + c.pattern);
+        EXPECT_EQ(likeMatch(u(c.value), u(c.pattern)), c.match);
+        EXPECT_EQ(sqlLike(u(c.value), u(c.pattern)), c.match);
+    }
+}
+
+TEST(TextCollation, OrdersLikeQtWithoutCase)
+{
+    const QStringList words = {u(""),      u("a"),  u("A"),  u("_"),  u("ab"), u("Ab"),       u("äb"),
+                               u("Äb"),    u("b"),  u("K"),  u("k1"), u("z"),  u("\u212A"), u("é"),
+                               u("Eule"),  u("ö"),  u("ß"),  u("ss"), u("Zoo"), u("zoo!"),    u("~")};
+    for (const QString& a : words) {
+        for (const QString& b : words) {
+            const QByteArray x = a.toUtf8();
+            const QByteArray y = b.toUtf8();
+            const int want = QString::compare(a, b, Qt::CaseInsensitive);
+            const int got = store::foldCompareUtf8(x.constData(), static_cast<int>(x.size()), y.constData(),
+                                                   static_cast<int>(y.size()));
+            EXPECT_EQ(got, (want > 0) - (want < 0)) << a.toStdString() << " vs " << b.toStdString();
+        }
+    }
+}
+
+TEST_F(Store, EqualsAndSortIgnoreCaseAcrossUnicode)
+{
+    add({u("äpfel"), u("Birne"), u("ÄPFEL"), u("apfel"), QVariant(), u("birne")});
+    auto set = db->openRecordset(QStringLiteral("probe"), Criterion::equals(QStringLiteral("name"), u("Äpfel")));
+    EXPECT_EQ(names(*set), (QStringList{u("äpfel"), u("ÄPFEL")}));
+
+    auto sorted = db->openRecordset(QStringLiteral("probe"), {}, SortClause::parse(QStringLiteral("[Name] asc")));
+    // Case-free code point order (Qt's), empty fields first, equal keys by stored order.
+    EXPECT_EQ(names(*sorted), (QStringList{u("<null>"), u("apfel"), u("Birne"), u("birne"), u("äpfel"), u("ÄPFEL")}));
+    auto desc = db->openRecordset(QStringLiteral("probe"), {}, SortClause{QStringLiteral("Name"), false});
+    EXPECT_EQ(names(*desc), (QStringList{u("äpfel"), u("ÄPFEL"), u("Birne"), u("birne"), u("apfel"), u("<null>")}));
+
+    auto liked = db->openRecordset(QStringLiteral("probe"), Criterion::like(QStringLiteral("Name"), u("*PFEL")));
+    EXPECT_EQ(names(*liked), (QStringList{u("äpfel"), u("ÄPFEL"), u("apfel")}));
+}
+
+TEST_F(Store, TableFollowsStoredOrIndexOrderAndSeeks)
+{
+    const auto id = add({u("b"), u("A"), QVariant(), u("a"), u("B"), u("c")});
+    auto t = db->openTable(QStringLiteral("PROBE"));
+    EXPECT_EQ(names(*t), (QStringList{u("b"), u("A"), u("<null>"), u("a"), u("B"), u("c")}));
+
+    t->setIndex(QStringLiteral("NameIndex"));
+    EXPECT_EQ(t->index(), QStringLiteral("nameindex"));
+    EXPECT_EQ(names(*t), (QStringList{u("<null>"), u("A"), u("a"), u("b"), u("B"), u("c")}));
+    QStringList backwards;
+    for (t->moveLast(); !t->bof(); t->movePrevious())
+        backwards << (t->value(Name).isNull() ? u("<null>") : t->text(Name));
+    EXPECT_EQ(backwards, (QStringList{u("c"), u("B"), u("b"), u("a"), u("A"), u("<null>")}));
+
+    t->seek(u("B"));
+    ASSERT_FALSE(t->noMatch());
+    EXPECT_EQ(t->bookmark(), id[0]); // first of the equal keys in index order
+    t->moveNext();
+    EXPECT_EQ(t->bookmark(), id[4]);
+
+    t->seek(u("x"));
+    EXPECT_TRUE(t->noMatch());
+    EXPECT_FALSE(t->hasCurrent());
+    EXPECT_EQ(kindOf([&] { t->value(Name); }), DbErrorKind::NoCurrentRecord);
+
+    // A record deleted while current still has its place for the next move.
+    t->seek(u("a"));
+    t->moveNext();
+    EXPECT_EQ(t->bookmark(), id[3]);
+    t->remove();
+    EXPECT_EQ(kindOf([&] { t->value(Name); }), DbErrorKind::RecordDeleted);
+    t->moveNext();
+    EXPECT_EQ(t->text(Name), u("b"));
+    EXPECT_EQ(t->recordCount(), 5);
+
+    EXPECT_EQ(kindOf([&] { t->setIndex(QStringLiteral("gibtsnicht")); }), DbErrorKind::NoSuchTable);
+}
+
+TEST_F(Store, WritesCheckTheField)
+{
+    struct Case {
+        int pos;
+        QVariant value;
+        QVariant stored; // null QVariant with `fits` false = rejected
+        bool fits;
+    };
+    const Case cases[] = {
+        {Name, u("zehn Zeich"), u("zehn Zeich"), true},
+        {Name, u("elf Zeichen"), {}, false},
+        {Name, u("Ä"), u("Ä"), true},
+        {Name, 42, u("42"), true},
+        {Count, 32767, 32767, true},
+        {Count, -32768, -32768, true},
+        {Count, 32768, {}, false},
+        {Count, -32769, {}, false},
+        {Count, u("12"), 12, true},
+        {Count, u("zwölf"), {}, false},
+        {Amount, 12.5, 12.5, true},
+        {Amount, u("12.5"), 12.5, true},
+        {Amount, u("abc"), {}, false},
+        {Amount, u(""), {}, false},
+        {Amount, QVariant(), QVariant(), true},
+        {Notes, QString(300, QLatin1Char('x')), QString(300, QLatin1Char('x')), true},
+    };
+    auto t = db->openTable(QStringLiteral("probe"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pos);
+        SCOPED_TRACE(c.value.toString().toStdString());
+        t->addNew();
+        t->setValue(Name, u("vorher"));
+        t->setValue(Count, 7);
+        t->setValue(Amount, 1.5);
+        const DbErrorKind kind = kindOf([&] { t->setValue(c.pos, c.value); });
+        t->update(); // a value that does not fit is skipped; the rest is written
+        if (c.fits) {
+            EXPECT_EQ(kind, kNoError);
+            EXPECT_EQ(t->value(c.pos), c.stored);
+        } else {
+            EXPECT_EQ(kind, DbErrorKind::ValueDoesNotFit);
+            EXPECT_EQ(dbErrorCode(kind), 3163);
+            EXPECT_EQ(t->value(Name), u("vorher"));
+            EXPECT_EQ(t->value(Count), 7);
+            EXPECT_EQ(t->value(Amount), 1.5);
+        }
+    }
+    // Types as read back.
+    t->moveFirst();
+    EXPECT_EQ(t->value(Count).typeId(), QMetaType::Int);
+    EXPECT_EQ(t->value(Amount).typeId(), QMetaType::Double);
+    EXPECT_EQ(t->value(Name).typeId(), QMetaType::QString);
+}
+
+TEST_F(Store, ReadFailuresHaveTheirKinds)
+{
+    auto t = db->openTable(QStringLiteral("probe"));
+    EXPECT_TRUE(t->eof());
+    EXPECT_TRUE(t->bof());
+    EXPECT_EQ(kindOf([&] { t->value(Name); }), DbErrorKind::NoCurrentRecord);
+    EXPECT_EQ(kindOf([&] { t->edit(); }), DbErrorKind::NoCurrentRecord);
+    EXPECT_EQ(kindOf([&] { t->remove(); }), DbErrorKind::NoCurrentRecord);
+    EXPECT_EQ(dbErrorCode(DbErrorKind::NoCurrentRecord), 3021);
+
+    add({QVariant()});
+    t->moveFirst();
+    EXPECT_TRUE(t->value(Name).isNull());
+    EXPECT_EQ(kindOf([&] { t->text(Name); }), DbErrorKind::NullValue);
+    EXPECT_EQ(kindOf([&] { t->number(Amount); }), DbErrorKind::NullValue);
+    EXPECT_EQ(dbErrorCode(DbErrorKind::NullValue), 94);
+    EXPECT_EQ(t->number(Count), 0.0);
+    t->moveNext();
+    EXPECT_TRUE(t->eof());
+    EXPECT_FALSE(t->bof());
+    EXPECT_EQ(kindOf([&] { t->value(Name); }), DbErrorKind::NoCurrentRecord);
+}
+
+TEST_F(Store, OpeningChecksTheFile)
+{
+    auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile f(path(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path(name);
+    };
+    QByteArray jet(2048, '\0');
+    jet.replace(0, 4, QByteArray("\x00\x01\x00\x00", 4));
+    jet.replace(4, 15, "Standard Jet DB");
+    QByteArray ace = jet;
+    ace.replace(4, 15, "Standard ACE DB");
+
+    // An SQLite file whose pages are overwritten after the header.
+    db->close();
+    QFile good(path(QStringLiteral("probe.mdb")));
+    ASSERT_TRUE(good.open(QIODevice::ReadOnly));
+    QByteArray broken = good.readAll();
+    ASSERT_GE(broken.size(), 4096);
+    for (qsizetype i = 100; i < broken.size(); ++i)
+        broken[i] = static_cast<char>(0xA5);
+
+    struct Case {
+        QString file;
+        DatabaseFileKind kind;
+        DbErrorKind error;
+    };
+    const Case cases[] = {
+        {path(QStringLiteral("fehlt.mdb")), DatabaseFileKind::Missing, DbErrorKind::FileNotFound},
+        {write(QStringLiteral("text.mdb"), "Das ist keine Datenbank, nur Text.\n"), DatabaseFileKind::Other,
+         DbErrorKind::Damaged},
+        {write(QStringLiteral("leer.mdb"), QByteArray()), DatabaseFileKind::Other, DbErrorKind::Damaged},
+        {write(QStringLiteral("jet.mdb"), jet), DatabaseFileKind::AccessJet, DbErrorKind::OtherVersion},
+        {write(QStringLiteral("ace.mdb"), ace), DatabaseFileKind::AccessJet, DbErrorKind::OtherVersion},
+        {write(QStringLiteral("kaputt.mdb"), broken), DatabaseFileKind::Store, DbErrorKind::Damaged},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        EXPECT_EQ(databaseFileKind(c.file), c.kind);
+        EXPECT_EQ(kindOf([&] { Database::open(c.file); }), c.error);
+    }
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("fehlt.mdb")))); // opening never creates
+    EXPECT_EQ(dbErrorCode(DbErrorKind::Damaged), 3049);
+
+    EXPECT_EQ(databaseFileKind(path(QStringLiteral("probe.mdb"))), DatabaseFileKind::Store);
+    EXPECT_EQ(kindOf([&] { Database::create(path(QStringLiteral("probe.mdb"))); }), DbErrorKind::Other);
+    EXPECT_EQ(kindOf([&] { Database::open(path(QStringLiteral("probe.mdb"))); }), kNoError);
+}
+
+TEST_F(Store, TablesKeepTheirLayout)
+{
+    // The same logical index name on two tables, as in kostat.mdb.
+    TableDef users{QStringLiteral("userdaten"),
+                   {textField(QStringLiteral("Name"), 20), doubleField(QStringLiteral("kcal"))},
+                   {{QStringLiteral("userindex"), QStringLiteral("Name"), true}}};
+    TableDef intake{QStringLiteral("statistiktabelle"),
+                    {doubleField(QStringLiteral("kcal")), textField(QStringLiteral("user"), 50),
+                     memoField(QStringLiteral("Text")), int16Field(QStringLiteral("Stück"))},
+                    {{QStringLiteral("userindex"), QStringLiteral("user"), false}}};
+    db->createTable(users);
+    db->createTable(intake);
+    db->createTable(TableDef{QStringLiteral("NMdruck"), {textField(QStringLiteral("x"), 5)}, {}});
+    db.reset();
+    db = Database::open(path(QStringLiteral("probe.mdb")));
+
+    auto same = [](const TableDef& a, const TableDef& b) {
+        ASSERT_EQ(a.name, b.name);
+        ASSERT_EQ(a.fields.size(), b.fields.size());
+        for (size_t i = 0; i < a.fields.size(); ++i) {
+            EXPECT_EQ(a.fields[i].name, b.fields[i].name);
+            EXPECT_EQ(a.fields[i].type, b.fields[i].type);
+            if (a.fields[i].type == FieldType::Text) {
+                EXPECT_EQ(a.fields[i].size, b.fields[i].size);
+            }
+        }
+        ASSERT_EQ(a.indexes.size(), b.indexes.size());
+        for (size_t i = 0; i < a.indexes.size(); ++i) {
+            EXPECT_EQ(a.indexes[i].name, b.indexes[i].name);
+            EXPECT_EQ(a.indexes[i].field, b.indexes[i].field);
+            EXPECT_EQ(a.indexes[i].unique, b.indexes[i].unique);
+        }
+    };
+    same(db->tableDefinition(QStringLiteral("USERDATEN")), users);
+    same(db->tableDefinition(QStringLiteral("statistiktabelle")), intake);
+    same(db->tableDefinition(QStringLiteral("probe")), sampleTable());
+    EXPECT_EQ(db->tableNames(),
+              (QStringList{u("probe"), u("userdaten"), u("statistiktabelle"), u("NMdruck")}));
+
+    // Unique index: a second equal name (case ignored) is refused.
+    auto t = db->openTable(QStringLiteral("userdaten"));
+    t->setIndex(QStringLiteral("userindex"));
+    t->addNew();
+    t->setValue(0, u("Anna"));
+    t->update();
+    t->addNew();
+    t->setValue(0, u("ANNA"));
+    EXPECT_EQ(kindOf([&] { t->update(); }), DbErrorKind::Other);
+    t->cancelUpdate();
+    t->seek(u("anna"));
+    EXPECT_FALSE(t->noMatch());
+
+    db->deleteTable(QStringLiteral("nmdruck"));
+    EXPECT_FALSE(db->hasTable(QStringLiteral("NMdruck")));
+    EXPECT_EQ(kindOf([&] { db->deleteTable(QStringLiteral("nmdruck")); }), DbErrorKind::NoSuchTable);
+    EXPECT_EQ(kindOf([&] { db->openTable(QStringLiteral("nmdruck")); }), DbErrorKind::NoSuchTable);
+    EXPECT_EQ(kindOf([&] { db->openRecordset(QStringLiteral("nmdruck")); }), DbErrorKind::NoSuchTable);
+    EXPECT_EQ(kindOf([&] { db->createTable(users); }), DbErrorKind::Other);
+    // Created again with another layout, it is usable at once.
+    db->createTable(TableDef{QStringLiteral("nmdruck"), {doubleField(QStringLiteral("y")), textField(u("z"), 3)}, {}});
+    auto n = db->openTable(QStringLiteral("NMDRUCK"));
+    n->addNew();
+    n->setValue(1, u("abc"));
+    n->update();
+    EXPECT_EQ(n->text(1), u("abc"));
+}
+
+TEST_F(Store, SearchValuesAreLiteral)
+{
+    add({u("O'Neil's"), u("x"), u("Tom\"s"), u("50%"), u("5_0")});
+    struct Case {
+        Criterion criterion;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {Criterion::equals(u("Name"), u("o'neil's")), {u("O'Neil's")}},
+        {Criterion::like(u("Name"), u("*'*")), {u("O'Neil's")}},
+        {Criterion::like(u("Name"), u("*\"*")), {u("Tom\"s")}},
+        {Criterion::like(u("Name"), u("x' OR '1'='1")), {}},
+        {Criterion::equals(u("Name"), u("x' OR 1=1 --")), {}},
+        {Criterion::like(u("Name"), u("%")), {}},
+        {Criterion::like(u("Name"), u("*%")), {u("50%")}},
+        {Criterion::like(u("Name"), u("5_0")), {u("5_0")}},
+        {Criterion::like(u("Name"), u("*")).andEquals(u("Anzahl"), 1), {u("x")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.criterion.toString().toStdString());
+        auto set = db->openRecordset(QStringLiteral("probe"), c.criterion);
+        EXPECT_EQ(names(*set), c.expected);
+    }
+    EXPECT_EQ(Criterion::equals(u("Fett in g"), 3).andLike(u("Nahrungsmittel"), u("*O'Neil*")).toString(),
+              u("[Fett in g] = 3 AND [Nahrungsmittel] like '*O''Neil*'"));
+    EXPECT_EQ(kindOf([&] { db->openRecordset(u("probe"), Criterion::like(u("Name\" OR 1=1 --"), u("*"))); }),
+              DbErrorKind::Other);
+    EXPECT_EQ(kindOf([&] { db->openRecordset(u("probe"), {}, SortClause{u("gibtsnicht"), true}); }),
+              DbErrorKind::Other);
+}
+
+TEST(SortClauseText, ParsesAndPrints)
+{
+    struct Case {
+        const char* text;
+        std::optional<SortClause> expected;
+    };
+    const Case cases[] = {
+        {"[Nahrungsmittel] asc", SortClause{u("Nahrungsmittel"), true}},
+        {"[Fett in g] DESC", SortClause{u("Fett in g"), false}},
+        {"kcal", SortClause{u("kcal"), true}},
+        {"kcal desc", SortClause{u("kcal"), false}},
+        {"[kcal]", SortClause{u("kcal"), true}},
+        {"[kcal] aufwärts", std::nullopt},
+        {"[kcal", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(SortClause::parse(u(c.text)), c.expected);
+    }
+    EXPECT_EQ((SortClause{u("Fett in g"), false}).toString(), u("[Fett in g] desc"));
+}
+
+TEST_F(Store, RecordsetMembershipAndColumn)
+{
+    const auto id = add({u("Cidre"), u("apfel"), u("Birne"), u("Apfelmus"), u("Quitte"), u("Banane")});
+    auto set = db->openRecordset(u("probe"), Criterion::like(u("Name"), u("*e*")),
+                                 SortClause::parse(u("[Name] desc")));
+    const QStringList initial{u("Quitte"), u("Cidre"), u("Birne"), u("Banane"), u("Apfelmus"), u("apfel")};
+    EXPECT_EQ(names(*set), initial);
+    EXPECT_EQ(set->recordCount(), 6);
+
+    // Added through the set: joins at the end even without matching; added elsewhere: stays out.
+    set->addNew();
+    set->setValue(Name, u("Zzz"));
+    set->update();
+    EXPECT_EQ(set->text(Name), u("Zzz"));
+    add({u("Eeee")});
+    // A changed sort key keeps the place.
+    set->findFirst(Criterion::equals(u("Name"), u("birne")));
+    ASSERT_FALSE(set->noMatch());
+    set->edit();
+    set->setValue(Name, u("Aaa Birne"));
+    set->update();
+    EXPECT_EQ(set->text(Name), u("Aaa Birne"));
+    // Deleted elsewhere: leaves the set.
+    auto t = db->openTable(u("probe"));
+    t->moveToBookmark(id[0]);
+    t->remove();
+
+    const QStringList now{u("Quitte"), u("Aaa Birne"), u("Banane"), u("Apfelmus"), u("apfel"), u("Zzz")};
+    EXPECT_EQ(names(*set), now);
+    EXPECT_EQ(set->recordCount(), 6);
+    QStringList column;
+    for (const QVariant& v : set->column(Name))
+        column << v.toString();
+    EXPECT_EQ(column, now);
+
+    // Deleted through the set: the cursor stays on the hole until moved.
+    set->moveFirst();
+    set->moveNext();
+    set->remove();
+    EXPECT_FALSE(set->hasCurrent());
+    EXPECT_EQ(kindOf([&] { set->value(Name); }), DbErrorKind::RecordDeleted);
+    EXPECT_EQ(set->recordCount(), 5);
+    set->moveNext();
+    EXPECT_EQ(set->text(Name), u("Banane"));
+    set->movePrevious();
+    EXPECT_EQ(set->text(Name), u("Quitte"));
+
+    // A set from the set: both criteria, the parent's sort unless given.
+    auto narrower = set->openRecordset(Criterion::like(u("Name"), u("a*")));
+    EXPECT_EQ(names(*narrower), (QStringList{u("Apfelmus"), u("apfel")}));
+    auto resorted = set->openRecordset(Criterion::like(u("Name"), u("*u*")), SortClause{u("Name"), true});
+    EXPECT_EQ(names(*resorted), (QStringList{u("Apfelmus"), u("Quitte")}));
+    EXPECT_EQ(resorted->criterion().terms().size(), 2u);
+
+    EXPECT_EQ(narrower->removeAll(), 2);
+    EXPECT_EQ(narrower->recordCount(), 0);
+    EXPECT_TRUE(narrower->eof() && narrower->bof());
+    EXPECT_EQ(set->recordCount(), 3);
+    EXPECT_EQ(db->openTable(u("probe"))->recordCount(), 4); // Quitte, Banane, Zzz, Eeee
+}
+
+TEST_F(Store, FindKeepsPositionOnMiss)
+{
+    const auto id = add({u("Brot"), u("Butter"), u("Käse"), u("Brötchen"), u("Milch")});
+    auto set = db->openRecordset(u("probe"));
+    const Criterion br = Criterion::like(u("Name"), u("br*"));
+    set->findFirst(br);
+    EXPECT_EQ(set->text(Name), u("Brot"));
+    set->findNext(br);
+    EXPECT_EQ(set->text(Name), u("Brötchen"));
+    set->findNext(br);
+    EXPECT_TRUE(set->noMatch());
+    EXPECT_EQ(set->text(Name), u("Brötchen"));
+    set->findFirst(Criterion::equals(u("Name"), u("KÄSE")));
+    EXPECT_FALSE(set->noMatch());
+    EXPECT_EQ(set->bookmark(), id[2]);
+    set->findFirst(Criterion::equals(u("Anzahl"), 4));
+    EXPECT_EQ(set->text(Name), u("Milch"));
+    set->findFirst(Criterion::like(u("Name"), u("Wurst")));
+    EXPECT_TRUE(set->noMatch());
+    EXPECT_EQ(set->text(Name), u("Milch"));
+}
+
+TEST_F(Store, FindReachesFarRecords)
+{
+    // Past the records probed one by one.
+    std::vector<QVariant> many;
+    for (int i = 0; i < 300; ++i)
+        many.push_back(QStringLiteral("n%1").arg(i));
+    Transaction tx(*db);
+    add(many);
+    tx.commit();
+    auto set = db->openRecordset(u("probe"), {}, SortClause{u("Anzahl"), false});
+    set->findFirst(Criterion::equals(u("Name"), u("N5")));
+    ASSERT_FALSE(set->noMatch());
+    EXPECT_EQ(set->text(Name), u("n5"));
+    set->findNext(Criterion::like(u("Name"), u("n?")));
+    EXPECT_EQ(set->text(Name), u("n4"));
+}
+
+TEST_F(Store, EditBufferAndBookmarks)
+{
+    auto t = db->openTable(u("probe"));
+    t->addNew();
+    t->setValue(Name, u("Suppe"));
+    t->appendChunk(Notes, u("Zwiebeln schneiden. "));
+    t->appendChunk(Notes, u("Kochen."));
+    EXPECT_TRUE(t->editing());
+    t->update();
+    EXPECT_FALSE(t->editing());
+    const qint64 soup = t->bookmark();
+    EXPECT_EQ(t->text(Notes), u("Zwiebeln schneiden. Kochen."));
+    EXPECT_EQ(kindOf([&] { t->appendChunk(Name, u("x")); }), DbErrorKind::Other); // not editing
+    EXPECT_EQ(kindOf([&] { t->update(); }), DbErrorKind::Other);
+
+    add({u("Brot")});
+    t->moveToBookmark(soup);
+    t->edit();
+    t->setValue(Amount, 250);
+    EXPECT_EQ(kindOf([&] { t->appendChunk(Name, u("nsuppe")); }), DbErrorKind::ValueDoesNotFit);
+    t->cancelUpdate();
+    EXPECT_TRUE(t->value(Amount).isNull());
+    t->edit();
+    t->setValue(Amount, 250);
+    t->update();
+    EXPECT_EQ(t->number(Amount), 250.0);
+    EXPECT_EQ(t->bookmark(), soup);
+
+    // Another cursor sees the change at once.
+    auto set = db->openRecordset(u("probe"));
+    EXPECT_EQ(set->number(Amount), 250.0);
+    set->moveToBookmark(soup);
+    set->edit();
+    set->setValue(Notes, QVariant());
+    set->update();
+    EXPECT_TRUE(t->value(Notes).isNull());
+    EXPECT_EQ(kindOf([&] { set->moveToBookmark(9999); }), DbErrorKind::Other);
+}
+
+TEST_F(Store, TransactionsRollBackAndNest)
+{
+    auto count = [&] { return db->openTable(u("probe"))->recordCount(); };
+    add({u("a")});
+    {
+        Transaction tx(*db);
+        add({u("b"), u("c")});
+    } // not committed
+    EXPECT_EQ(count(), 1);
+
+    auto set = db->openRecordset(u("probe"));
+    db->beginTransaction();
+    set->addNew();
+    set->setValue(Name, u("d"));
+    set->update();
+    {
+        Transaction inner(*db);
+        add({u("e")});
+        inner.commit(); // joins the outer transaction
+    }
+    {
+        Transaction inner(*db);
+        add({u("f")}); // rolled back alone
+    }
+    EXPECT_EQ(count(), 3);
+    db->rollback();
+    EXPECT_EQ(count(), 1);
+    EXPECT_EQ(set->recordCount(), 1); // the added record went with the rollback
+    EXPECT_EQ(names(*set), QStringList{u("a")});
+
+    {
+        Transaction tx(*db);
+        add({u("g")});
+        tx.commit();
+    }
+    EXPECT_EQ(count(), 2);
+    EXPECT_EQ(kindOf([&] { db->commit(); }), DbErrorKind::Other);
+}
+
+TEST_F(Store, CursorsOutliveTheirDatabase)
+{
+    add({u("a")});
+    auto t = db->openTable(u("probe"));
+    auto set = db->openRecordset(u("probe"));
+    db.reset();
+    EXPECT_EQ(kindOf([&] { t->value(Name); }), DbErrorKind::Other);
+    EXPECT_EQ(kindOf([&] { set->column(Name); }), DbErrorKind::Other);
+}
+
+class Compaction : public Store {
+protected:
+    void SetUp() override
+    {
+        Store::SetUp();
+        std::vector<QVariant> rows;
+        for (int i = 0; i < 2000; ++i)
+            rows.push_back(QStringLiteral("z%1").arg(i));
+        {
+            Transaction tx(*db);
+            add(rows);
+            tx.commit();
+        }
+        db->openRecordset(u("probe"), Criterion::like(u("Name"), u("z1*")))->removeAll();
+        remaining = db->openTable(u("probe"))->recordCount();
+        db.reset();
+        source = path(QStringLiteral("probe.mdb"));
+        temp = path(QStringLiteral("sichern.mdb"));
+    }
+
+    void TearDown() override { store::setCompactionHook({}); }
+
+    void expectIntact()
+    {
+        auto again = Database::open(source);
+        auto set = again->openRecordset(u("probe"), Criterion::equals(u("Name"), u("Z42")));
+        EXPECT_EQ(set->recordCount(), 1);
+        EXPECT_EQ(again->openTable(u("probe"))->recordCount(), remaining);
+    }
+
+    int remaining = 0;
+    QString source;
+    QString temp;
+};
+
+TEST_F(Compaction, ReplacesTheFileWithASmallerCopy)
+{
+    const qint64 before = QFileInfo(source).size();
+    QFile stale(temp);
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.write("alt");
+    stale.close();
+
+    compactDatabase(source, temp);
+    EXPECT_FALSE(QFile::exists(temp));
+    EXPECT_LT(QFileInfo(source).size(), before);
+    expectIntact();
+    // Indexes survive.
+    auto again = Database::open(source);
+    auto t = again->openTable(u("probe"));
+    t->setIndex(u("nameindex"));
+    t->seek(u("Z999"));
+    EXPECT_FALSE(t->noMatch());
+}
+
+TEST_F(Compaction, RefusesWhatItCannotCompact)
+{
+    QByteArray jet(1024, '\0');
+    jet.replace(4, 15, "Standard Jet DB");
+    QFile j(path(u("alt.mdb")));
+    ASSERT_TRUE(j.open(QIODevice::WriteOnly));
+    j.write(jet);
+    j.close();
+    QFile txt(path(u("text.mdb")));
+    ASSERT_TRUE(txt.open(QIODevice::WriteOnly));
+    txt.write("kein Datenbankformat");
+    txt.close();
+
+    auto open = Database::open(source);
+    struct Case {
+        QString file;
+        DbErrorKind kind;
+    };
+    const Case cases[] = {
+        {source, DbErrorKind::FileInUse},
+        {path(u("alt.mdb")), DbErrorKind::OtherVersion},
+        {path(u("text.mdb")), DbErrorKind::NotADatabase},
+        {path(u("fehlt.mdb")), DbErrorKind::FileNotFound},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        EXPECT_EQ(kindOf([&] { compactDatabase(c.file, temp); }), c.kind);
+        EXPECT_FALSE(QFile::exists(temp));
+    }
+    open->close();
+    EXPECT_EQ(kindOf([&] { compactDatabase(source, temp); }), kNoError);
+    expectIntact();
+}
+
+TEST_F(Compaction, AFailureLeavesTheOriginal)
+{
+    const QString missingDir = path(u("gibtsnicht/sichern.mdb"));
+    EXPECT_EQ(kindOf([&] { compactDatabase(source, missingDir); }), DbErrorKind::Other);
+    expectIntact();
+
+    bool copied = false;
+    store::setCompactionHook([&](const char* stage) {
+        if (std::string(stage) == "copied") {
+            copied = QFile::exists(temp);
+            throw std::runtime_error("Absturz");
+        }
+    });
+    EXPECT_THROW(compactDatabase(source, temp), std::runtime_error);
+    EXPECT_TRUE(copied);
+    EXPECT_FALSE(QFile::exists(temp));
+    expectIntact();
+}
