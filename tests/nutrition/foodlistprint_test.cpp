@@ -73,6 +73,9 @@ TEST_F(FoodListPrint, BeforeAnySearchPrintsTheWholeTable)
     EXPECT_EQ(job.dataFile, ctx->dataPath(QStringLiteral("diaet.mdb")));
     EXPECT_EQ(job.layoutFile, ctx->dataPath(QStringLiteral("nahdruck.rpt")));
     EXPECT_FALSE(job.selection.has_value());
+    EXPECT_EQ(env.reports.printed()[0].rows, 3);
+    EXPECT_TRUE(env.reports.printed()[0].html.contains(QStringLiteral("Apfelsaft")));
+    EXPECT_TRUE(env.reports.printed()[0].html.contains(QStringLiteral("Getränke")));
 
     auto db = Database::open(env.path(QStringLiteral("diaet.mdb")));
     const TableDef def = db->tableDefinition(QString::fromLatin1(nmdruck::kTable));

@@ -77,8 +77,10 @@ protected:
     {
         return child<QLabel>(QStringLiteral("SSPanel1_%1").arg(element).toUtf8().constData());
     }
-    QLabel* total(Nutrient n) const { return panel(Statistik::totalElement(n)); }
-    QLabel* entry(Nutrient n) const { return panel(Statistik::entryElement(n)); }
+    // Rows in canonical order: captions SSPanel1_0..8 and 19, day totals 9..18, entry values 29 down to 20.
+    QLabel* caption(Nutrient n) const { return panel(n == Nutrient::Cholesterol ? 19 : index(n)); }
+    QLabel* total(Nutrient n) const { return panel(9 + index(n)); }
+    QLabel* entry(Nutrient n) const { return panel(29 - index(n)); }
     static QColor colour(const QLabel* l) { return l->palette().color(QPalette::WindowText); }
 
     QListWidget* dates() const { return child<QListWidget>("List1"); }
@@ -109,7 +111,7 @@ TEST_F(StatistikWindow, UserWithoutRecordsSeesEmptyListsAndZeros)
     const char* captions[] = {"kcal",         "Fett in g",       "Kohleh. in g", "Proteine in g",  "Vitamin C in mg",
                               "Vitamin E in mg", "Kalium in mg", "Calcium in mg", "Magnesium in mg", "Cholesterin in mg"};
     for (Nutrient n : kAllNutrients)
-        EXPECT_EQ(panel(Statistik::captionElement(n))->text(), QString::fromUtf8(captions[index(n)]));
+        EXPECT_EQ(caption(n)->text(), QString::fromUtf8(captions[index(n)]));
     EXPECT_EQ(child<QPushButton>("Command3D2")->text(), QStringLiteral("Statistik schließen"));
     EXPECT_EQ(child<QPushButton>("Command3D1")->text(), QStringLiteral("Datengruppe löschen"));
     EXPECT_EQ(child<QPushButton>("einzellöschen")->text(), QStringLiteral("Ausgewählten Datensatz löschen"));
@@ -179,7 +181,7 @@ TEST_F(StatistikWindow, MarksTotalsAndEntriesAgainstTheDailyReference)
         eat("Nudeln", "Anna", "05-03-26", values({2000, 60, c.carbs / 2, 40, 80, 12, 1000, 900, 100, 300}));
         eat("Nudeln", "Anna", "05-03-26", values({0, 0, c.carbs / 2, 0, 0, 0, 0, 0, 0, 0}));
         window->fill();
-        EXPECT_EQ(panel(Statistik::captionElement(Nutrient::Carbohydrates))->text(),
+        EXPECT_EQ(caption(Nutrient::Carbohydrates)->text(),
                   QString::fromUtf8(*c.be == '1' ? "BE" : "Kohleh. in g"));
         EXPECT_EQ(total(Nutrient::Carbohydrates)->text(), QString::fromUtf8(c.carbText));
         EXPECT_EQ(colour(total(Nutrient::Carbohydrates)), c.carbColour);
@@ -205,7 +207,7 @@ TEST_F(StatistikWindow, KilojouleAndBreadUnitDisplay)
     open("0", "1");
     eat("Apfel  100 g", "Anna", "05-03-26", values({100, 0, 30, 0, 0, 0, 0, 0, 0, 0}));
     window->fill();
-    EXPECT_EQ(panel(Statistik::captionElement(Nutrient::Energy))->text(), QStringLiteral("kJ"));
+    EXPECT_EQ(caption(Nutrient::Energy)->text(), QStringLiteral("kJ"));
     EXPECT_EQ(total(Nutrient::Energy)->text(), QStringLiteral("414,0"));
     EXPECT_EQ(total(Nutrient::Carbohydrates)->text(), QStringLiteral("2,5"));
     entries()->setCurrentRow(0);
@@ -216,8 +218,8 @@ TEST_F(StatistikWindow, KilojouleAndBreadUnitDisplay)
     ctx->settings.kalorien = QStringLiteral("1");
     ctx->settings.be = QStringLiteral("0");
     window->fill();
-    EXPECT_EQ(panel(Statistik::captionElement(Nutrient::Energy))->text(), QStringLiteral("kcal"));
-    EXPECT_EQ(panel(Statistik::captionElement(Nutrient::Carbohydrates))->text(), QStringLiteral("Kohleh. in g"));
+    EXPECT_EQ(caption(Nutrient::Energy)->text(), QStringLiteral("kcal"));
+    EXPECT_EQ(caption(Nutrient::Carbohydrates)->text(), QStringLiteral("Kohleh. in g"));
     EXPECT_EQ(total(Nutrient::Energy)->text(), QStringLiteral("100,0"));
     EXPECT_EQ(total(Nutrient::Carbohydrates)->text(), QStringLiteral("30,0"));
 }
