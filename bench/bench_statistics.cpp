@@ -138,13 +138,18 @@ int main(int argc, char** argv)
                 dates, entries);
 
     QStringList runs;
-    std::printf("  date runs of the current user: median %.1f ms (%lld runs)\n",
-                timed(15, [&] { runs = dateRuns(ctx); }), static_cast<long long>(runs.size()));
-    std::printf("  day totals of the last date: median %.2f ms\n",
-                timed(15, [&] { dayTotals(ctx, lastDate); }));
-    std::printf("today's totals: median %.2f ms\n", timed(15, [&] { todaysTotals(ctx); }));
+    const double runsMs = timed(15, [&] { runs = dateRuns(ctx); });
+    std::printf("  date runs of the current user: median %.1f ms (%lld runs)\n", runsMs,
+                static_cast<long long>(runs.size()));
+    const double viewMs = timed(15, [&] { statisticsView(ctx); });
+    std::printf("  date runs with the last day's totals: median %.1f ms\n", viewMs);
+    const double dayMs = timed(15, [&] { dayTotals(ctx, lastDate); });
+    std::printf("day totals of a chosen date (List1 click): median %.1f ms\n", dayMs);
+    const double todayMs = timed(15, [&] { todaysTotals(ctx); });
+    std::printf("today's totals: median %.1f ms\n", todayMs);
     QStringList years;
-    std::printf("years of every record (group dialog): median %.1f ms\n",
-                timed(7, [&] { years = storedYears(ctx); }));
+    const double yearsMs = timed(7, [&] { years = storedYears(ctx); });
+    std::printf("years of every record (group dialog): median %.1f ms (%lld years)\n", yearsMs,
+                static_cast<long long>(years.size()));
     return 0;
 }

@@ -43,9 +43,10 @@ Criterion entryOf(const QString& date, const QString& entry)
 
 } // namespace
 
-QStringList dateRuns(AppContext& ctx)
+namespace {
+
+QStringList runsOf(const QList<QVariant>& dates)
 {
-    const QList<QVariant> dates = reopen(ctx, ofCurrentUser(ctx)).column(statistiktabelle::Datum);
     QStringList runs;
     QString previous;
     for (qsizetype i = 0; i < dates.size(); ++i) {
@@ -57,17 +58,59 @@ QStringList dateRuns(AppContext& ctx)
     return runs;
 }
 
+// The records of the set's last run, read backwards from its end; false when they are not the
+// `count` records dated `date`.
+bool readLastRun(Recordset& set, const QString& date, qsizetype count, DayTotals* day)
+{
+    QStringList entries;
+    set.moveLast();
+    for (qsizetype i = 0; i < count; ++i, set.movePrevious()) {
+        if (!set.hasCurrent() || set.value(statistiktabelle::Datum).toString() != date)
+            return false;
+        entries.prepend(set.value(statistiktabelle::Nahrungsmittel).toString());
+        day->totals += intakeValues(set);
+    }
+    day->entries = entries;
+    return true;
+}
+
+} // namespace
+
+QStringList dateRuns(AppContext& ctx)
+{
+    return runsOf(reopen(ctx, ofCurrentUser(ctx)).column(statistiktabelle::Datum));
+}
+
+StatisticsView statisticsView(AppContext& ctx)
+{
+    Recordset& set = reopen(ctx, ofCurrentUser(ctx));
+    const QList<QVariant> dates = set.column(statistiktabelle::Datum);
+    StatisticsView view;
+    view.dates = runsOf(dates);
+    if (view.dates.isEmpty())
+        return view;
+    const QString& last = view.dates.last();
+    if (view.dates.count(last) == 1) {
+        qsizetype first = dates.size();
+        while (first > 0 && dates[first - 1].toString() == last)
+            --first;
+        DayTotals day;
+        if (readLastRun(set, last, dates.size() - first, &day)) {
+            view.lastDay = day;
+            return view;
+        }
+    }
+    view.lastDay = dayTotals(ctx, last);
+    return view;
+}
+
 DayTotals dayTotals(AppContext& ctx, const QString& date)
 {
     Recordset& set = reopen(ctx, ofCurrentUser(ctx).andEquals(kDate, date));
     DayTotals day;
-    for (const QVariant& text : set.column(statistiktabelle::Nahrungsmittel))
-        day.entries << text.toString();
-    for (Nutrient n : kAllNutrients) {
-        double sum = 0;
-        for (const QVariant& v : set.column(statistikPosition(n)))
-            sum += v.toDouble();
-        day.totals[n] = sum;
+    for (set.moveFirst(); !set.eof(); set.moveNext()) {
+        day.entries << set.value(statistiktabelle::Nahrungsmittel).toString();
+        day.totals += intakeValues(set);
     }
     return day;
 }
@@ -126,11 +169,15 @@ QStringList storedYears(AppContext& ctx)
 {
     auto all = userDatabase(ctx).openRecordset(kTable);
     std::set<QString> years;
+    QString previous;
     for (const QVariant& v : all->column(statistiktabelle::Datum)) {
-        const QString date = v.toString();
-        const QString yy = date.mid(6, 2);
-        if (date.size() == 8 && yy.size() == 2 && yy[0].isDigit() && yy[1].isDigit())
-            years.insert(QStringLiteral("20") + yy);
+        QString date = v.toString();
+        if (date == previous)
+            continue;
+        const QStringView yy = QStringView(date).mid(6, 2);
+        if (date.size() == 8 && yy[0].isDigit() && yy[1].isDigit())
+            years.insert(QStringLiteral("20") + yy.toString());
+        previous = std::move(date);
     }
     return QStringList(years.begin(), years.end());
 }

@@ -21,6 +21,15 @@ struct DayTotals {
 // Entry texts and totals of the current user's records dated `date`.
 DayTotals dayTotals(AppContext& ctx, const QString& date);
 
+struct StatisticsView {
+    QStringList dates;  // as dateRuns()
+    DayTotals lastDay;  // as dayTotals() of the last date; empty without dates
+};
+
+// dateRuns() and the day totals of the last date together; the last date's records are read
+// from the end of the current user's set when they form its last run only.
+StatisticsView statisticsView(AppContext& ctx);
+
 // Values of the first record, in stored order, of the current user dated `date` with the entry
 // text `entry`; nothing when there is none.
 std::optional<Naehrwerte> entryValues(AppContext& ctx, const QString& date, const QString& entry);

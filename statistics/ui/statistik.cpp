@@ -62,6 +62,8 @@ Statistik::Statistik(AppContext& ctx, QWidget* parent) : QWidget(parent), m_ctx(
     m_dates->setObjectName(QStringLiteral("List1"));
     m_dates->setMinimumWidth(90);
     m_dates->setMaximumWidth(110);
+    // Thousands of dates: no measuring of every item when scrolling to the last.
+    m_dates->setUniformItemSizes(true);
     m_entries = new QListWidget(this);
     m_entries->setObjectName(QStringLiteral("List2"));
     m_entries->setMinimumWidth(220);
@@ -151,15 +153,19 @@ void Statistik::fill()
     showCaptions();
 
     setTitle();
-    QStringList dates;
+    StatisticsView view;
     try {
-        dates = dateRuns(m_ctx);
+        view = statisticsView(m_ctx);
     } catch (const DbError&) {
         return;
     }
-    m_dates->addItems(dates);
-    if (!dates.isEmpty())
-        m_dates->setCurrentRow(dates.size() - 1);
+    if (view.dates.isEmpty())
+        return;
+    // Selecting the last date shows its totals, read together with the dates.
+    const QSignalBlocker block(m_dates);
+    m_dates->addItems(view.dates);
+    m_dates->setCurrentRow(view.dates.size() - 1);
+    showDayTotals(view.lastDay);
 }
 
 void Statistik::fillAndSelectFirstEntry()
@@ -190,7 +196,16 @@ void Statistik::showDay()
     } catch (const DbError&) {
         return;
     }
-    m_entries->addItems(day.entries);
+    showDayTotals(day);
+}
+
+void Statistik::showDayTotals(const DayTotals& day)
+{
+    {
+        const QSignalBlocker block(m_entries);
+        m_entries->clear();
+        m_entries->addItems(day.entries);
+    }
     for (Nutrient n : kAllNutrients)
         showValue(m_panels[totalElement(n)], n, day.totals[n]);
 }

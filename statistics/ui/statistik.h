@@ -3,6 +3,7 @@
 
 #include "app/appcontext.h"
 #include "app/ui/modulehooks.h"
+#include "statistics/statistics.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -39,6 +40,7 @@ private:
     void showCaptions();
     void setTitle();
     void showDay();
+    void showDayTotals(const DayTotals& day);
     void showEntry();
     void deleteSelectedEntry();
     void openGroupDialog();

@@ -139,6 +139,42 @@ TEST_F(Intake, DateRunsFollowStoredOrderOfTheCurrentUser)
     EXPECT_TRUE(dayTotals(*ctx, QStringLiteral("05-03-26")).entries.isEmpty());
 }
 
+TEST_F(Intake, StatisticsViewIsTheRunsAndTheLastDay)
+{
+    EXPECT_TRUE(statisticsView(*ctx).dates.isEmpty());
+
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const char*, const char*>> records;  // user, date
+        int lastDayEntries;
+    };
+    const Case cases[] = {
+        {"last run only, other users between", {{"Anna", "01-03-26"}, {"Anna", "02-03-26"}, {"Bert", "02-03-26"},
+                                                {"Anna", "02-03-26"}, {"Bert", "03-03-26"}, {"Anna", "02-03-26"}},
+         3},
+        {"last date also earlier", {{"Anna", "02-03-26"}, {"Anna", "01-03-26"}, {"Anna", "02-03-26"}}, 2},
+        {"single record", {{"Anna", "05-03-26"}}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ctx->userDb->openRecordset(QString::fromLatin1(statistiktabelle::kTable))->removeAll();
+        int i = 0;
+        for (const auto& [user, date] : c.records) {
+            const QByteArray text = "e" + QByteArray::number(i);
+            eat(text.constData(), user, date, scaled(1 + i));
+            ++i;
+        }
+        const QString lastDate = QString::fromUtf8(c.records.back().second);
+        const StatisticsView view = statisticsView(*ctx);
+        EXPECT_EQ(view.dates, dateRuns(*ctx));
+        const DayTotals day = dayTotals(*ctx, lastDate);
+        EXPECT_EQ(view.lastDay.entries.size(), c.lastDayEntries);
+        EXPECT_EQ(view.lastDay.entries, day.entries);
+        for (Nutrient n : kAllNutrients)
+            EXPECT_DOUBLE_EQ(view.lastDay.totals[n], day.totals[n]) << "nutrient " << index(n);
+    }
+}
+
 TEST_F(Intake, IdenticalEntriesChooseAndDeleteTheFirstOfTheCurrentUser)
 {
     eat("Apfel  100 g", "Bert", "03-03-26", scaled(7));  // earlier, but another user's
