@@ -20,3 +20,13 @@ QWidget* createModuleWindow(Module m, MainWindow& main)
 }
 
 } // namespace kostmo
+
+namespace kostmo {
+
+QWidget* createSettingsWindow(MainWindow& main)
+{
+    (void)main;
+    return nullptr;
+}
+
+} // namespace kostmo

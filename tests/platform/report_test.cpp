@@ -15,8 +15,6 @@
 #include <deque>
 #include <gtest/gtest.h>
 
-static void initReportResources() { Q_INIT_RESOURCE(kostmo_data); }
-
 using namespace kostmo;
 
 namespace {
@@ -25,11 +23,7 @@ using Row = std::vector<std::pair<int, QVariant>>;
 
 class ReportTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        initReportResources();
-        ASSERT_TRUE(m_dir.isValid());
-    }
+    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
 
     QString path(const QString& name) const { return m_dir.filePath(name); }
 
@@ -67,6 +61,7 @@ protected:
         return pdfText(pdf, page);
     }
 
+    // Ligatures of the print font decomposed, runs of blanks as one blank.
     static QString pdfText(const QString& pdf, int page = 0)
     {
         QStringList args{QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8")};
@@ -75,7 +70,11 @@ protected:
         QProcess p;
         p.start(QStandardPaths::findExecutable(QStringLiteral("pdftotext")), args << pdf << QStringLiteral("-"));
         p.waitForFinished(30000);
-        return QString::fromUtf8(p.readAllStandardOutput());
+        const QString text = QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+        QStringList lines = text.split(QLatin1Char('\n'));
+        for (QString& line : lines)
+            line = line.simplified();
+        return lines.join(QLatin1Char('\n'));
     }
 
     QTemporaryDir m_dir;
@@ -117,7 +116,8 @@ Row recipe(const QString& name, const QString& ingredient, const QString& prepar
 
 TEST_F(ReportTest, FoodListPrintsEveryRowInStoredOrderWithHeaderOnEveryPage)
 {
-    std::vector<Row> rows{food(QStringLiteral("Zwiebeln"), 28, 0.25), food(QStringLiteral("Äpfel, roh"), 52, 0.4, QVariant()),
+    std::vector<Row> rows{food(QStringLiteral("Zwiebeln"), 28, 0.25),
+                          food(QStringLiteral("Äpfel, roh"), 52, 0.4, QVariant()),
                           food(QStringLiteral("O'Neil's Pie"), 310.5, 17.0),
                           food(QStringLiteral("<b>Fake</b> & Co"), 1, 1)};
     for (int i = 1; i <= 40; ++i)
@@ -138,22 +138,25 @@ TEST_F(ReportTest, FoodListPrintsEveryRowInStoredOrderWithHeaderOnEveryPage)
     // Rows keep the stored order; numbers in the German format on the food's own line.
     const qsizetype zwiebeln = text->indexOf(QLatin1String("Zwiebeln"));
     const qsizetype aepfel = text->indexOf(QStringLiteral("Äpfel, roh"));
-    EXPECT_TRUE(zwiebeln >= 0 && zwiebeln < aepfel && aepfel < text->indexOf(QLatin1String("Füllung 40")));
-    const QString aepfelLine = text->mid(aepfel).section(QLatin1Char('\n'), 0, 0).simplified();
-    EXPECT_TRUE(aepfelLine.startsWith(QStringLiteral("Äpfel, roh Gemüse 52,0 0,4 11,4 0,3 12,0 0,5 144,0 7,0 5,0 125,0")))
-        << aepfelLine.toStdString();
+    EXPECT_TRUE(zwiebeln >= 0 && zwiebeln < aepfel && aepfel < text->indexOf(QStringLiteral("Füllung 40")));
+    const QString aepfelLine = text->mid(aepfel).section(QLatin1Char('\n'), 0, 0);
+    // The empty cholesterol field prints as an empty cell.
+    const QString expected = QStringLiteral("Äpfel, roh Gemüse 52,0 0,4 11,4 0,3 12,0 0,5 144,0 7,0 5,0 125,0");
+    EXPECT_TRUE(aepfelLine.startsWith(expected)) << aepfelLine.toStdString();
 
     const QString page2 = pdfText(path(QStringLiteral("out.pdf")), 2);
-    EXPECT_TRUE(page2.contains(QLatin1String("Kohleh.")) && page2.contains(QLatin1String("Füllung 40")));
+    EXPECT_TRUE(page2.contains(QLatin1String("Kohleh.")) && page2.contains(QStringLiteral("Füllung 40")));
 }
 
 TEST_F(ReportTest, RecipePrintsOnlyTheSelectedRecipe)
 {
     const QString prep = QStringLiteral("Fleisch würfeln und anbraten.\r\nMit Brühe 2 Stunden schmoren.");
     const QString db = makeDb(QStringLiteral("diaet.mdb"), rezepte::definition(),
-                              {recipe(QStringLiteral("Brien's Stew"), QStringLiteral("Lammfleisch"), QStringLiteral("Anders.")),
-                               recipe(QStringLiteral("O'Brien's Stew"), QStringLiteral("Rindfleisch <mager>"), prep),
-                               recipe(QStringLiteral("Obstsalat"), QStringLiteral("Äpfel"), QStringLiteral("Schneiden."))});
+                              {recipe(QStringLiteral("Brien's Stew"), QStringLiteral("Lammfleisch"),
+                                      QStringLiteral("Anders.")),
+                               recipe(QStringLiteral("O'Brien's Stew"), QStringLiteral("Rind <mager>"), prep),
+                               recipe(QStringLiteral("Obstsalat"), QStringLiteral("Äpfel"),
+                                      QStringLiteral("Schneiden."))});
     const PrintJob j = job(db, "zub.rpt", ReportSelection{QStringLiteral("Name"), QStringLiteral("O'Brien's Stew")});
 
     int count = 0;
@@ -162,9 +165,9 @@ TEST_F(ReportTest, RecipePrintsOnlyTheSelectedRecipe)
 
     const auto text = printedText(j);
     SKIP_WITHOUT(text);
-    for (const char* seen : {"O'Brien's Stew", "Eintopf", "für 4 Personen", "Rindfleisch <mager>", "500,0 g", "2,0 Stück",
-                             "Kartoffeln", "62,5 g", "1,0 Portion", "Fleisch würfeln und anbraten.",
-                             "Mit Brühe 2 Stunden schmoren.", "Energie", "100,3 kcal", "Cholesterin", "1000,3 mg"})
+    for (const char* seen : {"O'Brien's Stew", "Eintopf · für 4 Personen", "500,0 g Rind <mager> 2,0 Stück",
+                             "62,5 g Kartoffeln 1,0 Portion", "Fleisch würfeln und anbraten.",
+                             "Mit Brühe 2 Stunden schmoren.", "Energie 100,3 kcal", "Cholesterin 1000,3 mg"})
         EXPECT_TRUE(text->contains(QString::fromUtf8(seen))) << seen;
     for (const char* other : {"Lammfleisch", "Anders.", "Obstsalat"})
         EXPECT_FALSE(text->contains(QString::fromUtf8(other))) << other;
@@ -190,7 +193,8 @@ TEST_F(ReportTest, MealMasterCardShowsLinesHeadingsAndDirections)
 
     const auto text = printedText(j);
     SKIP_WITHOUT(text);
-    for (const char* seen : {"Grüne Soße & Kartoffeln", "Saucen, Hessen", "Ergibt: 1 Portion", "300 g  Kräuter; gemischt",
+    for (const char* seen : {"Grüne Soße & Kartoffeln", "Saucen, Hessen", "Ergibt: 1 Portion",
+                             "300 g Kräuter; gemischt",
                              "SAUCE", "FILLING", "1 kg Kartoffeln", "Kräuter fein hacken.", "Mit Schmand verrühren."})
         EXPECT_TRUE(text->contains(QString::fromUtf8(seen))) << seen;
     for (const char* hidden : {"Portionen", "(SAUCE)", "-----FILLING", "Bohnen", "Kochen."})
@@ -218,7 +222,8 @@ TEST_F(ReportTest, FailuresPrintNothing)
         {"missing layout", job(db, "gibtsnicht.rpt", byName)},
         {"layout without table line", PrintJob{db, bad.fileName(), byName, {}}},
         {"selection matches nothing", job(db, "zub.rpt", ReportSelection{QStringLiteral("Name"), QStringLiteral("Sup*")})},
-        {"selection on an unknown field", job(db, "zub.rpt", ReportSelection{QStringLiteral("Titel"), QStringLiteral("Suppe")})},
+        {"selection on an unknown field",
+         job(db, "zub.rpt", ReportSelection{QStringLiteral("Titel"), QStringLiteral("Suppe")})},
         {"empty table", job(emptyDb, "nahdruck.rpt")},
     };
     for (const Case& c : cases) {
@@ -262,8 +267,14 @@ public:
     std::deque<std::optional<QString>> answers;
     std::vector<FileRequest> asked;
 
-    MsgResult message(const QString&, const QString&, MsgIcon, MsgButtons) override { return unexpected(MsgResult::Ok); }
-    std::optional<QString> input(const QString&, const QString&, const QString&) override { return unexpected(std::nullopt); }
+    MsgResult message(const QString&, const QString&, MsgIcon, MsgButtons) override
+    {
+        return unexpected(MsgResult::Ok);
+    }
+    std::optional<QString> input(const QString&, const QString&, const QString&) override
+    {
+        return unexpected(std::nullopt);
+    }
     std::optional<QString> openFile(const FileRequest&) override { return unexpected(std::nullopt); }
     std::optional<QString> saveFile(const FileRequest& request) override
     {
@@ -289,7 +300,8 @@ TEST_F(ReportTest, QtEngineWithoutPrinterAsksForPdfFile)
 {
     if (!QPrinterInfo::availablePrinters().isEmpty())
         GTEST_SKIP() << "a printer is installed";
-    const QString db = makeDb(QStringLiteral("diaet.mdb"), nmdruck::definition(), {food(QStringLiteral("Birne"), 55, 0.3)});
+    const QString db =
+        makeDb(QStringLiteral("diaet.mdb"), nmdruck::definition(), {food(QStringLiteral("Birne"), 55, 0.3)});
     SaveFileDialogs dialogs;
     QtReportEngine engine(dialogs);
 
