@@ -175,8 +175,9 @@ QStringList storedYears(AppContext& ctx)
         if (date == previous)
             continue;
         const QStringView yy = QStringView(date).mid(6, 2);
+        // Two-digit years 30..99 are 19xx, 00..29 are 20xx.
         if (date.size() == 8 && yy[0].isDigit() && yy[1].isDigit())
-            years.insert(QStringLiteral("20") + yy.toString());
+            years.insert((yy[0] >= QLatin1Char('3') ? QStringLiteral("19") : QStringLiteral("20")) + yy.toString());
         previous = std::move(date);
     }
     return QStringList(years.begin(), years.end());

@@ -246,5 +246,5 @@ TEST_F(Intake, StoredYearsOfAllUsers)
     eat("b", "Bert", "02-03-26");
     eat("c", "Anna", "05-05-26");
     eat("d", "Bert", "05-05-24");
-    EXPECT_EQ(storedYears(*ctx), (QStringList{QStringLiteral("2024"), QStringLiteral("2026"), QStringLiteral("2095")}));
+    EXPECT_EQ(storedYears(*ctx), (QStringList{QStringLiteral("1995"), QStringLiteral("2024"), QStringLiteral("2026")}));
 }

@@ -286,7 +286,7 @@ TEST_F(StatistikWindow, GroupDeletionDialogDeletesTheMonthOfEveryUser)
     QStringList years;
     for (int i = 0; i < year->count(); ++i)
         years << year->itemText(i);
-    EXPECT_EQ(years, (QStringList{"1995", "1996", "1997", "1998", "1999", "2000", "2026", "2095"}));
+    EXPECT_EQ(years, (QStringList{"1995", "1996", "1997", "1998", "1999", "2000", "2026"}));
     EXPECT_EQ(dialog->findChild<QPushButton*>(QStringLiteral("Gruppenlöschen"))->text(),
               QStringLiteral("Ausgewählte löschen"));
     EXPECT_EQ(dialog->findChild<QPushButton*>(QStringLiteral("Command3D1"))->text(), QStringLiteral("Abbrechen"));
