@@ -2,19 +2,20 @@
 #include "app/ui/mainwindow.h"
 #include "app/ui/settingsdialog.h"
 #include "nutrition/ui/naehrstoffrechner.h"
+#include "statistics/ui/statistik.h"
 
 namespace kostmo {
 
 QWidget* createModuleWindow(Module m, MainWindow& main)
 {
-    (void)main;
     switch (m) {
+    case Module::Statistics:
+        return new Statistik(main.context(), &main);
     case Module::FoodBrowser:
     case Module::FoodEditor:
         return nullptr;
     case Module::Calculator:
         return new Naehrstoffrechner(main.context(), main);
-    case Module::Statistics:
     case Module::RecipeBrowser:
     case Module::MealMaster:
         return nullptr;
