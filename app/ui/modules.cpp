@@ -1,20 +1,24 @@
 // The one place where module windows are created for the main window.
 #include "app/ui/mainwindow.h"
+#include "app/ui/settingsdialog.h"
 #include "nutrition/ui/foodbrowser.h"
 #include "nutrition/ui/hinzudat1.h"
+#include "nutrition/ui/naehrstoffrechner.h"
+#include "statistics/ui/statistik.h"
 
 namespace kostmo {
 
 QWidget* createModuleWindow(Module m, MainWindow& main)
 {
-    (void)main;
     switch (m) {
+    case Module::Statistics:
+        return new Statistik(main.context(), &main);
     case Module::FoodBrowser:
         return new FoodBrowser(main);
     case Module::FoodEditor:
         return new FoodEditor(main);
     case Module::Calculator:
-    case Module::Statistics:
+        return new Naehrstoffrechner(main.context(), main);
     case Module::RecipeBrowser:
     case Module::MealMaster:
         return nullptr;
@@ -28,8 +32,7 @@ namespace kostmo {
 
 QWidget* createSettingsWindow(MainWindow& main)
 {
-    (void)main;
-    return nullptr;
+    return new SettingsDialog(main.context(), &main, &main);
 }
 
 } // namespace kostmo
