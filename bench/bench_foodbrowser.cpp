@@ -4,6 +4,7 @@
 #include "app/ui/kostmoapp.h"
 #include "app/ui/mainwindow.h"
 #include "app/usertables.h"
+#include "nutrition/foodsearch.h"
 #include "nutrition/kaltab.h"
 #include "nutrition/ui/foodbrowser.h"
 #include "platform/database.h"
@@ -154,6 +155,9 @@ int main(int argc, char** argv)
 
     auto* list = browser->findChild<QListWidget*>(QStringLiteral("List1"));
     auto* quantity = browser->findChild<QLineEdit*>(QStringLiteral("Text6"));
+    AppContext& ctx = program->context();
+    const double query = measure(9, [&] { runFoodSearch(ctx, QString()); });
+    std::printf("food search alone, all foods: median %.1f ms\n", query);
     browser->setSearchText(QString());
     const double all = measure(9, [&] { browser->searchByButton(); });
     std::printf("search listing all %d foods and showing the first: median %.1f ms\n", list->count(), all);
