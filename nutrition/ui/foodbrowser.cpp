@@ -158,6 +158,8 @@ FoodBrowser::FoodBrowser(MainWindow& main, QWidget* parent)
     setMouseTracking(true);
 
     auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(6, 4, 6, 6);
+    outer->setSpacing(4);
     buildMenus();
     outer->addWidget(buildToolbar());
 
@@ -207,7 +209,7 @@ FoodBrowser::FoodBrowser(MainWindow& main, QWidget* parent)
     m_label2->setObjectName(QStringLiteral("Label2"));
     amountLayout->addWidget(new QLabel(QStringLiteral("Aktuell"), amounts), 0, 0);
     auto* quantityRow = new QHBoxLayout;
-    quantityRow->setSpacing(2);
+    quantityRow->setSpacing(3);
     quantityRow->addWidget(m_text6);
     quantityRow->addWidget(m_spin);
     quantityRow->addWidget(m_label6);
@@ -215,12 +217,16 @@ FoodBrowser::FoodBrowser(MainWindow& main, QWidget* parent)
     amountLayout->addLayout(quantityRow, 0, 1);
     amountLayout->addWidget(new QLabel(QStringLiteral("Übliche "), amounts), 1, 0);
     auto* usualRow = new QHBoxLayout;
+    usualRow->setSpacing(4);
     usualRow->addWidget(m_label1);
     usualRow->addWidget(m_label7);
     usualRow->addStretch();
     amountLayout->addLayout(usualRow, 1, 1);
     amountLayout->addWidget(new QLabel(QStringLiteral("Einheit"), amounts), 2, 0);
     amountLayout->addWidget(m_label2, 2, 1);
+    amountLayout->setColumnStretch(1, 1);
+    amountLayout->setVerticalSpacing(2);
+    amountLayout->setContentsMargins(8, 4, 8, 4);
 
     // Value grid.
     m_grid = new QTableWidget(kNutrientCount, 4, this);
@@ -231,7 +237,8 @@ FoodBrowser::FoodBrowser(MainWindow& main, QWidget* parent)
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionMode(QAbstractItemView::NoSelection);
     m_grid->setFocusPolicy(Qt::NoFocus);
-    m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 6);
+    m_grid->verticalHeader()->setMinimumSectionSize(1);
+    m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 3);
     for (int r = 0; r < kNutrientCount; ++r) {
         for (int c = 0; c < 4; ++c) {
             auto* item = new QTableWidgetItem;
@@ -245,11 +252,11 @@ FoodBrowser::FoodBrowser(MainWindow& main, QWidget* parent)
     m_essich->setObjectName(QStringLiteral("Essich"));
     m_essich->setIcon(toolIcon(this, "essen.png", "emblem-default", QStyle::SP_DialogApplyButton));
     setStatusHint(m_essich, QStringLiteral("Übernahme des Nahrungsmittels in persönliche Statistik"));
+    amountLayout->addWidget(m_essich, 0, 2, 3, 1, Qt::AlignRight | Qt::AlignBottom);
 
     auto* right = new QVBoxLayout;
     right->addWidget(amounts);
     right->addWidget(m_grid, 1);
-    right->addWidget(m_essich, 0, Qt::AlignRight);
 
     auto* body = new QHBoxLayout;
     body->addLayout(left, 2);
@@ -371,7 +378,7 @@ QWidget* FoodBrowser::buildToolbar()
         auto* b = new QToolButton(panel);
         b->setObjectName(QString::fromUtf8(t.name));
         b->setIcon(toolIcon(this, t.resource, t.theme, t.fallback));
-        b->setIconSize(QSize(24, 24));
+        b->setIconSize(QSize(22, 22));
         b->setAutoRaise(false);
         const QString hint = QString::fromUtf8(t.hint);
         b->setToolTip(hint);

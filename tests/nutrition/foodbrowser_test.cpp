@@ -245,10 +245,9 @@ TEST_F(Browser, EatStoresTheShownValuesAndRefreshesTodaysTotals)
     EXPECT_EQ(sumColour(Nutrient::Carbohydrates), darkRed);  // grams: a target missed
 
     if (qEnvironmentVariableIsSet("KOSTMO_SHOTS")) {
-        main->resize(1000, 700);
-        main->show();
+        main->show();  // at its own size
         QCoreApplication::processEvents();
-        browser->parentWidget()->grab().save(qEnvironmentVariable("KOSTMO_SHOTS") + QStringLiteral("/foodbrowser.png"));
+        main->grab().save(qEnvironmentVariable("KOSTMO_SHOTS") + QStringLiteral("/foodbrowser.png"));
     }
 
     // Marking again against changed reference values (the calculator's hook).
@@ -395,6 +394,8 @@ TEST_F(Browser, CategoryWindowSearchesItsCategoryWithinTheNameSearch)
     EXPECT_EQ(win->windowTitle(), QStringLiteral("Kategoriesuche"));
     EXPECT_TRUE(win->isWindow());
     EXPECT_EQ(child<QPushButton>("Suessbutton", win)->text(), QStringLiteral("Süßwaren"));
+    if (qEnvironmentVariableIsSet("KOSTMO_SHOTS"))
+        win->grab().save(qEnvironmentVariable("KOSTMO_SHOTS") + QStringLiteral("/kategorie.png"));
 
     text1()->setText(QStringLiteral("o"));
     QTest::mouseClick(child<QPushButton>("Suessbutton", win), Qt::LeftButton);
