@@ -15,6 +15,7 @@
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScreen>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -75,8 +76,12 @@ MainWindow::MainWindow(AppContext& ctx, ModuleFactory factory, QWidget* parent)
     buildToolbar();
     buildMenus();
 
-    // 9720 x 7320 twips at 96 dpi.
-    resize(648, 488);
+    // 9720 x 7320 twips (648 x 488 at 96 dpi) was meant for 8-point dialog fonts; today's fonts
+    // need one and a half times that to show the module windows whole, within the screen.
+    QSize size(972, 732);
+    if (QScreen* s = screen())
+        size = size.boundedTo(s->availableGeometry().size());
+    resize(size);
     centreOnScreen(this);
     updateTitle();
 
