@@ -68,8 +68,17 @@ FoodEditor::FoodEditor(MainWindow& main, QWidget* parent) : QWidget(parent), m_m
     setWindowTitle(QStringLiteral("Datensatzeditor"));
 
     auto* outer = new QVBoxLayout(this);
+    // The name across the top, the numbers in two columns: energy to vitamin E on the left,
+    // potassium to the usual quantity, unit and category on the right.
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(10);
+    grid->setVerticalSpacing(4);
+    auto place = [grid](int i, QWidget* caption, QWidget* field) {
+        const int row = i == 0 ? 0 : (i <= 6 ? i : i - 6);
+        const int col = i >= 7 ? 3 : 0;
+        grid->addWidget(caption, row, col);
+        grid->addWidget(field, row, col + 1, 1, i == 0 ? 4 : 1);
+    };
     for (int i = 0; i < kBoxCount; ++i) {
         auto* box = new QLineEdit(this);
         box->setObjectName(QStringLiteral("Text1_%1").arg(i));
@@ -83,8 +92,7 @@ FoodEditor::FoodEditor(MainWindow& main, QWidget* parent) : QWidget(parent), m_m
         m_boxes[i] = box;
         auto* caption = new QLabel(QString::fromUtf8(kBoxes[i].caption), this);
         caption->setBuddy(box);
-        grid->addWidget(caption, i, 0);
-        grid->addWidget(box, i, 1, 1, i == 0 ? 2 : 1);
+        place(i, caption, box);
     }
 
     auto makeCombo = [this](const QString& name, const char* const* items, int count) {
@@ -102,11 +110,10 @@ FoodEditor::FoodEditor(MainWindow& main, QWidget* parent) : QWidget(parent), m_m
     m_unit->setCurrentText(QStringLiteral("Portion"));
     m_category = makeCombo(QStringLiteral("Combo1"), kCategories, int(std::size(kCategories)));
     m_category->setCurrentText(QString());
-    grid->addWidget(new QLabel(QStringLiteral("Einheit"), this), kBoxCount, 0);
-    grid->addWidget(m_unit, kBoxCount, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Kategorie"), this), kBoxCount + 1, 0);
-    grid->addWidget(m_category, kBoxCount + 1, 1);
-    grid->setColumnStretch(2, 1);
+    place(kBoxCount, new QLabel(QStringLiteral("Einheit"), this), m_unit);
+    place(kBoxCount + 1, new QLabel(QStringLiteral("Kategorie"), this), m_category);
+    grid->setColumnMinimumWidth(2, 12);
+    grid->setColumnStretch(5, 1);
     outer->addLayout(grid);
 
     auto* buttons = new QHBoxLayout;
