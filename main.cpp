@@ -16,6 +16,10 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("kostmo"));
     QApplication::setApplicationDisplayName(QStringLiteral("Kostmo"));
 
+    // Without a real locale ("C"), numbers follow the German conventions the program is made for.
+    if (QLocale::system().language() == QLocale::C)
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+
     // German captions for Qt's own buttons ("Ja", "Nein", "Abbrechen").
     QTranslator qtTranslator;
     if (qtTranslator.load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"), QStringLiteral("_"),

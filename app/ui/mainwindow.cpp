@@ -296,6 +296,9 @@ QWidget* MainWindow::showModule(Module m)
             m_modules.erase(it);
         setStatusText(QString());
     });
+    // New module windows open at the top left, each one a step below the ones already open.
+    const int step = 24 * int(m_mdi->subWindowList().size() - 1);
+    sub->move(step, step);
     sub->show();
     return w;
 }

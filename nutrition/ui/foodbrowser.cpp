@@ -21,6 +21,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -413,7 +414,7 @@ bool FoodBrowser::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
         if (watched == m_text6 && key->text() == QLatin1String(".")) {
-            m_text6->insert(QStringLiteral(","));
+            m_text6->insert(QLocale().decimalPoint());
             return true;
         }
     }

@@ -8,6 +8,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -128,12 +129,12 @@ Naehrstoffrechner::Naehrstoffrechner(AppContext& ctx, MainWindow* main, QWidget*
     // Buttons.
     auto* saveButton = new QPushButton(this);
     saveButton->setObjectName(QStringLiteral("SSCommand1"));
-    saveButton->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    saveButton->setIcon(QIcon(QStringLiteral(":/icons/speichern.png")));
     saveButton->setIconSize(QSize(24, 24));
     saveButton->setToolTip(QStringLiteral("Speichern"));
     auto* closeButton = new QPushButton(this);
     closeButton->setObjectName(QStringLiteral("Command3D1"));
-    closeButton->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    closeButton->setIcon(QIcon(QStringLiteral(":/icons/schliessen.png")));
     closeButton->setIconSize(QSize(24, 24));
     closeButton->setToolTip(QStringLiteral("Schließen"));
     auto* manualButton = new QPushButton(QStringLiteral("Manuelle Änderung"), this);

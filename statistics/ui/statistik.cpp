@@ -66,7 +66,7 @@ Statistik::Statistik(AppContext& ctx, QWidget* parent) : QWidget(parent), m_ctx(
     m_dates->setUniformItemSizes(true);
     m_entries = new QListWidget(this);
     m_entries->setObjectName(QStringLiteral("List2"));
-    m_entries->setMinimumWidth(220);
+    m_entries->setMinimumWidth(380);
 
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(6);
