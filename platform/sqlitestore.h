@@ -83,13 +83,16 @@ private:
     std::vector<QByteArray> m_keep;
 };
 
-// Told about rows deleted through the connection and about rollbacks.
+// Told about rows of one table changed through the connection, and about rollbacks.
 class RowListener {
 public:
     virtual ~RowListener() = default;
     virtual const QByteArray& listenedTable() const = 0;
     virtual void rowDeleted(qint64 rowid) = 0;
+    virtual void rowUpdated(qint64 rowid) = 0;
     virtual void rolledBack() = 0;
+    // Before this layer changes a record of the table in place (queries are allowed here).
+    virtual void beforeEdit() = 0;
 };
 
 class Connection {
@@ -129,6 +132,7 @@ public:
 
     void listen(RowListener* l);
     void unlisten(RowListener* l);
+    void aboutToEdit(const QByteArray& table);
 
     // Whether a file (canonical path) is open through a connection of this process.
     static bool isFileOpen(const QString& path);
