@@ -253,10 +253,13 @@ public:
         m_mode = Mode::None;
         const qint64 rowid = currentRowid();
         beforeRemove(rowid);
-        {
+        try {
             Stmt st = m_conn->prepare(m_info->remove);
             st.bindInt64(1, rowid);
             st.step();
+        } catch (...) {
+            removeFailed();
+            throw;
         }
         const bool wasGone = sqlite3_changes(m_conn->db()) == 0;
         afterRemove();
@@ -281,6 +284,7 @@ protected:
     virtual void afterAdd(qint64 rowid, const std::vector<QVariant>& values) = 0;
     virtual void afterEdit(const std::vector<QVariant>&) {}
     virtual void beforeRemove(qint64) {}
+    virtual void removeFailed() {}
     virtual void afterRemove() = 0;
 
     // A move drops an unfinished edit.
@@ -889,7 +893,7 @@ public:
         };
         ReadBatch batch(*m_conn);
         {
-            Stmt st = m_conn->prepare(selectSql({pos}, -1, nullptr));
+            Stmt st = m_conn->prepare(selectSql({pos}, false, nullptr));
             bindCriterion(st);
             while (st.step()) {
                 const qint64 rowid = st.int64(0);
@@ -979,6 +983,7 @@ protected:
     }
 
     void beforeRemove(qint64 rowid) override { m_ignore = rowid; }
+    void removeFailed() override { m_ignore = kGone; }
 
     void afterRemove() override
     {
@@ -1025,8 +1030,9 @@ private:
     bool isMemo(int pos) const { return m_info->def.fields[static_cast<size_t>(pos)].type == FieldType::Memo; }
 
     // SELECT rowid and `fields` of the members in set order (rowid order left to the caller when
-    // *sortByRowid is set), limited to rowids up to `maxRowid` unless it is negative.
-    std::string selectSql(const std::vector<int>& fields, qint64 maxRowid, bool* sortByRowid) const
+    // *sortByRowid is set), limited to rowids up to the parameter after the criterion's when
+    // `limitRowid` is set.
+    std::string selectSql(const std::vector<int>& fields, bool limitRowid, bool* sortByRowid) const
     {
         std::vector<int> refs = m_criterionFields;
         refs.insert(refs.end(), fields.begin(), fields.end());
@@ -1050,8 +1056,8 @@ private:
         std::vector<std::string> conditions;
         if (!m_compiled.where.empty())
             conditions.push_back(m_compiled.where);
-        if (maxRowid >= 0)
-            conditions.push_back("rowid <= " + std::to_string(maxRowid));
+        if (limitRowid)
+            conditions.push_back("rowid <= ?" + std::to_string(m_compiled.values.size() + 1));
         for (size_t i = 0; i < conditions.size(); ++i)
             sql += (i ? " AND " : " WHERE ") + conditions[i];
         if (sortByRowid)
@@ -1110,7 +1116,7 @@ private:
         std::sort(fields.begin(), fields.end());
 
         bool sortByRowid = false;
-        const std::string sql = selectSql(fields, m_maxRowid, &sortByRowid);
+        const std::string sql = selectSql(fields, true, &sortByRowid);
         std::vector<qint64> ids;
         std::vector<Cell> cells;
         std::string arena;
@@ -1118,6 +1124,7 @@ private:
         {
             Stmt st = m_conn->prepare(sql);
             bindCriterion(st);
+            st.bindInt64(static_cast<int>(m_compiled.values.size() + 1), m_maxRowid);
             while (st.step()) {
                 ids.push_back(st.int64(0));
                 for (size_t k = 0; k < width; ++k)
