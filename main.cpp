@@ -5,6 +5,9 @@
 #include "platform/ui/qtreportengine.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <cstdio>
 
 int main(int argc, char** argv)
@@ -12,6 +15,12 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kostmo"));
     QApplication::setApplicationDisplayName(QStringLiteral("Kostmo"));
+
+    // German captions for Qt's own buttons ("Ja", "Nein", "Abbrechen").
+    QTranslator qtTranslator;
+    if (qtTranslator.load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTranslator);
 
     kostmo::QtDialogs dialogs;
     kostmo::QtHelpViewer help;

@@ -25,7 +25,7 @@ QString numberPrintForm(double value);
 // number; 0 when there is none.
 double leadingNumber(const QString& text);
 
-// A number written in the locale (decimal sign, group separators, sign, surrounding blanks);
+// A number written in the locale (decimal sign, sign, surrounding blanks; no group separators);
 // nothing when the text is not a number.
 std::optional<double> parseLocaleNumber(const QString& text, const QLocale& locale = QLocale());
 

@@ -15,8 +15,9 @@ const TableDef& statistiktabelle::definition()
          doubleField(QStringLiteral("Magnesium")), textField(QStringLiteral("Einheit"), 50),
          textField(QStringLiteral("Menge"), 50), textField(QStringLiteral("user"), 50),
          textField(QStringLiteral("Datum"), 8), doubleField(QStringLiteral("Cholesterin"))},
-        // Not part of the stored order; speeds up the per-user lists.
-        {{QStringLiteral("userindex"), QStringLiteral("user"), false}}};
+        // Not part of the stored order; they speed up the per-user lists and the day totals.
+        {{QStringLiteral("userindex"), QStringLiteral("user"), false},
+         {QStringLiteral("datumindex"), QStringLiteral("Datum"), false}}};
     return def;
 }
 

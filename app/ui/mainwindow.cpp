@@ -1,21 +1,69 @@
-// The main window MDIForm1: frame, status panel and the module windows.
+// The main window MDIForm1: toolbar, menus, status panel, routing, users, compaction, exit.
 #include "app/ui/mainwindow.h"
 
+#include "app/compaction.h"
 #include "app/startup.h"
+#include "app/usertables.h"
+#include "app/users.h"
+#include "app/ui/aboutwindow.h"
+#include "app/ui/userlist.h"
+#include "app/ui/usershow.h"
+#include "platform/ui/centre.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QScreen>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenuBar>
 #include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 namespace kostmo {
 
-MainWindow::MainWindow(AppContext& ctx, QWidget* parent) : QMainWindow(parent), m_ctx(ctx)
+namespace {
+
+const char* const kHintProperty = "kostmoHint";
+
+QWidget* toolGroup(QWidget* parent, const QString& caption, const char* labelName, QHBoxLayout** row)
+{
+    auto* group = new QWidget(parent);
+    auto* column = new QVBoxLayout(group);
+    column->setContentsMargins(4, 0, 4, 0);
+    column->setSpacing(2);
+    auto* label = new QLabel(caption, group);
+    label->setObjectName(QString::fromLatin1(labelName));
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    column->addWidget(label);
+    *row = new QHBoxLayout;
+    (*row)->setSpacing(2);
+    column->addLayout(*row);
+    return group;
+}
+
+} // namespace
+
+MainWindow::MainWindow(AppContext& ctx, QWidget* parent) : MainWindow(ctx, ModuleFactory(), parent) {}
+
+MainWindow::MainWindow(AppContext& ctx, ModuleFactory factory, QWidget* parent)
+    : QMainWindow(parent), m_ctx(ctx), m_moduleFactory(std::move(factory))
 {
     setObjectName(QStringLiteral("MDIForm1"));
     setAttribute(Qt::WA_DeleteOnClose, false);
+    setWindowIcon(QIcon(QStringLiteral(":/icons/kostmo.png")));
+
     m_mdi = new QMdiArea(this);
     m_mdi->setObjectName(QStringLiteral("mdiArea"));
+    m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(m_mdi);
 
     m_status = new QLabel(this);
@@ -23,13 +71,162 @@ MainWindow::MainWindow(AppContext& ctx, QWidget* parent) : QMainWindow(parent), 
     m_status->setFrameShape(QFrame::Panel);
     m_status->setFrameShadow(QFrame::Sunken);
     statusBar()->addWidget(m_status, 1);
+    statusBar()->setSizeGripEnabled(false);
 
-    // 9720 x 7320 twips at 96 dpi.
-    resize(648, 488);
+    buildToolbar();
+    buildMenus();
+
+    // 9720 x 7320 twips (648 x 488 at 96 dpi) was meant for 8-point dialog fonts; today's fonts
+    // need one and a half times that to show the module windows whole, within the screen.
+    QSize size(972, 732);
+    if (QScreen* s = screen())
+        size = size.boundedTo(s->availableGeometry().size());
+    resize(size);
+    centreOnScreen(this);
     updateTitle();
+
+    if (m_ctx.userState == UserState::FirstStart) {
+        setModuleCommandsEnabled(false);
+        showModule(Module::Calculator);
+    }
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    // Children die after this body; their destroyed() signals must not reach this window any more.
+    const auto children = findChildren<QObject*>();
+    for (QObject* child : children)
+        QObject::disconnect(child, nullptr, this, nullptr);
+}
+
+// ---- building ------------------------------------------------------------------------------
+
+QAbstractButton* MainWindow::addToolButton(QWidget* parent, const char* name, const char* icon, const QString& hint,
+                                           void (MainWindow::*command)())
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setIcon(QIcon(QStringLiteral(":/icons/") + QString::fromLatin1(icon)));
+    button->setIconSize(QSize(32, 32));
+    button->setFixedSize(42, 42);
+    button->setToolTip(hint);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setProperty(kHintProperty, hint);
+    button->installEventFilter(this);
+    connect(button, &QToolButton::clicked, this, command);
+    return button;
+}
+
+void MainWindow::buildToolbar()
+{
+    auto* bar = new QToolBar(this);
+    bar->setObjectName(QStringLiteral("Toolbar"));
+    bar->setMovable(false);
+    bar->setFloatable(false);
+    bar->toggleViewAction()->setVisible(false);
+    addToolBar(Qt::TopToolBarArea, bar);
+
+    auto* picture = new QFrame(bar);
+    picture->setObjectName(QStringLiteral("Picture1"));
+    picture->setMouseTracking(true);
+    picture->installEventFilter(this);
+    auto* row = new QHBoxLayout(picture);
+    row->setContentsMargins(2, 2, 2, 2);
+    row->setSpacing(8);
+
+    QHBoxLayout* main = nullptr;
+    row->addWidget(toolGroup(picture, QStringLiteral("Hauptmodule"), "Label1", &main));
+    main->addWidget(addToolButton(picture, "Command3D2", "food.png", QStringLiteral("Aufruf Nahrungsmitteldatenbank"),
+                                  &MainWindow::toolbarFood));
+    main->addWidget(addToolButton(picture, "Command3D1", "recipes.png", QStringLiteral("Aufruf Rezeptmodul"),
+                                  &MainWindow::toolbarRecipes));
+    main->addWidget(addToolButton(picture, "Command3D5", "mealmaster.png", QStringLiteral("Aufruf Meal-Master Modul"),
+                                  &MainWindow::toolbarMealMaster));
+
+    QHBoxLayout* utilities = nullptr;
+    row->addWidget(toolGroup(picture, QStringLiteral("Utilities"), "Label2", &utilities));
+    utilities->addWidget(addToolButton(picture, "Command3D4", "calculator.png", QStringLiteral("Lädt Nährstoffrechner"),
+                                       &MainWindow::toolbarCalculator));
+    utilities->addWidget(addToolButton(picture, "Command3D3", "statistics.png",
+                                       QStringLiteral("Zeigt Statistik des ausgewählten Users"),
+                                       &MainWindow::toolbarStatistics));
+    utilities->addWidget(
+        addToolButton(picture, "Settings", "settings.png", QStringLiteral("Programm Setup"), &MainWindow::openSettings));
+    utilities->addWidget(addToolButton(picture, "command3d7", "compact.png", QStringLiteral("Datenbankpflege"),
+                                       &MainWindow::compactDatabaseCommand));
+
+    row->addStretch(1);
+    auto* end = new QHBoxLayout;
+    end->setSpacing(2);
+    end->addWidget(addToolButton(picture, "Command3D6", "help.png", QStringLiteral("Hilfe"), &MainWindow::openHelp));
+    end->addWidget(addToolButton(picture, "Ende", "exit.png", QStringLiteral("Und tschueß..."), &MainWindow::exitCommand));
+    row->addLayout(end);
+    row->setAlignment(end, Qt::AlignBottom);
+
+    picture->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    bar->addWidget(picture);
+
+    for (const char* name : {"Command3D1", "Command3D2", "Command3D3", "Command3D4", "Command3D5", "Settings",
+                             "command3d7"})
+        m_moduleCommands.push_back(picture->findChild<QToolButton*>(QString::fromLatin1(name)));
+}
+
+QAction* MainWindow::addCommand(QMenu* menu, const char* name, const QString& caption, const QKeySequence& shortcut,
+                                void (MainWindow::*command)())
+{
+    auto* action = menu->addAction(caption);
+    action->setObjectName(QString::fromLatin1(name));
+    action->setShortcut(shortcut);
+    action->setShortcutContext(Qt::WindowShortcut);
+    connect(action, &QAction::triggered, this, command);
+    return action;
+}
+
+void MainWindow::buildMenus()
+{
+    QMenuBar* bar = menuBar();
+
+    auto topCommand = [&](const char* name, const QString& caption, void (MainWindow::*command)()) {
+        QAction* action = bar->addAction(caption);
+        action->setObjectName(QString::fromLatin1(name));
+        connect(action, &QAction::triggered, this, command);
+        m_moduleCommands.push_back(action);
+    };
+    topCommand("nmdb", QStringLiteral("&Nahrungsmittel"), &MainWindow::menuFood);
+    topCommand("rez", QStringLiteral("&Rezepte"), &MainWindow::menuRecipes);
+    topCommand("mmaster", QStringLiteral("&MM"), &MainWindow::menuMealMaster);
+
+    QMenu* ut = bar->addMenu(QStringLiteral("U&tilities"));
+    ut->setObjectName(QStringLiteral("ut"));
+    m_moduleCommands.push_back(ut->menuAction());
+    m_moduleCommands.push_back(
+        addCommand(ut, "rech", QStringLiteral("Rechner"), QKeySequence(Qt::CTRL | Qt::Key_R), &MainWindow::menuCalculator));
+    m_moduleCommands.push_back(addCommand(ut, "stat", QStringLiteral("Statistik"), QKeySequence(Qt::CTRL | Qt::Key_S),
+                                          &MainWindow::menuStatistics));
+    m_moduleCommands.push_back(
+        addCommand(ut, "sete", QStringLiteral("Settings"), QKeySequence(Qt::CTRL | Qt::Key_G), &MainWindow::openSettings));
+    m_moduleCommands.push_back(addCommand(ut, "dbpfleg", QStringLiteral("Datenbankpflege"),
+                                          QKeySequence(Qt::CTRL | Qt::Key_D), &MainWindow::compactDatabaseCommand));
+
+    QMenu* ola = bar->addMenu(QStringLiteral("&User"));
+    ola->setObjectName(QStringLiteral("ola"));
+    m_moduleCommands.push_back(ola->menuAction());
+    m_moduleCommands.push_back(addCommand(ola, "changeuser", QStringLiteral("User &wechseln"),
+                                          QKeySequence(Qt::CTRL | Qt::Key_W), &MainWindow::switchUserCommand));
+    m_moduleCommands.push_back(addCommand(ola, "newuser", QStringLiteral("User &hinzufügen"),
+                                          QKeySequence(Qt::CTRL | Qt::Key_H), &MainWindow::addUserCommand));
+    m_moduleCommands.push_back(addCommand(ola, "deluser", QStringLiteral("User &löschen"),
+                                          QKeySequence(Qt::CTRL | Qt::Key_L), &MainWindow::deleteUserCommand));
+    m_moduleCommands.push_back(addCommand(ola, "schowuser", QStringLiteral("User &anzeigen"),
+                                          QKeySequence(Qt::CTRL | Qt::Key_A), &MainWindow::showUsersCommand));
+
+    QMenu* infas = bar->addMenu(QStringLiteral("&Info"));
+    infas->setObjectName(QStringLiteral("infas"));
+    m_moduleCommands.push_back(addCommand(infas, "inf", QStringLiteral("Über Kostmo"), {}, &MainWindow::openAbout));
+    addCommand(infas, "kostmohilfe1", QStringLiteral("Hilfe Index "), QKeySequence(Qt::Key_F1), &MainWindow::openHelp);
+}
+
+// ---- frame ---------------------------------------------------------------------------------
 
 void MainWindow::setStatusText(const QString& text)
 {
@@ -44,6 +241,26 @@ QString MainWindow::statusText() const
 void MainWindow::updateTitle()
 {
     setWindowTitle(mainWindowTitle(m_ctx.currentUser));
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    const QVariant hint = watched->property(kHintProperty);
+    if (hint.isValid()) {
+        auto* button = static_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Enter && button->isEnabled())
+            setStatusText(hint.toString());
+        else if (event->type() == QEvent::Leave)
+            setStatusText(QString());
+    } else if (watched->objectName() == QLatin1String("Picture1") && event->type() == QEvent::MouseMove) {
+        setStatusText(QString());
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::keepStatusEmptyWhenClosed(QObject* window)
+{
+    connect(window, &QObject::destroyed, this, [this] { setStatusText(QString()); });
 }
 
 QWidget* MainWindow::module(Module m) const
@@ -64,7 +281,9 @@ QWidget* MainWindow::showModule(Module m)
         w->update();
         return w;
     }
-    QWidget* w = createModuleWindow(m, *this);
+    QWidget* w = m_moduleFactory ? m_moduleFactory(m, *this) : nullptr;
+    if (!w)
+        w = createModuleWindow(m, *this);
     if (!w)
         return nullptr;
     QMdiSubWindow* sub = m_mdi->addSubWindow(w);
@@ -75,6 +294,7 @@ QWidget* MainWindow::showModule(Module m)
         auto it = m_modules.find(m);
         if (it != m_modules.end() && it->second == sub)
             m_modules.erase(it);
+        setStatusText(QString());
     });
     sub->show();
     return w;
@@ -88,9 +308,16 @@ void MainWindow::closeModule(Module m)
     QMdiSubWindow* sub = it->second;
     m_modules.erase(it);
     if (sub) {
-        sub->close();
-        delete sub;
+        // Deleted later: the call may come from a handler of that very window.
+        sub->hide();
+        sub->deleteLater();
     }
+}
+
+void MainWindow::closeModules(std::initializer_list<Module> modules)
+{
+    for (Module m : modules)
+        closeModule(m);
 }
 
 FoodBrowserHooks* MainWindow::foodBrowser() const
@@ -103,6 +330,330 @@ StatisticsHooks* MainWindow::statistics() const
     return dynamic_cast<StatisticsHooks*>(module(Module::Statistics));
 }
 
-void MainWindow::setModuleCommandsEnabled(bool) {}
+void MainWindow::setModuleCommandsEnabled(bool enabled)
+{
+    m_commandsEnabled = enabled;
+    for (QObject* command : m_moduleCommands) {
+        if (auto* action = qobject_cast<QAction*>(command))
+            action->setEnabled(enabled);
+        else if (auto* widget = qobject_cast<QWidget*>(command))
+            widget->setEnabled(enabled);
+    }
+}
+
+void MainWindow::fillStatistics()
+{
+    showModule(Module::Statistics);
+    if (StatisticsHooks* s = statistics())
+        s->fill();
+}
+
+// ---- routing -------------------------------------------------------------------------------
+
+void MainWindow::toolbarFood()
+{
+    BusyPointer busy(m_ctx.dialogs());
+    showModule(Module::FoodBrowser);
+}
+
+void MainWindow::menuFood()
+{
+    BusyPointer busy(m_ctx.dialogs());
+    showModule(Module::FoodBrowser);
+}
+
+void MainWindow::toolbarRecipes()
+{
+    showModule(Module::RecipeBrowser);
+}
+
+void MainWindow::menuRecipes()
+{
+    BusyPointer busy(m_ctx.dialogs());
+    showModule(Module::RecipeBrowser);
+}
+
+void MainWindow::toolbarMealMaster()
+{
+    showModule(Module::MealMaster);
+}
+
+void MainWindow::menuMealMaster()
+{
+    BusyPointer busy(m_ctx.dialogs());
+    showModule(Module::MealMaster);
+}
+
+void MainWindow::toolbarCalculator()
+{
+    closeModules({Module::FoodBrowser, Module::Statistics, Module::RecipeBrowser, Module::MealMaster});
+    showModule(Module::Calculator);
+}
+
+void MainWindow::menuCalculator()
+{
+    {
+        BusyPointer busy(m_ctx.dialogs());
+        showModule(Module::Calculator);
+    }
+    closeModules({Module::FoodBrowser, Module::Statistics});
+}
+
+void MainWindow::toolbarStatistics()
+{
+    fillStatistics();
+    closeModules({Module::Calculator, Module::FoodBrowser});
+}
+
+void MainWindow::menuStatistics()
+{
+    closeModule(Module::FoodBrowser);
+    fillStatistics();
+}
+
+void MainWindow::openSettings()
+{
+    closeModules({Module::FoodBrowser, Module::Statistics, Module::Calculator, Module::RecipeBrowser,
+                  Module::MealMaster});
+    if (!m_settings) {
+        QWidget* w = m_settingsFactory ? m_settingsFactory(*this) : nullptr;
+        if (!w)
+            w = createSettingsWindow(*this);
+        if (!w)
+            return;
+        m_settings = w;
+        keepStatusEmptyWhenClosed(w);
+    }
+    m_settings->show();
+    m_settings->raise();
+    m_settings->activateWindow();
+}
+
+void MainWindow::openHelp()
+{
+    m_ctx.help().showHelp(m_ctx.dataPath(QStringLiteral("kostmo.hlp")), QStringLiteral("index"));
+}
+
+void MainWindow::openAbout()
+{
+    if (!m_about) {
+        m_about = new AboutWindow(this);
+        keepStatusEmptyWhenClosed(m_about);
+    }
+    m_about->show();
+    m_about->raise();
+    m_about->activateWindow();
+}
+
+void MainWindow::showDbError(const QString& text)
+{
+    m_ctx.dialogs().message(text, QStringLiteral("Datenbankfehler"), MsgIcon::Stop, MsgButtons::Ok);
+}
+
+// ---- exit and compaction -------------------------------------------------------------------
+
+void MainWindow::recordCurrentUser()
+{
+    if (m_ctx.userState == UserState::FirstStart)
+        return;
+    try {
+        writeCurrentUser(m_ctx);
+    } catch (const DbError& e) {
+        showDbError(e.message());
+    }
+}
+
+void MainWindow::exitCommand()
+{
+    recordCurrentUser();
+    endProgram();
+}
+
+void MainWindow::endProgram()
+{
+    if (m_ended)
+        return;
+    m_ended = true;
+    Q_EMIT programEnded();
+    if (m_endHandler) {
+        m_endHandler();
+        return;
+    }
+    QTimer::singleShot(0, qApp, [] {
+        QApplication::closeAllWindows();
+        QCoreApplication::quit();
+    });
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    // Closing the frame leaves the program like the exit command.
+    if (!m_ended) {
+        recordCurrentUser();
+        m_ended = true;
+        Q_EMIT programEnded();
+        if (m_endHandler)
+            m_endHandler();
+    }
+    QMainWindow::closeEvent(event);
+}
+
+void MainWindow::compactDatabaseCommand()
+{
+    FileRequest request;
+    request.title = QStringLiteral("Datenbank komprimieren");
+    request.filter = QStringLiteral("MM Datenbanken (*.mdb)|*.mdb");
+    request.filterIndex = 1;
+    QString dir = m_ctx.programDir;
+    while (dir.size() > 1 && (dir.endsWith(QLatin1Char('/')) || dir.endsWith(QLatin1Char('\\'))))
+        dir.chop(1);
+    request.initialDir = dir;
+    request.mustExist = true;
+    const std::optional<QString> chosen = m_ctx.dialogs().openFile(request);
+    if (!chosen || chosen->isEmpty())
+        return;
+
+    CompactionOutcome outcome;
+    {
+        BusyPointer busy(m_ctx.dialogs());
+        outcome = compactChosenDatabase(m_ctx, *chosen);
+    }
+    if (outcome.result != CompactionResult::Done) {
+        showDbError(compactionMessage(outcome));
+        return;
+    }
+    m_ctx.dialogs().message(kCompactionDone, kProgramTitle, MsgIcon::None, MsgButtons::Ok);
+    endProgram();
+}
+
+// ---- users ---------------------------------------------------------------------------------
+
+void MainWindow::switchUserCommand()
+{
+    closeModule(Module::Statistics);
+    QStringList names;
+    try {
+        names = userNames(m_ctx);
+    } catch (const DbError& e) {
+        showDbError(e.message());
+        return;
+    }
+    if (names.isEmpty())
+        return;
+    auto* list = qobject_cast<UserListWindow*>(m_userList.data());
+    if (!list) {
+        list = new UserListWindow(this);
+        connect(list, &UserListWindow::userChosen, this, &MainWindow::switchToUser);
+        keepStatusEmptyWhenClosed(list);
+        m_userList = list;
+    }
+    list->setNames(names);
+    list->show();
+    list->raise();
+    list->activateWindow();
+}
+
+void MainWindow::switchToUser(const QString& name)
+{
+    BusyPointer busy(m_ctx.dialogs());
+    closeModules({Module::Calculator, Module::FoodBrowser});
+    try {
+        kostmo::switchUser(m_ctx, name);
+    } catch (const DbError& e) {
+        showDbError(e.message());
+        return;
+    }
+    if (m_ctx.settings.autorefreshOn()) {
+        if (FoodBrowserHooks* browser = foodBrowser()) {
+            browser->refreshReferenceColumn();
+            browser->showTodayTotals();
+        }
+    }
+    updateTitle();
+    if (m_userList)
+        m_userList->close();
+}
+
+void MainWindow::addUserCommand()
+{
+    closeModules({Module::FoodBrowser, Module::Statistics, Module::Calculator, Module::RecipeBrowser,
+                  Module::MealMaster});
+    try {
+        if (!roomForAnotherUser(m_ctx)) {
+            m_ctx.dialogs().message(
+                QStringLiteral("Es sind maximal 5 User möglich. Löschen Sie unter 'Benutzer löschen' einen Benutzer"),
+                kProgramTitle, MsgIcon::None, MsgButtons::Ok);
+            return;
+        }
+    } catch (const DbError& e) {
+        showDbError(e.message());
+        return;
+    }
+    const QString name =
+        m_ctx.dialogs().input(QStringLiteral("Geben Sie Ihren Namen ein !"), QStringLiteral("Neuer User")).value_or(QString());
+    switch (checkNewUserName(name)) {
+    case NewNameCheck::Empty:
+        return;
+    case NewNameCheck::TooLong:
+        showDbError(QStringLiteral("Der Username darf maximal 20 Zeichen lang sein"));
+        return;
+    case NewNameCheck::Ok:
+        break;
+    }
+    m_ctx.currentUser = name;
+    m_ctx.userState = UserState::AddingUser;
+    setModuleCommandsEnabled(false);
+    showModule(Module::Calculator);
+}
+
+void MainWindow::deleteUserCommand()
+{
+    const QString name =
+        m_ctx.dialogs()
+            .input(QStringLiteral("Geben Sie den Namen des zu löschenden Benutzers ein"), kProgramTitle)
+            .value_or(QString());
+    DeleteUserResult result;
+    try {
+        result = deleteUser(m_ctx, name);
+    } catch (const DbError& e) {
+        showDbError(e.message());
+        return;
+    }
+    switch (result) {
+    case DeleteUserResult::IsCurrentUser:
+        m_ctx.dialogs().message(QStringLiteral("Der zur Zeit aktive User kann nicht gelöscht werden !"),
+                                QStringLiteral("Fehler"), MsgIcon::Stop, MsgButtons::Ok);
+        break;
+    case DeleteUserResult::NotFound:
+        m_ctx.dialogs().message(QStringLiteral("User nicht gelöscht, bzw. nicht vorhanden"), kProgramTitle,
+                                MsgIcon::None, MsgButtons::Ok);
+        break;
+    case DeleteUserResult::Deleted:
+        break;
+    }
+}
+
+void MainWindow::showUsersCommand()
+{
+    QStringList names;
+    try {
+        names = userNames(m_ctx);
+    } catch (const DbError& e) {
+        showDbError(e.message());
+        return;
+    }
+    if (names.isEmpty())
+        return;
+    auto* show = qobject_cast<UserShowWindow*>(m_userShow.data());
+    if (!show) {
+        show = new UserShowWindow(this);
+        keepStatusEmptyWhenClosed(show);
+        m_userShow = show;
+    }
+    show->setNames(names);
+    show->show();
+    show->raise();
+    show->activateWindow();
+}
 
 } // namespace kostmo

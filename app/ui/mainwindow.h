@@ -5,18 +5,30 @@
 #include "app/ui/modulehooks.h"
 
 #include <QMainWindow>
+#include <QPointer>
+#include <functional>
 #include <map>
+#include <vector>
 
+class QAbstractButton;
+class QAction;
 class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
+class QMenu;
 
 namespace kostmo {
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
+    // Replaces createModuleWindow (tests plug in stand-in windows); returning nullptr falls back
+    // to createModuleWindow.
+    using ModuleFactory = std::function<QWidget*(Module, MainWindow&)>;
+
     explicit MainWindow(AppContext& ctx, QWidget* parent = nullptr);
+    // With a module factory that is already used while loading (the calculator at a first start).
+    MainWindow(AppContext& ctx, ModuleFactory factory, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     AppContext& context() const { return m_ctx; }
@@ -41,15 +53,87 @@ public:
 
     // Enables or disables the module commands together.
     void setModuleCommandsEnabled(bool enabled);
+    bool moduleCommandsEnabled() const { return m_commandsEnabled; }
+
+    // Shows the statistics window and fills it.
+    void fillStatistics();
+
+    // Ends the program: after the exit command or a compaction. Runs the end handler when one is
+    // set, otherwise closes every window and quits the event loop.
+    void endProgram();
+    bool programHasEnded() const { return m_ended; }
+    void setEndProgramHandler(std::function<void()> handler) { m_endHandler = std::move(handler); }
+
+    // As the constructor's factory; likewise for createSettingsWindow.
+    void setModuleFactory(ModuleFactory factory) { m_moduleFactory = std::move(factory); }
+    using WindowFactory = std::function<QWidget*(MainWindow&)>;
+    void setSettingsFactory(WindowFactory factory) { m_settingsFactory = std::move(factory); }
+
+Q_SIGNALS:
+    void programEnded();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
+    void buildToolbar();
+    void buildMenus();
+    QAbstractButton* addToolButton(QWidget* parent, const char* name, const char* icon, const QString& hint,
+                                   void (MainWindow::*command)());
+    QAction* addCommand(QMenu* menu, const char* name, const QString& caption, const QKeySequence& shortcut,
+                        void (MainWindow::*command)());
+    void closeModules(std::initializer_list<Module> modules);
+    void keepStatusEmptyWhenClosed(QObject* window);
+
+    // Toolbar and menu commands.
+    void toolbarFood();
+    void menuFood();
+    void toolbarRecipes();
+    void menuRecipes();
+    void toolbarMealMaster();
+    void menuMealMaster();
+    void toolbarCalculator();
+    void menuCalculator();
+    void toolbarStatistics();
+    void menuStatistics();
+    void openSettings();
+    void compactDatabaseCommand();
+    void openHelp();
+    void openAbout();
+    void exitCommand();
+
+    // User commands.
+    void switchUserCommand();
+    void switchToUser(const QString& name);
+    void addUserCommand();
+    void deleteUserCommand();
+    void showUsersCommand();
+
+    void recordCurrentUser();
+    void showDbError(const QString& text);
+
     AppContext& m_ctx;
     QMdiArea* m_mdi = nullptr;
     QLabel* m_status = nullptr;
     std::map<Module, QMdiSubWindow*> m_modules;
+
+    std::vector<QObject*> m_moduleCommands;
+    bool m_commandsEnabled = true;
+    bool m_ended = false;
+    std::function<void()> m_endHandler;
+    ModuleFactory m_moduleFactory;
+    WindowFactory m_settingsFactory;
+
+    QPointer<QWidget> m_settings;
+    QPointer<QWidget> m_userList;
+    QPointer<QWidget> m_userShow;
+    QPointer<QWidget> m_about;
 };
 
 // Creates the window of a module as a child widget of `main`; nullptr for modules not built yet.
 QWidget* createModuleWindow(Module m, MainWindow& main);
+// Creates the settings dialog (a top-level window); nullptr until it is built.
+QWidget* createSettingsWindow(MainWindow& main);
 
 } // namespace kostmo

@@ -1,21 +1,35 @@
 // The one place where module windows are created for the main window.
 #include "app/ui/mainwindow.h"
+#include "app/ui/settingsdialog.h"
+#include "nutrition/ui/naehrstoffrechner.h"
+#include "statistics/ui/statistik.h"
 
 namespace kostmo {
 
 QWidget* createModuleWindow(Module m, MainWindow& main)
 {
-    (void)main;
     switch (m) {
+    case Module::Statistics:
+        return new Statistik(main.context(), &main);
     case Module::FoodBrowser:
     case Module::FoodEditor:
+        return nullptr;
     case Module::Calculator:
-    case Module::Statistics:
+        return new Naehrstoffrechner(main.context(), main);
     case Module::RecipeBrowser:
     case Module::MealMaster:
         return nullptr;
     }
     return nullptr;
+}
+
+} // namespace kostmo
+
+namespace kostmo {
+
+QWidget* createSettingsWindow(MainWindow& main)
+{
+    return new SettingsDialog(main.context(), &main, &main);
 }
 
 } // namespace kostmo

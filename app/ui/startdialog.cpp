@@ -6,6 +6,7 @@
 #include "platform/ui/centre.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -38,12 +39,11 @@ StartDialog::StartDialog(AppContext& ctx, std::function<void()> accepted, QWidge
     text->setObjectName(QStringLiteral("Label2"));
     text->setWordWrap(true);
 
-    const QIcon icon = style()->standardIcon(QStyle::SP_DialogApplyButton);
+    const QIcon icon = style()->standardIcon(QStyle::SP_MessageBoxInformation);
     auto* pictureLeft = new QLabel(this);
     pictureLeft->setObjectName(QStringLiteral("Picture1"));
-    pictureLeft->setPixmap(QIcon(QStringLiteral(":/icons/kostmo.png")).isNull()
-                               ? icon.pixmap(48, 48)
-                               : QIcon(QStringLiteral(":/icons/kostmo.png")).pixmap(48, 48));
+    const QString logo = QStringLiteral(":/icons/kostmo.png");
+    pictureLeft->setPixmap(QFile::exists(logo) ? QIcon(logo).pixmap(48, 48) : icon.pixmap(48, 48));
 
     m_name = new QLineEdit(this);
     m_name->setObjectName(QStringLiteral("Text1"));

@@ -4,8 +4,7 @@
 #include "platform/helpviewer.h"
 
 #include <QPointer>
-
-class QTextBrowser;
+#include <QTextBrowser>
 
 namespace kostmo {
 

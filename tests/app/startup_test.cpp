@@ -186,6 +186,7 @@ TEST(ProgramStart, FreshInstallShowsTheFirstStartDialog)
     EXPECT_TRUE(app->mainWindow()->isVisible());
     EXPECT_EQ(app->mainWindow()->windowTitle(), QStringLiteral("Kostmo v2.0 [Zwanzig Zeichen Name]"));
     EXPECT_EQ(app->context().userState, UserState::FirstStart);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(app->startDialog(), nullptr);  // closed and gone
 }
 
@@ -196,6 +197,7 @@ TEST(ProgramStart, EmptyNameClosesTheFirstStartDialog)
     auto app = env.startProgram();
     ASSERT_TRUE(app && app->startDialog());
     QTest::mouseClick(app->startDialog()->findChild<QPushButton*>(QStringLiteral("Command3D1")), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(app->startDialog(), nullptr);
     EXPECT_EQ(app->mainWindow(), nullptr);
 }

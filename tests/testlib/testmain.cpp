@@ -3,6 +3,12 @@
 #include <QLocale>
 #include <gtest/gtest.h>
 
+// Qt and fontconfig keep caches until exit; the sanitizer build checks memory errors, not leaks.
+extern "C" const char* __asan_default_options()
+{
+    return "detect_leaks=0";
+}
+
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

@@ -1,0 +1,148 @@
+// Compaction of a database file chosen by the user.
+#include "app/compaction.h"
+
+#include "app/usertables.h"
+#include "nutrition/kaltab.h"
+#include "statistics/statistiktabelle.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace kostmo {
+
+namespace {
+
+QString normalised(const QString& path)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+} // namespace
+
+bool samePathIgnoringCase(const QString& a, const QString& b)
+{
+    return QString::compare(normalised(a), normalised(b), Qt::CaseInsensitive) == 0;
+}
+
+CompactionTarget compactionTarget(const AppContext& ctx, const QString& path)
+{
+    if (samePathIgnoringCase(path, ctx.dataPath(QStringLiteral("kostat.mdb"))))
+        return CompactionTarget::UserDatabase;
+    if (samePathIgnoringCase(path, ctx.dataPath(QStringLiteral("diaet.mdb"))))
+        return CompactionTarget::MainDatabase;
+    return CompactionTarget::MealMaster;
+}
+
+bool mealMasterOpenedThisRun(const AppContext& ctx, const QString& path)
+{
+    for (const QString& opened : ctx.mealMasterOpened) {
+        if (samePathIgnoringCase(opened, path))
+            return true;
+    }
+    return false;
+}
+
+void closeHandlesFor(AppContext& ctx, CompactionTarget target)
+{
+    switch (target) {
+    case CompactionTarget::UserDatabase:
+        ctx.kobenutzer.reset();
+        ctx.userdaten.reset();
+        ctx.intakeSet.reset();
+        if (ctx.userDb)
+            ctx.userDb->close();
+        ctx.userDb.reset();
+        break;
+    case CompactionTarget::MainDatabase:
+        ctx.foodTable.reset();
+        ctx.foodSet.reset();
+        if (ctx.mainDb)
+            ctx.mainDb->close();
+        ctx.mainDb.reset();
+        break;
+    case CompactionTarget::MealMaster:
+        break;
+    }
+}
+
+void reopenHandlesFor(AppContext& ctx, CompactionTarget target)
+{
+    switch (target) {
+    case CompactionTarget::UserDatabase:
+        ctx.userDb = Database::open(ctx.dataPath(QStringLiteral("kostat.mdb")));
+        ctx.intakeSet = ctx.userDb->openRecordset(QString::fromLatin1(statistiktabelle::kTable));
+        ctx.kobenutzer = ctx.userDb->openTable(QString::fromLatin1(kobenutzer::kTable));
+        ctx.userdaten = ctx.userDb->openTable(QString::fromLatin1(userdaten::kTable));
+        ctx.userdaten->setIndex(QString::fromLatin1(userdaten::kIndex));
+        break;
+    case CompactionTarget::MainDatabase:
+        ctx.mainDb = Database::open(ctx.dataPath(QStringLiteral("diaet.mdb")));
+        ctx.foodSet = ctx.mainDb->openRecordset(QString::fromLatin1(kaltab::kTable));
+        ctx.foodTable = ctx.mainDb->openTable(QString::fromLatin1(kaltab::kTable));
+        break;
+    case CompactionTarget::MealMaster:
+        break;
+    }
+}
+
+QString compactionTempPath(const AppContext& ctx)
+{
+    return ctx.dataPath(QStringLiteral("sichern.mdb"));
+}
+
+CompactionOutcome compactChosenDatabase(AppContext& ctx, const QString& path)
+{
+    const CompactionTarget target = compactionTarget(ctx, path);
+    if (target == CompactionTarget::MealMaster && mealMasterOpenedThisRun(ctx, path))
+        return {CompactionResult::InUse, {}};
+
+    closeHandlesFor(ctx, target);
+    CompactionOutcome outcome{CompactionResult::Done, {}};
+    try {
+        compactDatabase(path, compactionTempPath(ctx));
+    } catch (const DbError& e) {
+        switch (e.kind()) {
+        case DbErrorKind::FileInUse:
+            outcome.result = CompactionResult::InUse;
+            break;
+        case DbErrorKind::OtherVersion:
+            outcome.result = CompactionResult::OtherVersion;
+            break;
+        case DbErrorKind::NotADatabase:
+            outcome.result = CompactionResult::NotADatabase;
+            break;
+        default:
+            outcome.result = CompactionResult::Failed;
+            outcome.detail = e.message();
+            break;
+        }
+    }
+    if (outcome.result != CompactionResult::Done) {
+        try {
+            reopenHandlesFor(ctx, target);
+        } catch (const DbError& e) {
+            if (outcome.detail.isEmpty())
+                outcome.detail = e.message();
+        }
+    }
+    return outcome;
+}
+
+QString compactionMessage(const CompactionOutcome& outcome)
+{
+    switch (outcome.result) {
+    case CompactionResult::Done:
+        return {};
+    case CompactionResult::InUse:
+        return QStringLiteral("Meal-Master Datenbanken können nur direkt nach dem Programmstart komprimiert werden !");
+    case CompactionResult::OtherVersion:
+        return QStringLiteral("Diese Datenbank hat ein inkompatibles Format !");
+    case CompactionResult::NotADatabase:
+        return QStringLiteral("Die gewählte Datei ist keine Access Datenbank !");
+    case CompactionResult::Failed:
+        return outcome.detail;
+    }
+    return outcome.detail;
+}
+
+} // namespace kostmo

@@ -1,0 +1,46 @@
+// The settings dialog "Settingss": display units, search and refresh, Meal-Master import.
+#pragma once
+
+#include "app/appcontext.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class QCheckBox;
+class QRadioButton;
+
+namespace kostmo {
+
+class MainWindow;
+
+class SettingsDialog : public QWidget {
+    Q_OBJECT
+public:
+    // A separate window; its controls show ctx.settings. Closing it empties the status panel of
+    // `main` (when given).
+    SettingsDialog(AppContext& ctx, MainWindow* main, QWidget* parent = nullptr);
+
+    // "OK": the controls into ctx.settings and ko20.ini, then close.
+    void apply();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    AppContext& m_ctx;
+    QPointer<MainWindow> m_main;
+    QRadioButton* m_kcal = nullptr;
+    QRadioButton* m_kj = nullptr;
+    QRadioButton* m_grams = nullptr;
+    QRadioButton* m_breadUnits = nullptr;
+    QCheckBox* m_autojoker = nullptr;
+    QCheckBox* m_autorefresh = nullptr;
+    QRadioButton* m_overwrite = nullptr; // "1"
+    QRadioButton* m_append = nullptr;    // "2"
+    QRadioButton* m_ignore = nullptr;    // "3"
+};
+
+// Creates the settings dialog (or takes the open one) and shows it in front of `main`.
+SettingsDialog* showSettingsDialog(MainWindow& main);
+
+} // namespace kostmo

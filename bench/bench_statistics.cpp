@@ -1,0 +1,155 @@
+// Statistics window fill and today's totals with 200,000 intake records of five users.
+#include "app/install.h"
+#include "app/startup.h"
+#include "app/usertables.h"
+#include "platform/database.h"
+#include "platform/helpviewer.h"
+#include "platform/report.h"
+#include "platform/scripteddialogs.h"
+#include "statistics/intake.h"
+#include "statistics/statistics.h"
+#include "statistics/statistiktabelle.h"
+#include "statistics/ui/statistik.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QListWidget>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <random>
+#include <vector>
+
+using namespace kostmo;
+
+namespace {
+
+constexpr int kRecords = 200000;
+const QStringList kUsers = {QStringLiteral("Anna"), QStringLiteral("Bert"), QStringLiteral("Clara"),
+                            QStringLiteral("Dieter"), QStringLiteral("Eva")};
+const char* kFoods[] = {"Apfel", "Brot", "Käse", "Milch", "Reis", "Nudeln", "Huhn", "Lachs", "Tomate", "Joghurt"};
+
+// Ten records per user and day, the users' meals interleaved as they are eaten; returns the last date.
+QString fill(const QString& dir)
+{
+    auto users = Database::open(dir + QStringLiteral("/kostat.mdb"));
+    Transaction tx(*users);
+    auto ud = users->openTable(QString::fromLatin1(userdaten::kTable));
+    for (const QString& n : kUsers) {
+        ud->addNew();
+        ud->setValue(userdaten::Name, n);
+        for (Nutrient nu : kAllNutrients)
+            ud->setValue(userdatenPosition(nu), 100.0);
+        ud->setValue(userdaten::Taetigkeit, QStringLiteral("Leichtarbeiter"));
+        ud->setValue(userdaten::Alter, QStringLiteral("30"));
+        ud->setValue(userdaten::Geschlecht, QStringLiteral("weiblich"));
+        ud->update();
+    }
+    auto kb = users->openTable(QString::fromLatin1(kobenutzer::kTable));
+    kb->addNew();
+    kb->setValue(kobenutzer::Name, kUsers[0]);
+    kb->update();
+
+    auto intake = users->openTable(QString::fromLatin1(statistiktabelle::kTable));
+    std::mt19937 rng(11);
+    QDate day(2014, 1, 1);
+    QString date;
+    for (int i = 0; i < kRecords; ++i) {
+        if (i % 50 == 0) {
+            day = day.addDays(1);
+            date = day.toString(QStringLiteral("dd-MM-yy"));
+        }
+        intake->addNew();
+        intake->setValue(statistiktabelle::Nahrungsmittel,
+                         QStringLiteral("%1  %2 g").arg(QString::fromUtf8(kFoods[rng() % 10])).arg(50 + rng() % 200));
+        for (Nutrient n : kAllNutrients)
+            intake->setValue(statistikPosition(n), double(rng() % 1000) / 10.0);
+        intake->setValue(statistiktabelle::Einheit, QStringLiteral("Portion"));
+        intake->setValue(statistiktabelle::Menge, QStringLiteral("150"));
+        intake->setValue(statistiktabelle::User, kUsers[int(rng() % 5)]);
+        intake->setValue(statistiktabelle::Datum, date);
+        intake->update();
+    }
+    tx.commit();
+    return date;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+double timed(int runs, const std::function<void()>& work)
+{
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        work();
+        times.push_back(t.nsecsElapsed() / 1e6);
+    }
+    return median(times);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir tmp;
+    const QString dir = tmp.filePath(QStringLiteral("programm"));
+    const QString ini = tmp.filePath(QStringLiteral("ko20.ini"));
+    QString error;
+    if (!installProgram(dir, ini, &error)) {
+        std::fprintf(stderr, "install failed: %s\n", qPrintable(error));
+        return 1;
+    }
+    QElapsedTimer fillTimer;
+    fillTimer.start();
+    const QString lastDate = fill(dir);
+    std::printf("data: %d intake records of %lld users (written in %.0f ms)\n", kRecords,
+                static_cast<long long>(kUsers.size()), double(fillTimer.elapsed()));
+
+    ScriptedDialogs dialogs;
+    RecordingHelpViewer help;
+    RecordingReportEngine reports;
+    SystemClock clock;
+    AppContext ctx(Services{dialogs, help, reports, clock}, ini);
+    const StartupResult started = runStartup(ctx);
+    if (started.outcome != StartupResult::Outcome::MainWindow) {
+        std::fprintf(stderr, "start failed: %s\n", qPrintable(started.failure));
+        return 1;
+    }
+    ctx.today = lastDate;
+
+    Statistik window(ctx);
+    window.resize(760, 360);
+    const double fillMs = timed(15, [&] {
+        window.fill();
+        QApplication::processEvents();
+    });
+    const int dates = window.findChild<QListWidget*>(QStringLiteral("List1"))->count();
+    const int entries = window.findChild<QListWidget*>(QStringLiteral("List2"))->count();
+    std::printf("statistics window fill: median %.1f ms (budget 100 ms); %d dates, %d entries on the last\n", fillMs,
+                dates, entries);
+
+    QStringList runs;
+    const double runsMs = timed(15, [&] { runs = dateRuns(ctx); });
+    std::printf("  date runs of the current user: median %.1f ms (%lld runs)\n", runsMs,
+                static_cast<long long>(runs.size()));
+    const double viewMs = timed(15, [&] { statisticsView(ctx); });
+    std::printf("  date runs with the last day's totals: median %.1f ms\n", viewMs);
+    const double dayMs = timed(15, [&] { dayTotals(ctx, lastDate); });
+    std::printf("day totals of a chosen date (List1 click): median %.1f ms\n", dayMs);
+    const double todayMs = timed(15, [&] { todaysTotals(ctx); });
+    std::printf("today's totals: median %.1f ms\n", todayMs);
+    QStringList years;
+    const double yearsMs = timed(7, [&] { years = storedYears(ctx); });
+    std::printf("years of every record (group dialog): median %.1f ms (%lld years)\n", yearsMs,
+                static_cast<long long>(years.size()));
+    return 0;
+}

@@ -1,0 +1,246 @@
+// The nutrient requirement calculator.
+#include "nutrition/calculator.h"
+
+#include "app/usertables.h"
+#include "platform/numbers.h"
+
+#include <limits>
+
+namespace kostmo::calculator {
+
+namespace {
+
+constexpr double kOpenEnd = std::numeric_limits<double>::infinity();
+
+// Daily recommendations by age; paired values female / male.
+const std::array<Bracket, 10> kBrackets = {{
+    // lower, upper, energy, protein, magnesium, fat share, vit C, vit E, potassium, calcium
+    {0, 3, {1300, 1300}, {16, 16}, {80, 80}, 0.3, 55, 6, 1000, 600},
+    {3, 6, {1800, 1800}, {21, 21}, {120, 120}, 0.3, 60, 8, 1400, 800},
+    {6, 9, {2000, 2000}, {27, 27}, {170, 170}, 0.3, 65, 9, 1600, 800},
+    {9, 12, {2150, 2250}, {39, 38}, {250, 230}, 0.3, 70, 10, 1700, 900},
+    {12, 14, {2300, 2500}, {51, 50}, {310, 310}, 0.3, 75, 12, 1900, 1000},
+    {14, 18, {2400, 3000}, {47, 60}, {350, 400}, 0.3, 75, 12, 2000, 1200},
+    {18, 24, {2200, 2600}, {48, 60}, {300, 350}, 0.25, 75, 12, 2000, 1000},
+    {24, 50, {2000, 2400}, {48, 59}, {300, 350}, 0.25, 75, 12, 2000, 900},
+    {50, 64, {1800, 2200}, {48, 58}, {300, 350}, 0.25, 75, 12, 2000, 800},
+    {64, kOpenEnd, {1700, 1900}, {47, 55}, {300, 350}, 0.25, 75, 12, 2000, 800},
+}};
+
+struct ActivityRow {
+    Activity activity;
+    const char* text;
+    int supplement;
+};
+
+const std::array<ActivityRow, 4> kActivities = {{
+    {Activity::Leicht, "Leichtarbeiter", 0},
+    {Activity::Mittel, "Mittelschwerarbeiter", 600},
+    {Activity::Schwer, "Schwerarbeiter", 1200},
+    {Activity::Schwerst, "Schwerstarbeiter", 1600},
+}};
+
+template <typename T> T& need(const std::unique_ptr<T>& handle, const char* what)
+{
+    if (!handle)
+        throw DbError(DbErrorKind::Other, QStringLiteral("%1 ist nicht geöffnet").arg(QLatin1String(what)));
+    return *handle;
+}
+
+// A text that does not fit its field is not written.
+void setTextOrSkip(Cursor& c, int pos, const QString& text)
+{
+    try {
+        c.setValue(pos, text.isNull() ? QStringLiteral("") : text);
+    } catch (const DbError& e) {
+        if (e.kind() != DbErrorKind::ValueDoesNotFit) throw;
+    }
+}
+
+void writeValues(Cursor& c, const Naehrwerte& values)
+{
+    for (Nutrient n : kAllNutrients)
+        c.setValue(userdatenPosition(n), values[n]);
+}
+
+void writeUserRecord(Cursor& c, const QString& user, const Naehrwerte& values, const PersonalData& person)
+{
+    c.setValue(userdaten::Name, user);
+    writeValues(c, values);
+    setTextOrSkip(c, userdaten::Taetigkeit, person.activity);
+    setTextOrSkip(c, userdaten::Alter, person.age);
+    setTextOrSkip(c, userdaten::Geschlecht, person.sex);
+}
+
+// Seeks the user's record through userindex; false when there is none.
+bool seekUser(Table& users, const QString& user)
+{
+    users.setIndex(QString::fromLatin1(userdaten::kIndex));
+    users.seek(user);
+    return !users.noMatch() && users.hasCurrent();
+}
+
+// The first kobenutzer record names the current user; added when the table is empty.
+void writeCurrentUser(Table& current, const QString& user)
+{
+    current.moveFirst();
+    if (current.hasCurrent())
+        current.edit();
+    else
+        current.addNew();
+    current.setValue(kobenutzer::Name, user);
+    current.update();
+}
+
+} // namespace
+
+QString activityText(Activity a)
+{
+    for (const ActivityRow& row : kActivities)
+        if (row.activity == a) return QString::fromLatin1(row.text);
+    return QString();
+}
+
+Activity activityFromText(const QString& text)
+{
+    for (const ActivityRow& row : kActivities)
+        if (text == QLatin1String(row.text)) return row.activity;
+    return Activity::None;
+}
+
+int activitySupplement(Activity a)
+{
+    for (const ActivityRow& row : kActivities)
+        if (row.activity == a) return row.supplement;
+    return 0;
+}
+
+QString sexText(Sex s)
+{
+    return s == Sex::Female ? QStringLiteral("weiblich") : QStringLiteral("maennlich");
+}
+
+std::optional<int> bracketOf(double age)
+{
+    for (int i = 0; i < bracketCount(); ++i)
+        if (kBrackets[i].lower < age && age <= kBrackets[i].upper) return i;
+    return std::nullopt;
+}
+
+const Bracket& bracket(int index)
+{
+    return kBrackets.at(index);
+}
+
+int bracketCount()
+{
+    return static_cast<int>(kBrackets.size());
+}
+
+void Result::applyTo(std::array<QString, kNutrientCount>& shown) const
+{
+    if (inBracket) {
+        shown = texts;
+        return;
+    }
+    shown[index(Nutrient::Carbohydrates)] = texts[index(Nutrient::Carbohydrates)];
+}
+
+Result compute(Sex sex, const QString& ageText, Activity activity, const DisplayUnits& units)
+{
+    Result r;
+    r.texts[index(Nutrient::Carbohydrates)] = kNoData;
+    const int supplement = activitySupplement(activity);
+    const std::optional<int> found = bracketOf(leadingNumber(ageText));
+    if (!found) return r;
+    r.inBracket = true;
+
+    const Bracket& b = kBrackets[*found];
+    const int s = sex == Sex::Female ? 0 : 1;
+    const double energy = b.energy[s] + supplement;
+    const QString whole = QStringLiteral("###");
+
+    auto set = [&r](Nutrient n, const QString& text) { r.texts[index(n)] = text; };
+    set(Nutrient::Energy, formatPlain(units.kilojoule ? energy * kKilojoulePerKcal : energy));
+    set(Nutrient::Carbohydrates,
+        formatNumber(energy * 0.55 * 100 / (units.breadUnits ? 4920.0 : 410.0), whole));
+    set(Nutrient::Fat, formatNumber(energy * b.fatShare * 100 / 930, whole));
+    set(Nutrient::Protein, QString::number(b.protein[s]));
+    set(Nutrient::VitaminC, QString::number(b.vitaminC));
+    set(Nutrient::VitaminE, QString::number(b.vitaminE));
+    set(Nutrient::Potassium, QString::number(b.potassium));
+    set(Nutrient::Calcium, QString::number(b.calcium));
+    set(Nutrient::Magnesium, QString::number(b.magnesium[s]));
+    set(Nutrient::Cholesterol, QString::number(kCholesterol));
+    return r;
+}
+
+std::optional<Naehrwerte> storedValues(const std::array<QString, kNutrientCount>& shown,
+                                       const DisplayUnits& units)
+{
+    const std::optional<double> energy = parseLocaleNumber(shown[index(Nutrient::Energy)]);
+    if (!energy || *energy == 0) return std::nullopt;
+    Naehrwerte values;
+    for (Nutrient n : kAllNutrients)
+        values[n] = toStored(n, parseLocaleNumber(shown[index(n)]).value_or(0), units);
+    return values;
+}
+
+void saveReference(AppContext& ctx, const Naehrwerte& values, const PersonalData& person)
+{
+    Table& users = need(ctx.userdaten, "userdaten");
+    Table& current = need(ctx.kobenutzer, "kobenutzer");
+    std::optional<Transaction> tx;
+    if (ctx.userDb) tx.emplace(*ctx.userDb);
+    try {
+        if (ctx.userState == UserState::Normal) {
+            if (!seekUser(users, ctx.currentUser))
+                throw DbError(DbErrorKind::NoCurrentRecord,
+                              QStringLiteral("Kein Datensatz für %1 in userdaten").arg(ctx.currentUser));
+            users.edit();
+            writeUserRecord(users, ctx.currentUser, values, person);
+            users.update();
+        } else {
+            users.addNew();
+            writeUserRecord(users, ctx.currentUser, values, person);
+            users.update();
+            // Also at a first start: a name left over in kobenutzer without its userdaten
+            // record is replaced, so the next start finds the new user.
+            writeCurrentUser(current, ctx.currentUser);
+        }
+        if (tx) tx->commit();
+    } catch (...) {
+        if (users.editing()) users.cancelUpdate();
+        if (current.editing()) current.cancelUpdate();
+        throw;
+    }
+    ctx.userState = UserState::Normal;
+    ctx.reference = values;
+}
+
+std::optional<UserRecord> readUserRecord(AppContext& ctx, const QString& user)
+{
+    Table& users = need(ctx.userdaten, "userdaten");
+    if (!seekUser(users, user)) return std::nullopt;
+    UserRecord rec;
+    for (Nutrient n : kAllNutrients)
+        rec.values[n] = users.value(userdatenPosition(n)).toDouble();
+    rec.person.activity = users.value(userdaten::Taetigkeit).toString();
+    rec.person.age = users.value(userdaten::Alter).toString();
+    rec.person.sex = users.value(userdaten::Geschlecht).toString();
+    return rec;
+}
+
+void saveManualReference(AppContext& ctx, const Naehrwerte& values)
+{
+    Table& users = need(ctx.userdaten, "userdaten");
+    if (!seekUser(users, ctx.currentUser))
+        throw DbError(DbErrorKind::NoCurrentRecord,
+                      QStringLiteral("Kein Datensatz für %1 in userdaten").arg(ctx.currentUser));
+    users.edit();
+    writeValues(users, values);
+    users.update();
+    ctx.reference = values;
+}
+
+} // namespace kostmo::calculator

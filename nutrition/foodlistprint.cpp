@@ -1,0 +1,84 @@
+// The food list print: nmdruck from the last food search, then nahdruck.rpt over it.
+#include "nutrition/foodlistprint.h"
+
+#include "nutrition/kaltab.h"
+
+#include <array>
+#include <utility>
+
+namespace kostmo {
+
+namespace {
+
+// nmdruck position <- kaltab position; the unit is not copied.
+constexpr std::array<std::pair<int, int>, 13> kMapping = {{
+    {nmdruck::Nahrungsmittel, kaltab::Nahrungsmittel},
+    {nmdruck::Kcal, kaltab::Kcal},
+    {nmdruck::Fett, kaltab::Fett},
+    {nmdruck::Kohleh, kaltab::Kohleh},
+    {nmdruck::Kategorie, kaltab::Kategorie},
+    {nmdruck::Protein, kaltab::Proteine},
+    {nmdruck::VitaminC, kaltab::VitaminC},
+    {nmdruck::VitaminE, kaltab::VitaminE},
+    {nmdruck::Kalium, kaltab::Kalium},
+    {nmdruck::Calcium, kaltab::Calcium},
+    {nmdruck::Magnesium, kaltab::Magnesium},
+    {nmdruck::Cholesterin, kaltab::Cholesterin},
+    {nmdruck::Menge, kaltab::Menge},
+}};
+
+void copyRows(Database& db, const Recordset& foods)
+{
+    std::array<QList<QVariant>, kMapping.size()> columns;
+    for (std::size_t i = 0; i < kMapping.size(); ++i)
+        columns[i] = foods.column(kMapping[i].second);
+    const qsizetype rows = columns[0].size();
+
+    Transaction tx(db);
+    auto out = db.openTable(QString::fromLatin1(nmdruck::kTable));
+    for (qsizetype row = 0; row < rows; ++row) {
+        out->addNew();
+        for (std::size_t i = 0; i < kMapping.size(); ++i) {
+            const QVariant& v = columns[i].value(row);
+            if (v.isNull())
+                continue;
+            try {
+                out->setValue(kMapping[i].first, v);
+            } catch (const DbError& e) {
+                if (e.kind() != DbErrorKind::ValueDoesNotFit)
+                    throw;
+            }
+        }
+        out->update();
+    }
+    tx.commit();
+}
+
+} // namespace
+
+bool printFoodList(AppContext& ctx)
+{
+    try {
+        if (!ctx.mainDb || !ctx.foodSet)
+            return false;
+        Database& db = *ctx.mainDb;
+        try {
+            db.deleteTable(QString::fromLatin1(nmdruck::kTable));
+        } catch (const DbError& e) {
+            if (e.kind() != DbErrorKind::NoSuchTable)
+                throw;
+        }
+        db.createTable(nmdruck::definition());
+        if (ctx.foodSet->recordCount() == 0)
+            return false;
+        copyRows(db, *ctx.foodSet);
+
+        const PrintJob job{ctx.dataPath(QStringLiteral("diaet.mdb")), ctx.dataPath(QStringLiteral("nahdruck.rpt")),
+                           std::nullopt, ctx.printer};
+        return ctx.reports().print(job);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+} // namespace kostmo

@@ -1,0 +1,68 @@
+// The nutrient calculator window "Nährstoffrechner", a child window of the main window.
+#pragma once
+
+#include "app/appcontext.h"
+#include "nutrition/calculator.h"
+#include "nutrition/ui/form3.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <array>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QScrollBar;
+
+namespace kostmo {
+
+class MainWindow;
+
+// Result rows: the panel array SSPanel1 holds the ten captions as elements 0 to 9 and the ten
+// values as elements 10 to 19, both in the canonical nutrient order.
+class Naehrstoffrechner : public QWidget {
+    Q_OBJECT
+public:
+    // `main` may be null (no title, commands or food browser to update).
+    Naehrstoffrechner(AppContext& ctx, MainWindow* main, QWidget* parent = nullptr);
+    Naehrstoffrechner(AppContext& ctx, MainWindow& main) : Naehrstoffrechner(ctx, &main) {}
+
+    void compute();
+    // Button SSCommand1.
+    void save();
+    // Button Command3D1: refused at a first start.
+    void requestClose();
+    // Button Command3D2.
+    void manualChange();
+
+    QString shownText(Nutrient n) const;
+    // The manual reference dialog while it is open.
+    Form3* manualDialog() const { return m_form3.data(); }
+
+private:
+    void open();
+    void closeWindow();
+    void setShown(const std::array<QString, kNutrientCount>& texts);
+    std::array<QString, kNutrientCount> shownTexts() const;
+    calculator::Sex sex() const;
+    calculator::Activity activity() const;
+
+    AppContext& m_ctx;
+    QPointer<MainWindow> m_main;
+    DisplayUnits m_units;
+
+    QRadioButton* m_female = nullptr;
+    QRadioButton* m_male = nullptr;
+    QLineEdit* m_age = nullptr;
+    QScrollBar* m_ageBar = nullptr;
+    std::array<QRadioButton*, 4> m_activities{}; // Leicht, Mittel, schwer, schwerst
+    std::array<QLabel*, kNutrientCount> m_captions{};
+    std::array<QLabel*, kNutrientCount> m_values{};
+    QLabel* m_hint = nullptr;
+    // The carbohydrate result shown before "k.A." replaced it; saved in its place.
+    QString m_lastCarbohydrates;
+    QPointer<Form3> m_form3;
+};
+
+} // namespace kostmo

@@ -1,0 +1,53 @@
+// The statistics window's logic: runs of dates, day totals, entries and the two deletions.
+#pragma once
+
+#include "app/appcontext.h"
+#include "nutrition/naehrwerte.h"
+
+#include <QStringList>
+#include <optional>
+
+namespace kostmo {
+
+// Dates of the current user's records in stored order, one per run of equal dates (a date in
+// two separate runs is listed twice). Leaves ctx.intakeSet restricted to the current user.
+QStringList dateRuns(AppContext& ctx);
+
+struct DayTotals {
+    QStringList entries;  // entry texts in stored order
+    Naehrwerte totals;
+};
+
+// Entry texts and totals of the current user's records dated `date`.
+DayTotals dayTotals(AppContext& ctx, const QString& date);
+
+struct StatisticsView {
+    QStringList dates;  // as dateRuns()
+    DayTotals lastDay;  // as dayTotals() of the last date; empty without dates
+};
+
+// dateRuns() and the day totals of the last date together; the last date's records are read
+// from the end of the current user's set when they form its last run only.
+StatisticsView statisticsView(AppContext& ctx);
+
+// Values of the first record, in stored order, of the current user dated `date` with the entry
+// text `entry`; nothing when there is none.
+std::optional<Naehrwerte> entryValues(AppContext& ctx, const QString& date, const QString& entry);
+
+// Deletes that first record; false when there is none.
+bool deleteEntry(AppContext& ctx, const QString& date, const QString& entry);
+
+// "Januar" ... "Dezember".
+const QStringList& monthNames();
+// "Januar" -> "01" ... "Dezember" -> "12"; empty for any other text.
+QString monthNumber(const QString& monthName);
+
+// Deletes, in one transaction, every record of any user dated in the named month of the
+// two-digit year made of the last two characters of `yearText`; returns how many. A month text
+// that is no month name selects nothing. Leaves ctx.intakeSet restricted to the current user.
+int deleteMonth(AppContext& ctx, const QString& monthName, const QString& yearText);
+
+// The years "20yy" of every stored date, ascending, each once.
+QStringList storedYears(AppContext& ctx);
+
+} // namespace kostmo

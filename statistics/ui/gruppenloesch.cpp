@@ -1,0 +1,101 @@
+// The group deletion dialog Gruppenlösch.
+#include "statistics/ui/gruppenloesch.h"
+
+#include "platform/ui/centre.h"
+#include "statistics/statistics.h"
+#include "statistics/ui/statistik.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace kostmo {
+
+Gruppenloesch::Gruppenloesch(AppContext& ctx, Statistik* window)
+    : QWidget(window, Qt::Window), m_ctx(ctx), m_window(window)
+{
+    setObjectName(QStringLiteral("Gruppenlösch"));
+    setWindowTitle(QStringLiteral("Datensatzgruppen löschen"));
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    m_month = new QComboBox(this);
+    m_month->setObjectName(QStringLiteral("Combo1"));
+    m_month->setEditable(true);
+    m_month->setInsertPolicy(QComboBox::NoInsert);
+    m_month->addItems(monthNames());
+    m_month->setCurrentText(QStringLiteral("Januar"));
+
+    QStringList years;
+    for (int y = 1995; y <= 2000; ++y)
+        years << QString::number(y);
+    try {
+        for (const QString& y : storedYears(m_ctx)) {
+            if (!years.contains(y))
+                years << y;
+        }
+    } catch (const DbError&) {
+    }
+    m_year = new QComboBox(this);
+    m_year->setObjectName(QStringLiteral("Combo2"));
+    m_year->setEditable(true);
+    m_year->setInsertPolicy(QComboBox::NoInsert);
+    m_year->addItems(years);
+    m_year->setCurrentText(QStringLiteral("1995"));
+
+    auto* fields = new QGridLayout;
+    fields->addWidget(new QLabel(QStringLiteral("Monat"), this), 0, 0);
+    fields->addWidget(new QLabel(QStringLiteral("Jahr"), this), 0, 1);
+    fields->addWidget(m_month, 1, 0);
+    fields->addWidget(m_year, 1, 1);
+    fields->setColumnMinimumWidth(0, 130);
+    fields->setColumnMinimumWidth(1, 90);
+
+    auto* remove = new QPushButton(QStringLiteral("Ausgewählte löschen"), this);
+    remove->setObjectName(QStringLiteral("Gruppenlöschen"));
+    auto* cancel = new QPushButton(QStringLiteral("Abbrechen"), this);
+    cancel->setObjectName(QStringLiteral("Command3D1"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(remove);
+    buttons->addWidget(cancel);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(fields);
+    layout->addLayout(buttons);
+
+    connect(remove, &QPushButton::clicked, this, &Gruppenloesch::deleteGroup);
+    connect(cancel, &QPushButton::clicked, this, &QWidget::close);
+}
+
+void Gruppenloesch::open()
+{
+    if (!isVisible()) {
+        adjustSize();
+        centreOnScreen(this);
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
+void Gruppenloesch::deleteGroup()
+{
+    int removed = -1;
+    try {
+        BusyPointer busy(m_ctx.dialogs());
+        removed = deleteMonth(m_ctx, m_month->currentText(), m_year->currentText());
+    } catch (const DbError&) {
+    }
+    if (removed == 0)
+        m_ctx.dialogs().message(QStringLiteral("Keinen Datensatz mit passendem Kriterium gefunden"),
+                                QStringLiteral("Fehler"), MsgIcon::Stop, MsgButtons::Ok);
+    QPointer<Statistik> window = m_window;
+    const bool refresh = m_ctx.settings.autorefreshOn();
+    close();
+    if (refresh && window)
+        window->fillAndSelectFirstEntry();
+}
+
+} // namespace kostmo

@@ -1,0 +1,281 @@
+// The statistics window Statistik.
+#include "statistics/ui/statistik.h"
+
+#include "platform/numbers.h"
+#include "statistics/statistics.h"
+#include "statistics/ui/gruppenloesch.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace kostmo {
+
+namespace {
+
+const QString kTitle = QStringLiteral("Nahrungsmittelstatistik");
+const QString kNumberPattern = QStringLiteral("0.0");
+
+QLabel* makePanel(QWidget* parent, int element, bool number)
+{
+    auto* panel = new QLabel(parent);
+    panel->setObjectName(QStringLiteral("SSPanel1_%1").arg(element));
+    panel->setFrameShape(QFrame::Panel);
+    panel->setFrameShadow(QFrame::Sunken);
+    panel->setMargin(2);
+    if (number) {
+        panel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        panel->setMinimumWidth(70);
+    } else {
+        panel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    }
+    return panel;
+}
+
+} // namespace
+
+int Statistik::captionElement(Nutrient n)
+{
+    return n == Nutrient::Cholesterol ? 19 : index(n);
+}
+
+int Statistik::totalElement(Nutrient n)
+{
+    return 9 + index(n);
+}
+
+int Statistik::entryElement(Nutrient n)
+{
+    return 29 - index(n);
+}
+
+Statistik::Statistik(AppContext& ctx, QWidget* parent) : QWidget(parent), m_ctx(ctx)
+{
+    setObjectName(QStringLiteral("Statistik"));
+    setWindowTitle(kTitle);
+
+    m_dates = new QListWidget(this);
+    m_dates->setObjectName(QStringLiteral("List1"));
+    m_dates->setMinimumWidth(90);
+    m_dates->setMaximumWidth(110);
+    // Thousands of dates: no measuring of every item when scrolling to the last.
+    m_dates->setUniformItemSizes(true);
+    m_entries = new QListWidget(this);
+    m_entries->setObjectName(QStringLiteral("List2"));
+    m_entries->setMinimumWidth(220);
+
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(3);
+    grid->addWidget(m_dates, 0, 0, kNutrientCount, 1);
+    grid->addWidget(m_entries, 0, 3, kNutrientCount, 1);
+    for (Nutrient n : kAllNutrients) {
+        const int row = index(n);
+        QLabel* caption = makePanel(this, captionElement(n), false);
+        QLabel* total = makePanel(this, totalElement(n), true);
+        QLabel* entry = makePanel(this, entryElement(n), true);
+        resetValue(total);
+        resetValue(entry);
+        m_panels[captionElement(n)] = caption;
+        m_panels[totalElement(n)] = total;
+        m_panels[entryElement(n)] = entry;
+        grid->addWidget(caption, row, 1);
+        grid->addWidget(total, row, 2);
+        grid->addWidget(entry, row, 4);
+    }
+    grid->setColumnStretch(3, 1);
+    showCaptions();
+
+    auto* close = new QPushButton(QStringLiteral("Statistik schließen"), this);
+    close->setObjectName(QStringLiteral("Command3D2"));
+    auto* group = new QPushButton(QStringLiteral("Datengruppe löschen"), this);
+    group->setObjectName(QStringLiteral("Command3D1"));
+    auto* single = new QPushButton(QStringLiteral("Ausgewählten Datensatz löschen"), this);
+    single->setObjectName(QStringLiteral("einzellöschen"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(close);
+    buttons->addStretch(1);
+    buttons->addWidget(group);
+    buttons->addWidget(single);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addLayout(buttons);
+
+    connect(m_dates, &QListWidget::itemSelectionChanged, this, &Statistik::showDay);
+    connect(m_entries, &QListWidget::itemSelectionChanged, this, &Statistik::showEntry);
+    connect(close, &QPushButton::clicked, this, &Statistik::closeWindow);
+    connect(group, &QPushButton::clicked, this, &Statistik::openGroupDialog);
+    connect(single, &QPushButton::clicked, this, &Statistik::deleteSelectedEntry);
+}
+
+Statistik::~Statistik() = default;
+
+Gruppenloesch* Statistik::groupDialog() const
+{
+    return m_group.data();
+}
+
+void Statistik::showCaptions()
+{
+    const DisplayUnits units = m_ctx.settings.units();
+    for (Nutrient n : kAllNutrients)
+        m_panels[captionElement(n)]->setText(nutrientCaption(n, units));
+}
+
+void Statistik::setTitle()
+{
+    setWindowTitle(kTitle + QStringLiteral(" (") + m_ctx.currentUser + QLatin1Char(')'));
+}
+
+void Statistik::fill()
+{
+    BusyPointer busy(m_ctx.dialogs());
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        sub->show();
+    else
+        show();
+    update();
+
+    {
+        const QSignalBlocker blockDates(m_dates);
+        const QSignalBlocker blockEntries(m_entries);
+        m_dates->clear();
+        m_entries->clear();
+    }
+    for (Nutrient n : kAllNutrients)
+        resetValue(m_panels[totalElement(n)]);
+    // The units may have changed in the settings dialog since the window was opened.
+    showCaptions();
+
+    setTitle();
+    StatisticsView view;
+    try {
+        view = statisticsView(m_ctx);
+    } catch (const DbError&) {
+        return;
+    }
+    if (view.dates.isEmpty())
+        return;
+    // Selecting the last date shows its totals, read together with the dates.
+    const QSignalBlocker block(m_dates);
+    m_dates->addItems(view.dates);
+    m_dates->setCurrentRow(view.dates.size() - 1);
+    showDayTotals(view.lastDay);
+}
+
+void Statistik::fillAndSelectFirstEntry()
+{
+    fill();
+    if (m_entries->count() > 0)
+        m_entries->setCurrentRow(0);
+}
+
+QString Statistik::selectedDate() const
+{
+    const QList<QListWidgetItem*> selected = m_dates->selectedItems();
+    return selected.isEmpty() ? QString() : selected.first()->text();
+}
+
+void Statistik::showDay()
+{
+    const QString date = selectedDate();
+    if (date.isEmpty())
+        return;
+    {
+        const QSignalBlocker block(m_entries);
+        m_entries->clear();
+    }
+    DayTotals day;
+    try {
+        day = dayTotals(m_ctx, date);
+    } catch (const DbError&) {
+        return;
+    }
+    showDayTotals(day);
+}
+
+void Statistik::showDayTotals(const DayTotals& day)
+{
+    {
+        const QSignalBlocker block(m_entries);
+        m_entries->clear();
+        m_entries->addItems(day.entries);
+    }
+    for (Nutrient n : kAllNutrients)
+        showValue(m_panels[totalElement(n)], n, day.totals[n]);
+}
+
+void Statistik::showEntry()
+{
+    const QList<QListWidgetItem*> selected = m_entries->selectedItems();
+    if (selected.isEmpty())
+        return;
+    setTitle();
+    std::optional<Naehrwerte> values;
+    try {
+        values = entryValues(m_ctx, selectedDate(), selected.first()->text());
+    } catch (const DbError&) {
+        return;
+    }
+    if (!values)
+        return;
+    for (Nutrient n : kAllNutrients)
+        showValue(m_panels[entryElement(n)], n, (*values)[n]);
+}
+
+void Statistik::deleteSelectedEntry()
+{
+    const QList<QListWidgetItem*> selected = m_entries->selectedItems();
+    if (selected.isEmpty()) {
+        m_ctx.dialogs().message(QStringLiteral("Sie müssen zuerst ein Nahrungsmittel wählen !"), kProgramTitle,
+                                MsgIcon::None, MsgButtons::Ok);
+        return;
+    }
+    try {
+        if (!deleteEntry(m_ctx, selectedDate(), selected.first()->text()))
+            return;
+    } catch (const DbError&) {
+        return;
+    }
+    fill();
+}
+
+void Statistik::openGroupDialog()
+{
+    if (!m_group)
+        m_group = new Gruppenloesch(m_ctx, this);
+    m_group->open();
+}
+
+void Statistik::closeWindow()
+{
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        sub->close();
+    else
+        close();
+}
+
+void Statistik::resetValue(QLabel* panel)
+{
+    panel->setText(QStringLiteral("0"));
+    QPalette plain = panel->palette();
+    plain.setColor(QPalette::WindowText, palette().color(QPalette::WindowText));
+    panel->setPalette(plain);
+}
+
+void Statistik::showValue(QLabel* panel, Nutrient n, double stored)
+{
+    const DisplayUnits units = m_ctx.settings.units();
+    panel->setText(formatNumber(toDisplay(n, stored, units), kNumberPattern));
+    const Rgb c = markColour(mark(n, stored, m_ctx.reference[n], units));
+    QPalette palette = panel->palette();
+    palette.setColor(QPalette::WindowText, QColor(c.red, c.green, c.blue));
+    panel->setPalette(palette);
+}
+
+} // namespace kostmo

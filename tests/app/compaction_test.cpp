@@ -1,0 +1,163 @@
+// Compaction: which file is which, the failures and what they leave behind.
+#include "app/compaction.h"
+#include "app/usertables.h"
+#include "nutrition/kaltab.h"
+#include "tests/testlib/testenv.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace kostmo;
+using kostmo::test::TestEnv;
+
+namespace {
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+std::unique_ptr<AppContext> started(TestEnv& env)
+{
+    env.install();
+    env.addUser("Anna", test::sampleReference());
+    env.setCurrentUser("Anna");
+    env.addFood({QStringLiteral("Apfel"), {}});
+    return env.startContext();
+}
+
+} // namespace
+
+TEST(Compaction, TargetByPathIgnoringCase)
+{
+    TestEnv env;
+    AppContext ctx(env.services(), env.iniFile());
+    ctx.programDir = QStringLiteral("/Daten/Kostmo/");
+    const struct {
+        const char* programDir;
+        const char* path;
+        CompactionTarget expected;
+    } cases[] = {
+        {"/Daten/Kostmo/", "/Daten/Kostmo/kostat.mdb", CompactionTarget::UserDatabase},
+        {"/Daten/Kostmo/", "/DATEN/KOSTMO/KOSTAT.MDB", CompactionTarget::UserDatabase},
+        {"/DATEN/KOSTMO/", "/Daten/Kostmo/kostat.mdb", CompactionTarget::UserDatabase},
+        {"/Daten/Kostmo/", "/Daten/Kostmo/Diaet.mdb", CompactionTarget::MainDatabase},
+        {"/Daten/Kostmo/", "/Daten//Kostmo/./diaet.mdb", CompactionTarget::MainDatabase},
+        {"/Daten/Kostmo", "/Daten/Kostmo/diaet.mdb", CompactionTarget::MainDatabase},
+        {"/Daten/Kostmo/", "/Daten/Kostmo/sammlung.mdb", CompactionTarget::MealMaster},
+        {"/Daten/Kostmo/", "/Daten/Andere/kostat.mdb", CompactionTarget::MealMaster},
+        {"/Daten/Kostmo/", "/Daten/Kostmo/kostat.mdb.bak", CompactionTarget::MealMaster},
+    };
+    for (const auto& c : cases) {
+        ctx.programDir = QString::fromUtf8(c.programDir);
+        EXPECT_EQ(compactionTarget(ctx, QString::fromUtf8(c.path)), c.expected) << c.programDir << " " << c.path;
+    }
+    // An empty program directory means the current directory.
+    ctx.programDir.clear();
+    EXPECT_EQ(compactionTarget(ctx, QDir::current().absoluteFilePath(QStringLiteral("KOSTAT.mdb"))),
+              CompactionTarget::UserDatabase);
+}
+
+TEST(Compaction, MainDatabaseClosesItsHandlesAndKeepsTheData)
+{
+    TestEnv env;
+    auto ctx = started(env);
+    const CompactionOutcome out = compactChosenDatabase(*ctx, env.path("diaet.mdb"));
+    EXPECT_EQ(out.result, CompactionResult::Done) << out.detail.toStdString();
+    EXPECT_FALSE(ctx->mainDb || ctx->foodSet || ctx->foodTable);
+    EXPECT_TRUE(ctx->userDb && ctx->kobenutzer && ctx->userdaten && ctx->intakeSet);
+    EXPECT_FALSE(QFile::exists(env.path("sichern.mdb")));
+
+    auto db = Database::open(env.path("diaet.mdb"));
+    auto foods = db->openRecordset(QString::fromLatin1(kaltab::kTable));
+    ASSERT_EQ(foods->recordCount(), 1);
+    EXPECT_EQ(foods->value(kaltab::Nahrungsmittel).toString(), QStringLiteral("Apfel"));
+}
+
+TEST(Compaction, FailuresLeaveTheFileAndTheHandles)
+{
+    struct Case {
+        const char* name;
+        QByteArray content;
+        CompactionResult expected;
+        QString message;
+    };
+    QByteArray jet(2048, '\0');
+    jet.replace(0, 19, QByteArray("\x00\x01\x00\x00Standard Jet DB", 19));
+    const Case cases[] = {
+        {"text file", "Rezepte, nur als Text\n", CompactionResult::NotADatabase,
+         QStringLiteral("Die gewählte Datei ist keine Access Datenbank !")},
+        {"empty file", "", CompactionResult::NotADatabase,
+         QStringLiteral("Die gewählte Datei ist keine Access Datenbank !")},
+        {"Access file", jet, CompactionResult::OtherVersion,
+         QStringLiteral("Diese Datenbank hat ein inkompatibles Format !")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestEnv env;
+        auto ctx = started(env);
+        const QString path = env.path("fremd.mdb");
+        writeFile(path, c.content);
+        const CompactionOutcome out = compactChosenDatabase(*ctx, path);
+        EXPECT_EQ(out.result, c.expected) << out.detail.toStdString();
+        EXPECT_EQ(compactionMessage(out), c.message);
+        EXPECT_EQ(fileBytes(path), c.content);
+        EXPECT_FALSE(QFile::exists(env.path("sichern.mdb")));
+        EXPECT_TRUE(ctx->mainDb && ctx->userDb && ctx->foodSet && ctx->kobenutzer);
+    }
+}
+
+TEST(Compaction, RefusesACollectionOpenedInThisRun)
+{
+    TestEnv env;
+    auto ctx = started(env);
+    const QString mm = env.path("sammlung.mdb");
+    ASSERT_TRUE(Database::create(mm));
+    const QByteArray before = fileBytes(mm);
+
+    ctx->mealMasterOpened << env.path("Sammlung.MDB");
+    CompactionOutcome out = compactChosenDatabase(*ctx, mm);
+    EXPECT_EQ(out.result, CompactionResult::InUse);
+    EXPECT_EQ(compactionMessage(out),
+              QStringLiteral("Meal-Master Datenbanken können nur direkt nach dem Programmstart komprimiert werden !"));
+    EXPECT_EQ(fileBytes(mm), before);
+
+    // Still open (not only remembered): the database layer refuses as well.
+    ctx->mealMasterOpened.clear();
+    ctx->mealMasterDb = Database::open(mm);
+    out = compactChosenDatabase(*ctx, mm);
+    EXPECT_EQ(out.result, CompactionResult::InUse);
+    ctx->mealMasterDb.reset();
+
+    out = compactChosenDatabase(*ctx, mm);
+    EXPECT_EQ(out.result, CompactionResult::Done) << out.detail.toStdString();
+}
+
+TEST(Compaction, AFailedCompactionOfTheUserDatabaseOpensItAgain)
+{
+    TestEnv env;
+    auto ctx = started(env);
+    const QByteArray before = fileBytes(env.path("kostat.mdb"));
+    // The temporary copy cannot be written: a folder of that name is in the way.
+    ASSERT_TRUE(QDir(env.programDir()).mkdir("sichern.mdb"));
+    QFile blocker(env.path("sichern.mdb/inhalt"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    const CompactionOutcome out = compactChosenDatabase(*ctx, env.path("kostat.mdb"));
+    EXPECT_EQ(out.result, CompactionResult::Failed);
+    EXPECT_FALSE(compactionMessage(out).isEmpty());
+    EXPECT_EQ(fileBytes(env.path("kostat.mdb")), before);
+    ASSERT_TRUE(ctx->userDb && ctx->kobenutzer && ctx->userdaten && ctx->intakeSet);
+    ctx->userdaten->seek(QStringLiteral("anna"));
+    EXPECT_FALSE(ctx->userdaten->noMatch());
+}

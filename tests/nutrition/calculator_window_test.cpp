@@ -1,0 +1,416 @@
+// The calculator window and the manual reference dialog, driven through their controls.
+#include "app/ui/mainwindow.h"
+#include "app/usertables.h"
+#include "nutrition/ui/form3.h"
+#include "nutrition/ui/naehrstoffrechner.h"
+#include "tests/testlib/testenv.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace kostmo;
+using kostmo::test::TestEnv;
+
+namespace {
+
+template <typename T = QWidget> T* control(QWidget* window, const char* name)
+{
+    T* w = window->findChild<T*>(QString::fromUtf8(name));
+    EXPECT_TRUE(w) << name;
+    return w;
+}
+
+// Clicks near the left edge: an option button reacts only on its circle and caption.
+void click(QWidget* window, const char* name)
+{
+    if (auto* b = control<QAbstractButton>(window, name))
+        QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(qMin(8, b->width() / 2), b->height() / 2));
+}
+
+void typeAge(QWidget* window, const QString& text)
+{
+    auto* age = control<QLineEdit>(window, "Text1");
+    age->clear();
+    QTest::keyClicks(age, text);
+}
+
+// Lets closed windows go.
+void settle()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+struct UserRow {
+    Naehrwerte values;
+    QString name, activity, age, sex;
+};
+
+std::vector<UserRow> users(const TestEnv& env)
+{
+    auto db = Database::open(env.path(QStringLiteral("kostat.mdb")));
+    auto t = db->openTable(QString::fromLatin1(userdaten::kTable));
+    std::vector<UserRow> out;
+    for (t->moveFirst(); !t->eof(); t->moveNext()) {
+        UserRow r;
+        for (Nutrient n : kAllNutrients)
+            r.values[n] = t->value(userdatenPosition(n)).toDouble();
+        r.name = t->value(userdaten::Name).toString();
+        r.activity = t->value(userdaten::Taetigkeit).toString();
+        r.age = t->value(userdaten::Alter).toString();
+        r.sex = t->value(userdaten::Geschlecht).toString();
+        out.push_back(r);
+    }
+    return out;
+}
+
+QStringList kobenutzerNames(const TestEnv& env)
+{
+    auto db = Database::open(env.path(QStringLiteral("kostat.mdb")));
+    auto t = db->openTable(QString::fromLatin1(kobenutzer::kTable));
+    QStringList out;
+    for (t->moveFirst(); !t->eof(); t->moveNext())
+        out << t->value(kobenutzer::Name).toString();
+    return out;
+}
+
+// Stands in for the food browser and records what the calculator writes into it.
+class FakeFoodBrowser : public QWidget, public FoodBrowserHooks {
+public:
+    void setReferenceCell(Nutrient n, const QString& text) override { cells[index(n)] = text; }
+    void refreshReferenceColumn() override { ++refreshed; }
+    void showTodayTotals() override { ++totals; }
+    void markTodayTotals() override { ++marked; }
+
+    std::array<QString, kNutrientCount> cells;
+    int refreshed = 0;
+    int totals = 0;
+    int marked = 0;
+};
+
+class CalculatorWindow : public ::testing::Test {
+protected:
+    void SetUp() override { env.install(); }
+    void TearDown() override
+    {
+        // Module windows go before the frame that tracks them.
+        if (main) main->mdiArea()->closeAllSubWindows();
+        settle();
+        main.reset();
+    }
+
+    // Starts the program's context with `user` (female, 30, Leichtarbeiter, sample values) as
+    // current user, unless `user` is empty; at a first start the name confirmed is `firstName`.
+    void start(const QString& user = QStringLiteral("Anna"), const QString& firstName = QString())
+    {
+        if (!user.isEmpty()) {
+            env.addUser(user, test::sampleReference());
+            env.setCurrentUser(user);
+        }
+        ctx = env.startContext();
+        if (ctx->userState == UserState::FirstStart) ctx->currentUser = firstName;
+        main = std::make_unique<MainWindow>(*ctx, [](Module m, MainWindow&) -> QWidget* {
+            return m == Module::FoodBrowser ? new FakeFoodBrowser : nullptr;
+        });
+        main->show();
+    }
+
+    Naehrstoffrechner* openCalculator()
+    {
+        auto* w = qobject_cast<Naehrstoffrechner*>(main->showModule(Module::Calculator));
+        EXPECT_TRUE(w);
+        return w;
+    }
+
+    QStringList shown(Naehrstoffrechner* w) const
+    {
+        QStringList out;
+        for (Nutrient n : kAllNutrients)
+            out << w->shownText(n);
+        return out;
+    }
+
+    TestEnv env;
+    std::unique_ptr<AppContext> ctx;
+    std::unique_ptr<MainWindow> main;
+};
+
+QStringList list(std::initializer_list<const char*> texts)
+{
+    QStringList out;
+    for (const char* t : texts)
+        out << QString::fromUtf8(t);
+    return out;
+}
+
+} // namespace
+
+TEST_F(CalculatorWindow, OpensWithStoredPersonalDataAndComputes)
+{
+    env.addUser(QStringLiteral("Bob"), test::sampleReference(), QStringLiteral("Mittelschwerarbeiter"),
+                QStringLiteral("30"), QStringLiteral("maennlich"));
+    env.setIni(QStringLiteral("Einheiten"), QStringLiteral("Kalorien"), QStringLiteral("0"));
+    env.setIni(QStringLiteral("Einheiten"), QStringLiteral("BE"), QStringLiteral("1"));
+    env.setCurrentUser(QStringLiteral("Bob"));
+    start(QString());
+    Naehrstoffrechner* w = openCalculator();
+    ASSERT_TRUE(w);
+
+    EXPECT_EQ(w->objectName(), QStringLiteral("Nährstoffrechner"));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral(" Kostmo  Nährstoffrechner "));
+    EXPECT_EQ(main->windowTitle(), QStringLiteral("Kostmo v2.0 [Bob]"));
+    EXPECT_TRUE(control<QRadioButton>(w, "maennlich")->isChecked());
+    EXPECT_TRUE(control<QRadioButton>(w, "Mittel")->isChecked());
+    EXPECT_FALSE(control<QRadioButton>(w, "Leicht")->isChecked());
+    EXPECT_EQ(control<QLineEdit>(w, "Text1")->text(), QStringLiteral("30"));
+    EXPECT_EQ(control<QScrollBar>(w, "HScroll2")->value(), 30);
+    // Captions and values: SSPanel1_0..9 and SSPanel1_10..19.
+    EXPECT_EQ(control<QLabel>(w, "SSPanel1_0")->text(), QStringLiteral("kJ"));
+    EXPECT_EQ(control<QLabel>(w, "SSPanel1_2")->text(), QStringLiteral("BE"));
+    EXPECT_EQ(control<QLabel>(w, "SSPanel1_9")->text(), QStringLiteral("Cholesterin in mg"));
+    EXPECT_EQ(control<QLabel>(w, "SSPanel1_10")->text(), QStringLiteral("12420"));
+    EXPECT_EQ(shown(w), list({"12420", "81", "34", "59", "75", "12", "2000", "900", "350", "300"}));
+
+    // Saving in kJ and bread units stores kcal and grams.
+    click(w, "SSCommand1");
+    const auto rows = users(env);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_NEAR(rows[0].values[Nutrient::Energy], 3000, 1e-9);
+    EXPECT_DOUBLE_EQ(rows[0].values[Nutrient::Carbohydrates], 408);
+    EXPECT_DOUBLE_EQ(rows[0].values[Nutrient::Fat], 81);
+    EXPECT_EQ(rows[0].sex, QStringLiteral("maennlich"));
+    EXPECT_EQ(rows[0].activity, QStringLiteral("Mittelschwerarbeiter"));
+    EXPECT_DOUBLE_EQ(ctx->reference[Nutrient::Carbohydrates], 408);
+    settle();
+    EXPECT_EQ(main->module(Module::Calculator), nullptr);
+}
+
+TEST_F(CalculatorWindow, ControlsComputeAndSaveWhatIsShown)
+{
+    start();
+    Naehrstoffrechner* w = openCalculator();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(shown(w), list({"2000", "54", "268", "48", "75", "12", "2000", "900", "300", "300"}));
+
+    click(w, "maennlich");
+    click(w, "schwerst");
+    EXPECT_EQ(w->shownText(Nutrient::Energy), QStringLiteral("4000"));
+
+    // The scroll bar writes its value with a leading blank.
+    control<QScrollBar>(w, "HScroll2")->setValue(65);
+    EXPECT_EQ(control<QLineEdit>(w, "Text1")->text(), QStringLiteral(" 65"));
+    EXPECT_EQ(w->shownText(Nutrient::Energy), QStringLiteral("3500"));
+
+    typeAge(w, QStringLiteral("12"));
+    EXPECT_EQ(shown(w), list({"3850", "124", "516", "38", "70", "10", "1700", "900", "230", "300"}));
+
+    // An age that is no number: carbohydrates "k.A.", the rest as before.
+    typeAge(w, QStringLiteral("abc"));
+    EXPECT_EQ(shown(w), list({"3850", "124", "k.A.", "38", "70", "10", "1700", "900", "230", "300"}));
+
+    // Saving then keeps the carbohydrates computed with the other results, and the age as typed.
+    click(w, "SSCommand1");
+    const auto rows = users(env);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_DOUBLE_EQ(rows[0].values[Nutrient::Energy], 3850);
+    EXPECT_DOUBLE_EQ(rows[0].values[Nutrient::Carbohydrates], 516);
+    EXPECT_DOUBLE_EQ(rows[0].values[Nutrient::Magnesium], 230);
+    EXPECT_EQ(rows[0].age, QStringLiteral("abc"));
+    EXPECT_EQ(rows[0].activity, QStringLiteral("Schwerstarbeiter"));
+    EXPECT_EQ(rows[0].sex, QStringLiteral("maennlich"));
+}
+
+TEST_F(CalculatorWindow, FirstStartMustBeSaved)
+{
+    start(QString(), QStringLiteral("Anna"));
+    ASSERT_EQ(ctx->userState, UserState::FirstStart);
+    Naehrstoffrechner* w = openCalculator();
+    ASSERT_TRUE(w);
+    QPointer<QWidget> guard(w);
+
+    // Opening puts the scroll bar to 1, which computes age 1.
+    EXPECT_EQ(control<QLineEdit>(w, "Text1")->text(), QStringLiteral(" 1"));
+    EXPECT_EQ(w->shownText(Nutrient::Energy), QStringLiteral("1300"));
+    EXPECT_EQ(main->windowTitle(), QStringLiteral("Kostmo v2.0 [Anna]"));
+
+    auto* hint = control<QLabel>(w, "Label2");
+    EXPECT_FALSE(hint->isVisible());
+    click(w, "Command3D1");
+    settle();
+    ASSERT_TRUE(guard);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(hint->isVisible());
+    EXPECT_EQ(hint->text(),
+              QStringLiteral("Um ordnungsgemäß weiterarbeiten zu können, müssen Sie beim ersten Aufruf, "
+                             "bzw. beim Anlegen eines neuen Users, ihre persönlichen Daten Alter, "
+                             "Geschlecht und Tätigkeit einstellen und bestätigen."));
+
+    click(w, "Command3D2");
+    EXPECT_EQ(w->manualDialog(), nullptr);
+    EXPECT_TRUE(users(env).empty());
+    EXPECT_FALSE(main->moduleCommandsEnabled());
+
+    click(w, "weiblich");
+    click(w, "Leicht");
+    typeAge(w, QStringLiteral("30"));
+    click(w, "SSCommand1");
+    const auto rows = users(env);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].name, QStringLiteral("Anna"));
+    EXPECT_EQ(rows[0].values, test::sampleReference());
+    EXPECT_EQ(rows[0].activity, QStringLiteral("Leichtarbeiter"));
+    EXPECT_EQ(rows[0].age, QStringLiteral("30"));
+    EXPECT_EQ(rows[0].sex, QStringLiteral("weiblich"));
+    EXPECT_EQ(kobenutzerNames(env), QStringList{QStringLiteral("Anna")});
+    EXPECT_EQ(ctx->userState, UserState::Normal);
+    EXPECT_EQ(ctx->reference, test::sampleReference());
+    EXPECT_TRUE(main->moduleCommandsEnabled());
+    settle();
+    EXPECT_FALSE(guard);
+}
+
+TEST_F(CalculatorWindow, AddingUserStartsAtZeroAndSavesNothingUntilComputed)
+{
+    start(QStringLiteral("Bob"));
+    // "User hinzufügen" asks for the name and opens the calculator.
+    env.dialogs.answerInput(QStringLiteral("Carla"));
+    auto* addUser = main->findChild<QAction*>(QStringLiteral("newuser"));
+    ASSERT_TRUE(addUser);
+    addUser->trigger();
+    ASSERT_EQ(ctx->userState, UserState::AddingUser);
+    ASSERT_FALSE(main->moduleCommandsEnabled());
+    auto* w = qobject_cast<Naehrstoffrechner*>(main->module(Module::Calculator));
+    ASSERT_TRUE(w);
+    EXPECT_EQ(shown(w).mid(0, 9), QStringList(9, QStringLiteral("0")));
+
+    click(w, "Command3D2");
+    EXPECT_EQ(w->manualDialog(), nullptr);
+
+    // Energy 0: nothing is saved and the window stays.
+    click(w, "SSCommand1");
+    settle();
+    ASSERT_NE(main->module(Module::Calculator), nullptr);
+    EXPECT_EQ(users(env).size(), 1u);
+    EXPECT_EQ(ctx->userState, UserState::AddingUser);
+
+    click(w, "maennlich"); // no activity chosen: no supplement, empty activity text
+    click(w, "SSCommand1");
+    const auto rows = users(env);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1].name, QStringLiteral("Carla"));
+    EXPECT_DOUBLE_EQ(rows[1].values[Nutrient::Energy], 2400);
+    EXPECT_EQ(rows[1].activity, QString());
+    EXPECT_EQ(rows[1].age, QStringLiteral("30"));
+    EXPECT_EQ(rows[1].sex, QStringLiteral("maennlich"));
+    EXPECT_EQ(kobenutzerNames(env), QStringList{QStringLiteral("Carla")});
+    EXPECT_EQ(ctx->userState, UserState::Normal);
+    EXPECT_TRUE(main->moduleCommandsEnabled());
+    EXPECT_EQ(main->windowTitle(), QStringLiteral("Kostmo v2.0 [Carla]"));
+
+    // Closing without saving in the normal state just closes.
+    Naehrstoffrechner* again = openCalculator();
+    ASSERT_TRUE(again);
+    click(again, "Command3D1");
+    settle();
+    EXPECT_EQ(main->module(Module::Calculator), nullptr);
+    EXPECT_EQ(users(env).size(), 2u);
+}
+
+TEST_F(CalculatorWindow, ManualReferenceDialog)
+{
+    start();
+    Naehrstoffrechner* w = openCalculator();
+    ASSERT_TRUE(w);
+    QPointer<QWidget> calculator(w);
+    click(w, "Command3D2");
+    QPointer<Form3> dialog = w->manualDialog();
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(dialog->isWindow());
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Manuelle Änderung der Vorgabewerte"));
+
+    // Filled in stored units, whatever the display units; in the caption order.
+    QStringList filled;
+    for (int i = 0; i < kNutrientCount; ++i)
+        filled << control<QLineEdit>(dialog, QStringLiteral("Text1_%1").arg(i).toUtf8().constData())->text();
+    EXPECT_EQ(filled, list({"2000", "54", "268", "48", "75", "12", "2000", "900", "300", "300"}));
+
+    // "Zurück" closes only the dialog.
+    click(dialog, "Command3D1");
+    settle();
+    EXPECT_FALSE(dialog);
+    EXPECT_TRUE(calculator);
+
+    click(w, "Command3D2");
+    dialog = w->manualDialog();
+    ASSERT_TRUE(dialog);
+    auto* energy = control<QLineEdit>(dialog, "Text1_0");
+    auto* carbohydrates = control<QLineEdit>(dialog, "Text1_2");
+    energy->setText(QStringLiteral("2100"));
+    carbohydrates->setText(QStringLiteral("viel"));
+
+    // A box without a number refuses the save.
+    click(dialog, "Command3D2");
+    ASSERT_NE(env.dialogs.lastMessage(), nullptr);
+    EXPECT_EQ(env.dialogs.lastMessage()->text,
+              QStringLiteral("Bitte tragen Sie bei \"Kohleh. in g\" eine Zahl ein."));
+    EXPECT_EQ(env.dialogs.lastMessage()->title, QStringLiteral("Kostmo"));
+    EXPECT_DOUBLE_EQ(users(env)[0].values[Nutrient::Energy], 2000);
+    settle();
+    ASSERT_TRUE(dialog);
+
+    carbohydrates->setText(QStringLiteral("250,5"));
+    click(dialog, "Command3D2");
+    const auto rows = users(env);
+    ASSERT_EQ(rows.size(), 1u);
+    Naehrwerte expected = test::sampleReference();
+    expected[Nutrient::Energy] = 2100;
+    expected[Nutrient::Carbohydrates] = 250.5;
+    EXPECT_EQ(rows[0].values, expected);
+    EXPECT_EQ(rows[0].activity, QStringLiteral("Leichtarbeiter"));
+    EXPECT_EQ(ctx->reference, expected);
+    settle();
+    EXPECT_FALSE(dialog);
+    EXPECT_FALSE(calculator);
+}
+
+TEST_F(CalculatorWindow, SaveRefreshesTheFoodBrowsersReferenceColumn)
+{
+    for (const char* autorefresh : {"1", "0"}) {
+        SCOPED_TRACE(autorefresh);
+        TearDown();
+        env.setIni(QStringLiteral("Allgemeines"), QStringLiteral("Autorefresh"),
+                   QString::fromLatin1(autorefresh));
+        env.setIni(QStringLiteral("Einheiten"), QStringLiteral("Kalorien"), QStringLiteral("0"));
+        env.setIni(QStringLiteral("Einheiten"), QStringLiteral("BE"), QStringLiteral("1"));
+        start(QString::fromLatin1(*autorefresh == '1' ? "Anna" : "Bea"));
+        auto* browser = dynamic_cast<FakeFoodBrowser*>(main->showModule(Module::FoodBrowser));
+        ASSERT_TRUE(browser);
+        Naehrstoffrechner* w = openCalculator();
+        ASSERT_TRUE(w);
+        click(w, "maennlich");
+        click(w, "Mittel");
+        typeAge(w, QStringLiteral("30"));
+        click(w, "SSCommand1");
+        ASSERT_EQ(ctx->userState, UserState::Normal);
+        if (*autorefresh == '1') {
+            // The shown texts in display units.
+            const std::array<QString, kNutrientCount> expected = {
+                QStringLiteral("12420"), QStringLiteral("81"), QStringLiteral("34"),   QStringLiteral("59"),
+                QStringLiteral("75"),    QStringLiteral("12"), QStringLiteral("2000"), QStringLiteral("900"),
+                QStringLiteral("350"),   QStringLiteral("300")};
+            EXPECT_EQ(browser->cells, expected);
+            EXPECT_EQ(browser->marked, 1);
+        } else {
+            EXPECT_EQ(browser->cells, (std::array<QString, kNutrientCount>{}));
+            EXPECT_EQ(browser->marked, 0);
+        }
+        EXPECT_EQ(browser->refreshed, 0);
+    }
+}

@@ -1,0 +1,57 @@
+// The help window.
+#include "platform/ui/qthelpviewer.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFile>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+#include <gtest/gtest.h>
+
+namespace kostmo {
+namespace {
+
+TEST(QtHelpViewer, ShowsTheFileAtTheAnchorInOneWindow)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("kostmo.hlp"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        QByteArray html = "<html><body><a name=\"index\"></a><h1>Kostmo Hilfe</h1>";
+        for (int i = 0; i < 300; ++i)
+            html += "<p>Absatz " + QByteArray::number(i) + "</p>";
+        html += "<a name=\"ende\"></a><h2>Ende \xC3\xA4</h2></body></html>";
+        f.write(html);
+    }
+
+    QtHelpViewer viewer;
+    EXPECT_FALSE(viewer.showHelp(dir.filePath(QStringLiteral("fehlt.hlp")), QStringLiteral("index")));
+    EXPECT_EQ(viewer.window(), nullptr);
+
+    ASSERT_TRUE(viewer.showHelp(file, QStringLiteral("index")));
+    QTextBrowser* window = viewer.window();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->objectName(), QStringLiteral("Hilfe"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Kostmo Hilfe"));
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->toPlainText().contains(QStringLiteral("Ende ä")));
+    const QScrollBar* bar = window->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    EXPECT_LT(bar->value(), bar->maximum() / 10);
+
+    ASSERT_TRUE(viewer.showHelp(file, QStringLiteral("ende")));
+    EXPECT_EQ(viewer.window(), window);
+    EXPECT_GT(bar->value(), bar->maximum() * 9 / 10);
+
+    // Closed by the user: the next call opens a new window.
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(viewer.window(), nullptr);
+    ASSERT_TRUE(viewer.showHelp(file, QStringLiteral("index")));
+    EXPECT_NE(viewer.window(), nullptr);
+}
+
+} // namespace
+} // namespace kostmo
