@@ -380,6 +380,7 @@ public:
     void moveFirst() override
     {
         dropEdit();
+        m_conn->checkExternalChanges();
         if (!query(m_first, nullptr, nullptr))
             m_at = At::Eof;
     }
@@ -387,6 +388,7 @@ public:
     void moveLast() override
     {
         dropEdit();
+        m_conn->checkExternalChanges();
         if (!query(m_last, nullptr, nullptr))
             m_at = At::Eof;
     }
@@ -451,6 +453,7 @@ public:
     void moveToBookmark(qint64 bookmark) override
     {
         dropEdit();
+        m_conn->checkExternalChanges();
         if (!query(m_atRowid, nullptr, &bookmark))
             fail(DbErrorKind::Other, QStringLiteral("Ungültiges Lesezeichen."));
     }
@@ -488,6 +491,7 @@ public:
         dropEdit();
         if (m_field < 0)
             fail(DbErrorKind::Other, QStringLiteral("Für diesen Vorgang ist ein aktueller Index nötig."));
+        m_conn->checkExternalChanges();
         m_noMatch = true;
         if (!key.isNull()) {
             const FieldDef& f = m_info->def.fields[static_cast<size_t>(m_field)];
@@ -730,6 +734,7 @@ public:
     void moveFirst() override
     {
         dropEdit();
+        m_conn->checkExternalChanges();
         ensure();
         place(nextLive(0), At::Eof);
     }
@@ -789,6 +794,7 @@ public:
     void moveToBookmark(qint64 bookmark) override
     {
         dropEdit();
+        m_conn->checkExternalChanges();
         ensure();
         auto it = bookmark == kGone ? m_ids.end() : std::find(m_ids.begin(), m_ids.end(), bookmark);
         if (it == m_ids.end())
@@ -835,6 +841,7 @@ public:
     {
         checkPosition(pos);
         m_conn->requireOpen();
+        m_conn->checkExternalChanges();
         ensure(pos);
         const FieldType type = m_info->def.fields[static_cast<size_t>(pos)].type;
         QList<QVariant> out;
@@ -1186,6 +1193,7 @@ private:
     void find(const Criterion& criterion, qsizetype from)
     {
         m_conn->requireOpen();
+        m_conn->checkExternalChanges();
         ensure();
         const CompiledCriterion c = compileCriterion(*m_info, criterion, 2);
         const std::string probeSql = "SELECT 1 FROM " + m_info->table + " WHERE rowid = ?1" +

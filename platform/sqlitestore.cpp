@@ -368,6 +368,25 @@ quint64 Connection::generation() const
     return m_db ? static_cast<quint64>(sqlite3_total_changes64(m_db)) + m_bumps : m_bumps;
 }
 
+void Connection::checkExternalChanges()
+{
+    if (!m_db)
+        return;
+    qint64 version = 0;
+    {
+        Stmt st = prepare("PRAGMA data_version");
+        version = st.step() ? st.int64(0) : 0;
+    }
+    const bool changed = m_dataVersion >= 0 && version != m_dataVersion;
+    m_dataVersion = version;
+    if (!changed)
+        return;
+    bump();
+    const std::vector<RowListener*> listeners = m_listeners;
+    for (RowListener* l : listeners)
+        l->rolledBack();
+}
+
 void Connection::updateHook(void* self, int op, const char*, const char* table, long long rowid)
 {
     if (op == SQLITE_INSERT)

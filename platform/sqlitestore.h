@@ -116,6 +116,9 @@ public:
     // Changes when any row of this connection may have changed.
     quint64 generation() const;
     void bump() { ++m_bumps; }
+    // Notices commits of other connections to the file since the last call: cached rows are
+    // dropped and listeners hear of it as of a rollback.
+    void checkExternalChanges();
 
     // Schema.
     QStringList tableNames();
@@ -151,6 +154,7 @@ private:
     quint64 m_bumps = 0;
     int m_depth = 0;
     int m_schemaVersion = -1;
+    qint64 m_dataVersion = -1;
     QStringList m_tableNames;
     QHash<QString, std::shared_ptr<const TableInfo>> m_tables; // by folded name
     std::vector<RowListener*> m_listeners;

@@ -616,6 +616,35 @@ TEST_F(Store, ListedValuesFollowLaterChanges)
     EXPECT_EQ(set->text(Name), u("Brombeere"));
 }
 
+TEST_F(Store, ChangesThroughAnotherConnectionAreSeen)
+{
+    const auto id = add({u("Apfel"), u("Birne"), u("Beere")});
+    auto set = db->openRecordset(u("probe"), Criterion::like(u("Name"), u("b*")));
+    EXPECT_EQ(set->column(Name).size(), 2);
+    auto t = db->openTable(u("probe"));
+    t->setIndex(u("nameindex"));
+    t->seek(u("beere"));
+    EXPECT_TRUE(t->value(Amount).isNull());
+
+    auto other = Database::open(path(QStringLiteral("probe.mdb")));
+    auto o = other->openTable(u("probe"));
+    o->moveToBookmark(id[2]);
+    o->edit();
+    o->setValue(Name, u("Brombeere"));
+    o->setValue(Amount, 3.5);
+    o->update();
+    o->moveToBookmark(id[1]);
+    o->remove();
+
+    const QList<QVariant> names = set->column(Name);
+    EXPECT_EQ(names, QList<QVariant>{u("Brombeere")});
+    EXPECT_EQ(set->recordCount(), 1);
+    t->seek(u("brombeere"));
+    ASSERT_FALSE(t->noMatch());
+    EXPECT_EQ(t->bookmark(), id[2]);
+    EXPECT_EQ(t->number(Amount), 3.5);
+}
+
 TEST_F(Store, FindKeepsPositionOnMiss)
 {
     const auto id = add({u("Brot"), u("Butter"), u("Käse"), u("Brötchen"), u("Milch")});
