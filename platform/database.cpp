@@ -1322,7 +1322,13 @@ private:
     {
         m_capValid = false;
         if (!m_materialized) {
+            // Rows added since creation and rolled back free their rowids for new rows.
             m_pending.clear();
+            try {
+                Stmt st = m_conn->prepare("SELECT max(rowid) FROM " + m_info->table);
+                m_maxRowid = std::min(m_maxRowid, st.step() ? st.int64(0) : 0);
+            } catch (const DbError&) {
+            }
             return;
         }
         m_validate = true;
@@ -1341,7 +1347,7 @@ private:
     int m_sortPos = -1;
     std::vector<int> m_criterionFields;
     CompiledCriterion m_compiled;
-    qint64 m_maxRowid = 0;
+    qint64 m_maxRowid = 0; // members come from the rows up to this one
 
     mutable bool m_materialized = false;
     mutable std::vector<qint64> m_ids;

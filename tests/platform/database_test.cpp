@@ -753,12 +753,18 @@ TEST_F(Store, TransactionsRollBackAndNest)
     EXPECT_EQ(set->recordCount(), 1); // the added record went with the rollback
     EXPECT_EQ(names(*set), QStringList{u("a")});
 
+    // A set made inside a rolled-back transaction holds none of its records, nor later ones.
+    db->beginTransaction();
+    add({u("h")});
+    auto inside = db->openRecordset(u("probe"));
+    db->rollback();
     {
         Transaction tx(*db);
         add({u("g")});
         tx.commit();
     }
     EXPECT_EQ(count(), 2);
+    EXPECT_EQ(names(*inside), QStringList{u("a")});
     EXPECT_EQ(kindOf([&] { db->commit(); }), DbErrorKind::Other);
 }
 
