@@ -1,6 +1,8 @@
 // The one place where module windows are created for the main window.
 #include "app/ui/mainwindow.h"
 #include "app/ui/settingsdialog.h"
+#include "nutrition/ui/foodbrowser.h"
+#include "nutrition/ui/hinzudat1.h"
 #include "nutrition/ui/naehrstoffrechner.h"
 #include "statistics/ui/statistik.h"
 
@@ -12,8 +14,9 @@ QWidget* createModuleWindow(Module m, MainWindow& main)
     case Module::Statistics:
         return new Statistik(main.context(), &main);
     case Module::FoodBrowser:
+        return new FoodBrowser(main);
     case Module::FoodEditor:
-        return nullptr;
+        return new FoodEditor(main);
     case Module::Calculator:
         return new Naehrstoffrechner(main.context(), main);
     case Module::RecipeBrowser:

@@ -1,0 +1,831 @@
+// The food browser "Nahrungsmittel".
+#include "nutrition/ui/foodbrowser.h"
+
+#include "app/ui/mainwindow.h"
+#include "app/usertables.h"
+#include "nutrition/foodlistprint.h"
+#include "nutrition/foodsearch.h"
+#include "nutrition/kaltab.h"
+#include "nutrition/ui/childclose.h"
+#include "nutrition/ui/hinzudat1.h"
+#include "nutrition/ui/spinbutton.h"
+#include "platform/ui/centre.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFile>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStyle>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace kostmo {
+
+namespace {
+
+enum GridColumn { CaptionColumn = 0, ChosenColumn = 1, SumColumn = 2, ReferenceColumn = 3 };
+
+struct SortItem {
+    const char* objectName;
+    const char* caption;
+    const char* field;  // nullptr: sorting off
+    bool ascending;
+};
+
+const SortItem kSortItems[] = {
+    {"keine", "Keine Sortierung", nullptr, true},
+    {"alpha", "Alphabetisch", "Nahrungsmittel", true},
+    {"kalauf", "Kalorien/kJ aufsteigend", "kcal", true},
+    {"kalab", "Kalorien/kJ absteigend", "kcal", false},
+    {"fettauf", "Fett aufsteigend", "Fett in g", true},
+    {"fettab", "Fett Absteigend", "Fett in g", false},
+    {"cholauf", "Cholesterin aufsteigend", "Cholesterin in mg", true},
+    {"cholab", "Cholesterin absteigend", "Cholesterin in mg", false},
+    {"kohleauf", "Kohlehydrate/BE aufsteigend", "Kohleh in g", true},
+    {"kohleab", "Kohlehydrate/BE absteigend", "Kohleh in g", false},
+    {"protauf", "Proteine aufsteigend", "Proteine in g", true},
+    {"protab", "Proteine absteigend ", "Proteine in g", false},
+    {"VCauf", "Vitamin C aufsteigend", "Vitamin C in mg", true},
+    {"vcab", "Vitamin C absteigend", "Vitamin C in mg", false},
+    {"veauf", "Vitamin E aufsteigend", "Vitamin E in mg", true},
+    {"veab", "Vitamin E absteigend", "Vitamin E in mg", false},
+    {"mgauf", "Mg aufsteigend", "Mg in mg", true},
+    {"Mgab", "Mg absteigend", "Mg in mg", false},
+    {"caauf", "Ca aufsteigend", "Ca in mg", true},
+    {"caab", "Ca absteigend", "Ca in mg", false},
+    {"kauf", "K aufsteigend", "K in mg", true},
+    {"kab", "K absteigend", "K in mg", false},
+};
+
+// Row captions of the value grid, in browser order; energy and carbohydrates follow the units.
+QString gridCaption(Nutrient n, const DisplayUnits& units)
+{
+    if (n == Nutrient::Calcium)
+        return QStringLiteral("Calcium in mg ");
+    return nutrientCaption(n, units);
+}
+
+QIcon toolIcon(const QWidget* w, const char* resource, const char* theme, QStyle::StandardPixmap fallback)
+{
+    const QString path = QStringLiteral(":/icons/") + QLatin1String(resource);
+    if (QFile::exists(path))
+        return QIcon(path);
+    return QIcon::fromTheme(QLatin1String(theme), w->style()->standardIcon(fallback));
+}
+
+const QString kDbErrorTitle = QStringLiteral("Datenbankfehler");
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Category window
+
+const std::array<CategoryWindow::Category, 10>& CategoryWindow::categories()
+{
+    static const std::array<Category, 10> list = {{
+        {"Allesbutton", "Gemüse", "Gemüse"},
+        {"Suessbutton", "Süßwaren", "Süsswaren"},
+        {"Getränkebutton", "Getränke", "Getränke"},
+        {"Milchbutton", "Milchprodukte", "Milchprodukte"},
+        {"Obstbutton", "Obst", "Obst"},
+        {"Sonsbutton", "Sonstiges", "Sonstiges"},
+        {"Brotbutton", "Getreide/Brot", "Getreide"},
+        {"Fischbutton", "Fisch", "Fisch"},
+        {"Geflügelbutton", "Geflügel", "Geflügel"},
+        {"Fleischbutton", "Fleisch", "Fleisch"},
+    }};
+    return list;
+}
+
+CategoryWindow::CategoryWindow(QWidget* parent) : QWidget(parent, Qt::Window)
+{
+    setObjectName(QStringLiteral("Kategorie1"));
+    setWindowTitle(QStringLiteral("Kategoriesuche"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    auto* grid = new QGridLayout(this);
+    int i = 0;
+    for (const Category& c : categories()) {
+        auto* b = new QPushButton(QString::fromUtf8(c.caption), this);
+        b->setObjectName(QString::fromUtf8(c.objectName));
+        b->setMinimumWidth(120);
+        const QString value = QString::fromUtf8(c.value);
+        connect(b, &QPushButton::clicked, this, [this, value] { Q_EMIT chosen(value); });
+        grid->addWidget(b, i % 5, i / 5);
+        ++i;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Browser
+
+template <typename F>
+void FoodBrowser::guarded(F&& handler)
+{
+    try {
+        handler();
+    } catch (const DbError& e) {
+        m_ctx.dialogs().message(e.message(), kDbErrorTitle, MsgIcon::Stop);
+    }
+}
+
+int FoodBrowser::gridRow(Nutrient n)
+{
+    for (int r = 0; r < kNutrientCount; ++r)
+        if (kBrowserOrder[r] == n)
+            return r;
+    return -1;
+}
+
+FoodBrowser::FoodBrowser(MainWindow& main, QWidget* parent)
+    : QWidget(parent), m_main(main), m_ctx(main.context()), m_units(m_ctx.settings.units())
+{
+    BusyPointer busy(m_ctx.dialogs());
+    setObjectName(QStringLiteral("Nahrungsmittel"));
+    setWindowTitle(QStringLiteral("Nahrungsmittel"));
+    setMouseTracking(true);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(6, 4, 6, 6);
+    outer->setSpacing(4);
+    buildMenus();
+    outer->addWidget(buildToolbar());
+
+    // Search mask and list.
+    auto* searchBox = new QGroupBox(QStringLiteral("Suchmaske"), this);
+    auto* searchLayout = new QGridLayout(searchBox);
+    m_text1 = new QLineEdit(searchBox);
+    m_text1->setObjectName(QStringLiteral("Text1"));
+    m_text1->setMouseTracking(true);
+    m_text1->installEventFilter(this);
+    m_suchbutton = new QPushButton(QStringLiteral("Suche global"), searchBox);
+    m_suchbutton->setObjectName(QStringLiteral("Suchbutton"));
+    m_kategorieButton = new QPushButton(QStringLiteral("Suche Kategorie"), searchBox);
+    m_kategorieButton->setObjectName(QStringLiteral("Command3D4"));
+    searchLayout->addWidget(m_text1, 0, 0, 1, 2);
+    searchLayout->addWidget(m_suchbutton, 1, 0);
+    searchLayout->addWidget(m_kategorieButton, 1, 1);
+
+    m_list = new QListWidget(this);
+    m_list->setObjectName(QStringLiteral("List1"));
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setUniformItemSizes(true);
+    m_list->setLayoutMode(QListView::Batched);
+    m_list->setBatchSize(200);
+    m_list->setMinimumWidth(220);
+
+    auto* left = new QVBoxLayout;
+    left->addWidget(searchBox);
+    left->addWidget(m_list, 1);
+
+    // Quantities.
+    auto* amounts = new QGroupBox(QStringLiteral("Mengenangaben"), this);
+    auto* amountLayout = new QGridLayout(amounts);
+    m_text6 = new QLineEdit(amounts);
+    m_text6->setObjectName(QStringLiteral("Text6"));
+    m_text6->setMaximumWidth(90);
+    m_text6->installEventFilter(this);
+    m_spin = new SpinButton(amounts);
+    m_spin->setObjectName(QStringLiteral("Spin2"));
+    m_label6 = new QLabel(amounts);
+    m_label6->setObjectName(QStringLiteral("Label6"));
+    m_label1 = new QLabel(amounts);
+    m_label1->setObjectName(QStringLiteral("Label1"));
+    m_label7 = new QLabel(amounts);
+    m_label7->setObjectName(QStringLiteral("Label7"));
+    m_label2 = new QLabel(amounts);
+    m_label2->setObjectName(QStringLiteral("Label2"));
+    amountLayout->addWidget(new QLabel(QStringLiteral("Aktuell"), amounts), 0, 0);
+    auto* quantityRow = new QHBoxLayout;
+    quantityRow->setSpacing(3);
+    quantityRow->addWidget(m_text6);
+    quantityRow->addWidget(m_spin);
+    quantityRow->addWidget(m_label6);
+    quantityRow->addStretch();
+    amountLayout->addLayout(quantityRow, 0, 1);
+    amountLayout->addWidget(new QLabel(QStringLiteral("Übliche "), amounts), 1, 0);
+    auto* usualRow = new QHBoxLayout;
+    usualRow->setSpacing(4);
+    usualRow->addWidget(m_label1);
+    usualRow->addWidget(m_label7);
+    usualRow->addStretch();
+    amountLayout->addLayout(usualRow, 1, 1);
+    amountLayout->addWidget(new QLabel(QStringLiteral("Einheit"), amounts), 2, 0);
+    amountLayout->addWidget(m_label2, 2, 1);
+    amountLayout->setColumnStretch(1, 1);
+    amountLayout->setVerticalSpacing(2);
+    amountLayout->setContentsMargins(8, 4, 8, 4);
+
+    // Value grid.
+    m_grid = new QTableWidget(kNutrientCount, 4, this);
+    m_grid->setObjectName(QStringLiteral("Grid1"));
+    m_grid->setHorizontalHeaderLabels({QStringLiteral("Art der Nährstoffe"), QStringLiteral("Gewähltes"),
+                                       QStringLiteral("Summe"), QStringLiteral("Sollwerte")});
+    m_grid->verticalHeader()->hide();
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setSelectionMode(QAbstractItemView::NoSelection);
+    m_grid->setFocusPolicy(Qt::NoFocus);
+    m_grid->verticalHeader()->setMinimumSectionSize(1);
+    m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 3);
+    for (int r = 0; r < kNutrientCount; ++r) {
+        for (int c = 0; c < 4; ++c) {
+            auto* item = new QTableWidgetItem;
+            if (c != CaptionColumn)
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            m_grid->setItem(r, c, item);
+        }
+    }
+
+    m_essich = new QPushButton(QStringLiteral("Essen"), this);
+    m_essich->setObjectName(QStringLiteral("Essich"));
+    m_essich->setIcon(toolIcon(this, "essen.png", "emblem-default", QStyle::SP_DialogApplyButton));
+    setStatusHint(m_essich, QStringLiteral("Übernahme des Nahrungsmittels in persönliche Statistik"));
+    amountLayout->addWidget(m_essich, 0, 2, 3, 1, Qt::AlignRight | Qt::AlignBottom);
+
+    auto* right = new QVBoxLayout;
+    right->addWidget(amounts);
+    right->addWidget(m_grid, 1);
+
+    auto* body = new QHBoxLayout;
+    body->addLayout(left, 2);
+    body->addLayout(right, 3);
+    outer->addLayout(body, 1);
+
+    connect(m_suchbutton, &QPushButton::clicked, this, &FoodBrowser::searchByButton);
+    connect(m_kategorieButton, &QPushButton::clicked, this, &FoodBrowser::openCategoryWindow);
+    connect(m_list, &QListWidget::itemSelectionChanged, this, &FoodBrowser::showSelected);
+    connect(m_text6, &QLineEdit::textChanged, this, &FoodBrowser::recompute);
+    connect(m_spin, &SpinButton::up, this, [this] { spin(true); });
+    connect(m_spin, &SpinButton::down, this, [this] { spin(false); });
+    connect(m_essich, &QPushButton::clicked, this, &FoodBrowser::eat);
+
+    // Opening: sorting off, captions, reference values, today's totals.
+    m_ctx.foodListSorted = false;
+    m_ctx.foodSortClause = QStringLiteral("[Nahrungsmittel] asc");
+    for (int r = 0; r < kNutrientCount; ++r)
+        m_grid->item(r, CaptionColumn)->setText(gridCaption(kBrowserOrder[r], m_units));
+    fitGrid();
+    guarded([this] { refreshReferenceColumn(); });
+    guarded([this] { showTodayTotals(); });
+
+}
+
+FoodBrowser::~FoodBrowser() = default;
+
+void FoodBrowser::fitGrid()
+{
+    // Wide enough for every column and high enough for all ten rows, so nothing scrolls.
+    const QFontMetrics fm = m_grid->fontMetrics();
+    const int pad = 16;
+    m_grid->resizeColumnToContents(CaptionColumn);
+    const int value = fm.horizontalAdvance(QStringLiteral("00000,0")) + pad;
+    for (int c : {ChosenColumn, SumColumn})
+        m_grid->setColumnWidth(c, qMax(value, m_grid->horizontalHeader()->sectionSizeHint(c)));
+    m_grid->setColumnWidth(ReferenceColumn, fm.horizontalAdvance(QStringLiteral("0000,0000000000")) + pad);
+    m_grid->horizontalHeader()->setStretchLastSection(true);
+    m_grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    int width = 2 * m_grid->frameWidth();
+    for (int c = 0; c < m_grid->columnCount(); ++c)
+        width += m_grid->columnWidth(c);
+    const int height = 2 * m_grid->frameWidth() + m_grid->horizontalHeader()->sizeHint().height() +
+                       kNutrientCount * m_grid->verticalHeader()->defaultSectionSize();
+    m_grid->setMinimumSize(width, height);
+}
+
+void FoodBrowser::buildMenus()
+{
+    auto* bar = new QMenuBar(this);
+    bar->setObjectName(QStringLiteral("menuBar"));
+    layout()->setMenuBar(bar);
+
+    QMenu* sort = bar->addMenu(QStringLiteral("&Sortieren"));
+    sort->setObjectName(QStringLiteral("sortieren"));
+    m_sortGroup = new QActionGroup(this);
+    m_sortGroup->setExclusive(true);
+    for (const SortItem& item : kSortItems) {
+        QAction* a = sort->addAction(QString::fromUtf8(item.caption));
+        a->setObjectName(QString::fromUtf8(item.objectName));
+        a->setCheckable(true);
+        m_sortGroup->addAction(a);
+    }
+    m_sortGroup->actions().constFirst()->setChecked(true);
+    connect(m_sortGroup, &QActionGroup::triggered, this, &FoodBrowser::choseSort);
+
+    QMenu* records = bar->addMenu(QStringLiteral("&Datensätze"));
+    records->setObjectName(QStringLiteral("datensaetze"));
+    QAction* edit = records->addAction(QStringLiteral("Nahrungsmittel editieren"));
+    edit->setObjectName(QStringLiteral("nmed"));
+    connect(edit, &QAction::triggered, this, &FoodBrowser::editFood);
+    QAction* add = records->addAction(QStringLiteral("Nahrungsmittel hinzufügen"));
+    add->setObjectName(QStringLiteral("nmhinzu"));
+    connect(add, &QAction::triggered, this, &FoodBrowser::addFood);
+    QAction* del = records->addAction(QStringLiteral("Nahrungsmittel löschen"));
+    del->setObjectName(QStringLiteral("nmlösch"));
+    connect(del, &QAction::triggered, this, &FoodBrowser::deleteFood);
+
+    QAction* print = bar->addAction(QStringLiteral("D&rucken"));
+    print->setObjectName(QStringLiteral("nd"));
+    connect(print, &QAction::triggered, this, &FoodBrowser::printAtOnce);
+
+    QMenu* help = bar->addMenu(QStringLiteral("Hilfe"));
+    help->setObjectName(QStringLiteral("hilfe"));
+    QAction* index = help->addAction(QStringLiteral("Index "));
+    index->setObjectName(QStringLiteral("helper1"));
+    connect(index, &QAction::triggered, this, &FoodBrowser::showHelp);
+}
+
+QWidget* FoodBrowser::buildToolbar()
+{
+    auto* panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("Picture1"));
+    auto* row = new QHBoxLayout(panel);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(2);
+    struct Tool {
+        const char* name;
+        const char* resource;
+        const char* theme;
+        QStyle::StandardPixmap fallback;
+        const char* hint;
+        void (FoodBrowser::*command)();
+    };
+    const Tool tools[] = {
+        {"Command3D5", "hinzufuegen.png", "list-add", QStyle::SP_FileDialogNewFolder, "Neues Nahrungsmittel eingeben",
+         &FoodBrowser::addFood},
+        {"Command3D1", "editieren.png", "document-properties", QStyle::SP_FileDialogDetailedView,
+         "Nahrungsmittel editieren", &FoodBrowser::editFood},
+        {"Command3D6", "loeschen.png", "edit-delete", QStyle::SP_TrashIcon, "Nahrungsmittel löschen",
+         &FoodBrowser::deleteFood},
+        {"Command3D2", "drucken.png", "document-print", QStyle::SP_DriveFDIcon, "Druckt ausgewählte Nahrungsmittel aus",
+         &FoodBrowser::printWithSetup},
+        {"command3d3", "schliessen.png", "window-close", QStyle::SP_DialogCloseButton,
+         "Verlassen der Nahrungsmitteldatenbank", &FoodBrowser::closeBrowser},
+    };
+    for (const Tool& t : tools) {
+        auto* b = new QToolButton(panel);
+        b->setObjectName(QString::fromUtf8(t.name));
+        b->setIcon(toolIcon(this, t.resource, t.theme, t.fallback));
+        b->setIconSize(QSize(22, 22));
+        b->setAutoRaise(false);
+        const QString hint = QString::fromUtf8(t.hint);
+        b->setToolTip(hint);
+        setStatusHint(b, hint);
+        connect(b, &QToolButton::clicked, this, t.command);
+        row->addWidget(b);
+        if (qstrcmp(t.name, "Command3D6") == 0 || qstrcmp(t.name, "Command3D2") == 0)
+            row->addSpacing(10);
+    }
+    row->addStretch();
+    return panel;
+}
+
+void FoodBrowser::setStatusHint(QWidget* w, const QString& text)
+{
+    w->setProperty("statusHint", text);
+    w->installEventFilter(this);
+}
+
+bool FoodBrowser::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Enter) {
+        const QVariant hint = watched->property("statusHint");
+        if (hint.isValid() && static_cast<QWidget*>(watched)->isEnabled())
+            m_main.setStatusText(hint.toString());
+    } else if (event->type() == QEvent::MouseMove && watched == m_text1) {
+        m_main.setStatusText(QString());
+    } else if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (watched == m_text1 && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+            searchByEnter();
+            return true;
+        }
+        if (watched == m_text6 && key->text() == QLatin1String(".")) {
+            m_text6->insert(QStringLiteral(","));
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void FoodBrowser::closeEvent(QCloseEvent* event)
+{
+    if (m_category)
+        m_category->close();
+    m_main.setStatusText(QString());
+    QWidget::closeEvent(event);
+}
+
+void FoodBrowser::mouseMoveEvent(QMouseEvent* event)
+{
+    m_main.setStatusText(QString());
+    QWidget::mouseMoveEvent(event);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Hooks
+
+void FoodBrowser::setReferenceCell(Nutrient n, const QString& text)
+{
+    m_grid->item(gridRow(n), ReferenceColumn)->setText(text);
+}
+
+void FoodBrowser::refreshReferenceColumn()
+{
+    for (int r = 0; r < kNutrientCount; ++r)
+        m_grid->item(r, ReferenceColumn)->setText(QString());
+    if (!m_ctx.userdaten)
+        return;
+    Table& users = *m_ctx.userdaten;
+    users.setIndex(QString::fromLatin1(userdaten::kIndex));
+    users.seek(m_ctx.currentUser);
+    if (users.noMatch())
+        return;
+    Naehrwerte reference;
+    for (Nutrient n : kAllNutrients)
+        reference[n] = users.value(userdatenPosition(n)).toDouble();
+    const NutrientTexts texts = referenceTexts(reference, m_units);
+    for (Nutrient n : kAllNutrients)
+        setReferenceCell(n, texts[index(n)]);
+}
+
+void FoodBrowser::showTodayTotals()
+{
+    m_todayTotals = todaysTotals(m_ctx);
+    m_haveTotals = true;
+    setColumn(SumColumn, totalTexts(m_todayTotals, m_units));
+    markTodayTotals();
+}
+
+void FoodBrowser::markTodayTotals()
+{
+    if (!m_haveTotals)
+        return;
+    for (Nutrient n : kAllNutrients) {
+        const Rgb c = markColour(mark(n, m_todayTotals[n], m_ctx.reference[n], m_units));
+        m_grid->item(gridRow(n), SumColumn)->setForeground(QColor(c.red, c.green, c.blue));
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Search
+
+QString FoodBrowser::searchText() const
+{
+    return m_text1->text();
+}
+
+void FoodBrowser::setSearchText(const QString& text)
+{
+    m_text1->setText(text);
+}
+
+void FoodBrowser::clearList()
+{
+    const QSignalBlocker block(m_list);
+    m_list->clear();
+}
+
+void FoodBrowser::focusSearchText()
+{
+    m_text1->setFocus();
+}
+
+void FoodBrowser::fillList(const QStringList& names)
+{
+    m_list->setUpdatesEnabled(false);
+    {
+        const QSignalBlocker block(m_list);
+        m_list->clear();
+        m_list->addItems(names);
+    }
+    m_list->setUpdatesEnabled(true);
+}
+
+void FoodBrowser::selectFirstEntry()
+{
+    if (m_list->count() > 0)
+        m_list->setCurrentRow(0);
+}
+
+void FoodBrowser::searchByButton()
+{
+    guarded([this] { search(true); });
+}
+
+void FoodBrowser::searchByEnter()
+{
+    guarded([this] { search(false); });
+}
+
+void FoodBrowser::search(bool byButton)
+{
+    if (byButton && m_category)
+        m_category->close();
+    BusyPointer busy(m_ctx.dialogs());
+    clearList();
+    m_essich->setEnabled(true);
+    fillList(runFoodSearch(m_ctx, m_text1->text()));
+    if (m_list->count() == 0) {
+        m_ctx.dialogs().message(QStringLiteral("Keinen Datensatz mit passendem Kriterium gefunden"),
+                                QStringLiteral("Suchergebnis"), MsgIcon::Information);
+        if (byButton)
+            m_essich->setEnabled(false);
+    } else {
+        selectFirstEntry();
+    }
+    m_text1->setFocus();
+    m_text1->selectAll();
+}
+
+void FoodBrowser::refillList()
+{
+    guarded([this] {
+        clearList();
+        m_essich->setEnabled(true);
+        fillList(runFoodSearch(m_ctx, m_text1->text()));
+        selectFirstEntry();
+    });
+}
+
+void FoodBrowser::openCategoryWindow()
+{
+    if (!m_category) {
+        m_category = new CategoryWindow(this);
+        connect(m_category, &CategoryWindow::chosen, this, [this](const QString& value) {
+            categorySearch(value);
+            if (m_category)
+                m_category->close();
+        });
+    }
+    m_category->show();
+    centreOnScreen(m_category);
+    m_category->raise();
+    m_category->activateWindow();
+}
+
+void FoodBrowser::categorySearch(const QString& category)
+{
+    guarded([this, &category] {
+        clearList();
+        m_essich->setEnabled(true);
+        if (!m_ctx.mainDb)
+            throw DbError(DbErrorKind::Other, QStringLiteral("diaet.mdb ist nicht geöffnet"));
+        std::unique_ptr<Recordset> byName = m_ctx.mainDb->openRecordset(
+            QString::fromLatin1(kaltab::kTable), foodNameCriterion(m_text1->text(), m_ctx.settings));
+        m_ctx.foodSet = byName->openRecordset(Criterion::like(QString::fromLatin1(kaltab::kCategoryField), category));
+        QStringList names;
+        const QList<QVariant> column = m_ctx.foodSet->column(kaltab::Nahrungsmittel);
+        names.reserve(column.size());
+        for (const QVariant& v : column)
+            names << v.toString();
+        fillList(names);
+        m_text1->setFocus();
+        if (names.isEmpty()) {
+            m_essich->setEnabled(false);
+            m_text1->setFocus();
+            m_ctx.dialogs().message(QStringLiteral("Keinen Datensatz gefunden"), kProgramTitle);
+        }
+    });
+}
+
+void FoodBrowser::choseSort(QAction* action)
+{
+    for (const SortItem& item : kSortItems) {
+        if (action->objectName() != QString::fromUtf8(item.objectName))
+            continue;
+        if (!item.field) {
+            m_ctx.foodListSorted = false;
+        } else {
+            m_ctx.foodListSorted = true;
+            m_ctx.foodSortClause = SortClause{QString::fromUtf8(item.field), item.ascending}.toString();
+        }
+        return;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Showing a food
+
+void FoodBrowser::showSelected()
+{
+    const QList<QListWidgetItem*> selected = m_list->selectedItems();
+    if (selected.isEmpty())
+        return;
+    const QString name = selected.constFirst()->text();
+    guarded([this, &name] { showFood(name); });
+}
+
+void FoodBrowser::clearShownFood()
+{
+    m_shown.reset();
+    m_shownRow.reset();
+    m_shownRowDeleted = false;
+    for (QLabel* l : {m_label1, m_label2, m_label6, m_label7})
+        l->clear();
+    setChosen(NutrientTexts{});
+    const QSignalBlocker block(m_text6);
+    m_text6->clear();
+}
+
+void FoodBrowser::showFood(const QString& name)
+{
+    if (!m_ctx.foodTable)
+        throw DbError(DbErrorKind::Other, QStringLiteral("kaltab ist nicht geöffnet"));
+    Table& foods = *m_ctx.foodTable;
+    foods.setIndex(QString::fromLatin1(kaltab::kIndex));
+    foods.seek(name);
+    if (foods.noMatch()) {
+        clearShownFood();
+        return;
+    }
+    const ShownFood food = ShownFood::fromRow(foods, m_units);
+    m_shown = food;
+    m_shownRow = foods.bookmark();
+    m_shownRowDeleted = false;
+    m_label6->setText(food.unitMark());
+    m_label7->setText(food.unitMark());
+    m_label2->setText(food.unit);
+    m_label1->setText(food.usualText);
+    // A quantity that is no number must not leave the previous food's values in the column.
+    setChosen(NutrientTexts{});
+    {
+        const QSignalBlocker block(m_text6);
+        m_text6->setText(m_label1->text());
+    }
+    recompute();
+    if (food.recipe)
+        setChosen(portionTexts(food));
+}
+
+void FoodBrowser::recompute()
+{
+    if (!m_shown || m_shown->recipe)
+        return;
+    if (std::optional<NutrientTexts> texts = chosenTexts(*m_shown, m_text6->text()))
+        setChosen(*texts);
+}
+
+void FoodBrowser::spin(bool up)
+{
+    QString name = m_shown ? m_shown->name : QString();
+    const QList<QListWidgetItem*> selected = m_list->selectedItems();
+    if (!selected.isEmpty())
+        name = selected.constFirst()->text();
+    if (std::optional<QString> next = spinStep(name, m_text6->text(), m_label1->text(), up))
+        m_text6->setText(*next);
+}
+
+void FoodBrowser::setColumn(int column, const NutrientTexts& texts)
+{
+    for (Nutrient n : kAllNutrients)
+        m_grid->item(gridRow(n), column)->setText(texts[index(n)]);
+}
+
+void FoodBrowser::setChosen(const NutrientTexts& texts)
+{
+    setColumn(ChosenColumn, texts);
+}
+
+NutrientTexts FoodBrowser::chosenColumn() const
+{
+    NutrientTexts texts;
+    for (Nutrient n : kAllNutrients)
+        texts[index(n)] = m_grid->item(gridRow(n), ChosenColumn)->text();
+    return texts;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Eat, delete, print, editor, help, close
+
+void FoodBrowser::eat()
+{
+    guarded([this] {
+        m_ctx.refreshToday();
+        const QList<QListWidgetItem*> selected = m_list->selectedItems();
+        std::optional<IntakeEntry> entry;
+        if (!selected.isEmpty()) {
+            const EatInput input{selected.constFirst()->text(), m_text6->text(), m_label2->text(), chosenColumn()};
+            entry = buildIntakeEntry(input, m_units, m_ctx.currentUser, m_ctx.today);
+        }
+        if (!entry) {
+            m_ctx.dialogs().message(QStringLiteral("Sie müssen zuerst ein Nahrungsmittel auswählen"),
+                                    QStringLiteral("Fehler"), MsgIcon::Exclamation);
+            return;
+        }
+        appendIntake(m_ctx, *entry);
+        showTodayTotals();
+    });
+}
+
+void FoodBrowser::deleteFood()
+{
+    const QString notSelected = QStringLiteral("Sie müssen erst einen Datensatz auswählen");
+    if (m_list->selectedItems().isEmpty()) {
+        m_ctx.dialogs().message(notSelected, kDbErrorTitle, MsgIcon::Stop);
+        return;
+    }
+    if (m_ctx.dialogs().message(QStringLiteral("Wollen Sie die Daten wirklich löschen"), kProgramTitle, MsgIcon::Stop,
+                                MsgButtons::YesNo) != MsgResult::Yes)
+        return;
+    if (m_shownRowDeleted) {
+        m_ctx.dialogs().message(notSelected, kDbErrorTitle, MsgIcon::Stop);
+        return;
+    }
+    try {
+        if (!m_ctx.foodTable || !m_shownRow)
+            throw DbError(DbErrorKind::NoCurrentRecord, QString());
+        m_ctx.foodTable->moveToBookmark(*m_shownRow);
+        m_ctx.foodTable->remove();
+        m_shownRowDeleted = true;
+    } catch (const DbError& e) {
+        if (e.kind() == DbErrorKind::NoCurrentRecord)
+            m_ctx.dialogs().message(QStringLiteral("Kein Datensatz zum löschen vorhanden"), kDbErrorTitle,
+                                    MsgIcon::Stop);
+        else if (e.kind() == DbErrorKind::RecordDeleted)
+            m_ctx.dialogs().message(notSelected, kDbErrorTitle, MsgIcon::Stop);
+        else
+            m_ctx.dialogs().message(e.message(), kDbErrorTitle, MsgIcon::Stop);
+        return;
+    }
+    if (m_ctx.settings.autorefreshOn()) {
+        guarded([this] {
+            clearList();
+            fillList(runFoodSearch(m_ctx, m_text1->text()));
+        });
+        m_text1->setFocus();
+    }
+}
+
+void FoodBrowser::printWithSetup()
+{
+    if (!m_ctx.dialogs().printerSetup(m_ctx.printer))
+        return;
+    printAtOnce();
+}
+
+void FoodBrowser::printAtOnce()
+{
+    guarded([this] {
+        BusyPointer busy(m_ctx.dialogs());
+        printFoodList(m_ctx);
+    });
+}
+
+void FoodBrowser::positionOnShownRow()
+{
+    // Other windows move the shared table object too; edit and delete act on the food shown last.
+    if (m_ctx.foodTable && m_shownRow && !m_shownRowDeleted)
+        m_ctx.foodTable->moveToBookmark(*m_shownRow);
+}
+
+void FoodBrowser::openEditor(bool changeMode)
+{
+    if (changeMode)
+        guarded([this] { positionOnShownRow(); });
+    m_main.closeModule(Module::FoodEditor);
+    auto* editor = dynamic_cast<FoodEditor*>(m_main.showModule(Module::FoodEditor));
+    if (!editor)
+        return;
+    if (changeMode)
+        editor->openChange();
+    else
+        editor->openAdd();
+}
+
+void FoodBrowser::editFood()
+{
+    openEditor(true);
+}
+
+void FoodBrowser::addFood()
+{
+    openEditor(false);
+}
+
+void FoodBrowser::showHelp()
+{
+    m_ctx.help().showHelp(m_ctx.dataPath(QStringLiteral("kostmo.hlp")), QStringLiteral("index"));
+}
+
+void FoodBrowser::closeBrowser()
+{
+    if (m_category)
+        m_category->close();
+    m_main.setStatusText(QString());
+    closeChildWindow(this);
+}
+
+} // namespace kostmo

@@ -1,0 +1,137 @@
+// The food browser "Nahrungsmittel": search, sort, show, eat, edit, delete and print foods.
+#pragma once
+
+#include "app/appcontext.h"
+#include "app/ui/modulehooks.h"
+#include "nutrition/foodview.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <array>
+#include <optional>
+
+class QAbstractButton;
+class QAction;
+class QActionGroup;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QTableWidget;
+class QToolButton;
+
+namespace kostmo {
+
+class MainWindow;
+class SpinButton;
+
+// The category window "Kategorie1": ten buttons, each runs the browser's category search.
+class CategoryWindow : public QWidget {
+    Q_OBJECT
+public:
+    struct Category {
+        const char* objectName;
+        const char* caption;
+        const char* value;
+    };
+    static const std::array<Category, 10>& categories();
+
+    explicit CategoryWindow(QWidget* parent = nullptr);
+
+Q_SIGNALS:
+    void chosen(const QString& category);
+};
+
+class FoodBrowser : public QWidget, public FoodBrowserHooks {
+    Q_OBJECT
+public:
+    explicit FoodBrowser(MainWindow& main, QWidget* parent = nullptr);
+    ~FoodBrowser() override;
+
+    // FoodBrowserHooks
+    void setReferenceCell(Nutrient n, const QString& text) override;
+    void refreshReferenceColumn() override;
+    void showTodayTotals() override;
+    void markTodayTotals() override;
+
+    // Commands.
+    void searchByButton();
+    void searchByEnter();
+    void openCategoryWindow();
+    void categorySearch(const QString& category);
+    void eat();
+    void deleteFood();
+    void printWithSetup();
+    void printAtOnce();
+    void editFood();
+    void addFood();
+    void showHelp();
+    void closeBrowser();
+
+    // Used by the food editor after a save.
+    QString searchText() const;
+    void setSearchText(const QString& text);
+    void clearList();
+    void focusSearchText();
+    // Empties the list, runs the food search with the search text and selects the first entry.
+    void refillList();
+
+    CategoryWindow* categoryWindow() const { return m_category.data(); }
+    // Row of a nutrient in the value grid.
+    static int gridRow(Nutrient n);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildMenus();
+    void fitGrid();
+    QWidget* buildToolbar();
+    void search(bool byButton);
+    void fillList(const QStringList& names);
+    void selectFirstEntry();
+    void showSelected();
+    void showFood(const QString& name);
+    void clearShownFood();
+    void recompute();
+    void spin(bool up);
+    void setChosen(const NutrientTexts& texts);
+    NutrientTexts chosenColumn() const;
+    void setColumn(int column, const NutrientTexts& texts);
+    void choseSort(QAction* action);
+    void openEditor(bool changeMode);
+    void positionOnShownRow();
+    void setStatusHint(QWidget* w, const QString& text);
+    // Runs a handler; database failures end it with a message instead of escaping.
+    template <typename F>
+    void guarded(F&& handler);
+
+    MainWindow& m_main;
+    AppContext& m_ctx;
+    DisplayUnits m_units;
+
+    QLineEdit* m_text1 = nullptr;
+    QPushButton* m_suchbutton = nullptr;
+    QPushButton* m_kategorieButton = nullptr;
+    QListWidget* m_list = nullptr;
+    QLineEdit* m_text6 = nullptr;
+    SpinButton* m_spin = nullptr;
+    QLabel* m_label6 = nullptr;
+    QLabel* m_label1 = nullptr;
+    QLabel* m_label7 = nullptr;
+    QLabel* m_label2 = nullptr;
+    QTableWidget* m_grid = nullptr;
+    QPushButton* m_essich = nullptr;
+    QActionGroup* m_sortGroup = nullptr;
+    QPointer<CategoryWindow> m_category;
+
+    std::optional<ShownFood> m_shown;
+    std::optional<qint64> m_shownRow;  // bookmark of the food table row shown last
+    bool m_shownRowDeleted = false;
+    Naehrwerte m_todayTotals;
+    bool m_haveTotals = false;
+};
+
+} // namespace kostmo

@@ -1,0 +1,61 @@
+// The food editor "hinzudat1": adds a food to kaltab or changes the food shown in the browser.
+#pragma once
+
+#include "app/appcontext.h"
+
+#include <QWidget>
+#include <array>
+#include <optional>
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+
+namespace kostmo {
+
+class Cursor;
+class FoodBrowser;
+class MainWindow;
+
+class FoodEditor : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kBoxCount = 12;
+
+    explicit FoodEditor(MainWindow& main, QWidget* parent = nullptr);
+
+    // Empty editor for a new food; the change button is hidden.
+    void openAdd();
+    // Filled from the row on which the food table object stands; the add button is hidden.
+    void openChange();
+
+    // Buttons "Datensatz hinzufügen", "Datensatz ändern", "Abbrechen".
+    void addRecord();
+    void changeRecord();
+    void cancel();
+
+    // kaltab position of the value in box `i` (0 the name, 11 the usual quantity).
+    static int boxPosition(int i);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    FoodBrowser* browser() const;
+    // The checks before a save, with their messages; false stops the save.
+    bool checkName(bool adding);
+    void writeRow(Cursor& row) const;
+    void centreInFrame();
+
+    MainWindow& m_main;
+    AppContext& m_ctx;
+    std::array<QLineEdit*, kBoxCount> m_boxes{};
+    QComboBox* m_unit = nullptr;      // Combo2
+    QComboBox* m_category = nullptr;  // Combo1
+    QPushButton* m_add = nullptr;     // dsneu
+    QPushButton* m_change = nullptr;  // dsändern
+    QPushButton* m_cancel = nullptr;  // Command3
+    std::optional<qint64> m_row;      // the row being changed
+};
+
+} // namespace kostmo

@@ -1,0 +1,157 @@
+// A started program with the food browser open, and readers for what it shows and stores.
+#pragma once
+
+#include "app/ui/kostmoapp.h"
+#include "app/ui/mainwindow.h"
+#include "nutrition/kaltab.h"
+#include "nutrition/ui/foodbrowser.h"
+#include "nutrition/ui/hinzudat1.h"
+#include "statistics/statistiktabelle.h"
+#include "tests/testlib/testenv.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+// Readable failure output for Qt strings.
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace kostmo::test {
+
+inline FoodRow makeFood(const char* name, double kcal, const char* category = "Obst", const char* unit = "Stück",
+                        double usual = 100)
+{
+    FoodRow f;
+    f.name = QString::fromUtf8(name);
+    f.per100[Nutrient::Energy] = kcal;
+    f.category = QString::fromUtf8(category);
+    f.unit = QString::fromUtf8(unit);
+    f.usual = usual;
+    return f;
+}
+
+// One stored row, its fields by position.
+using Row = QList<QVariant>;
+
+inline QList<Row> tableRows(const QString& dbFile, const char* table)
+{
+    QList<Row> rows;
+    auto db = Database::open(dbFile);
+    auto set = db->openRecordset(QString::fromLatin1(table));
+    for (set->moveFirst(); !set->eof(); set->moveNext()) {
+        Row r;
+        for (int i = 0; i < set->fieldCount(); ++i)
+            r << set->value(i);
+        rows << r;
+    }
+    return rows;
+}
+
+class BrowserFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        env.install();
+        env.addUser(QStringLiteral("Anna"), sampleReference());
+        env.setCurrentUser(QStringLiteral("Anna"));
+    }
+
+    void TearDown() override
+    {
+        EXPECT_EQ(env.dialogs.pendingAnswers(), 0);
+        browser = nullptr;
+        app.reset();
+    }
+
+    // Starts the program and opens the browser.
+    void start()
+    {
+        app = env.startProgram();
+        ASSERT_TRUE(app);
+        main = app->mainWindow();
+        ASSERT_TRUE(main);
+        browser = dynamic_cast<FoodBrowser*>(main->showModule(Module::FoodBrowser));
+        ASSERT_TRUE(browser);
+    }
+
+    AppContext& ctx() { return app->context(); }
+
+    template <typename T = QWidget>
+    T* child(const char* name, QObject* parent = nullptr)
+    {
+        QObject* from = parent ? parent : browser;
+        T* w = from->findChild<T*>(QString::fromUtf8(name));
+        EXPECT_TRUE(w) << "no control " << name;
+        return w;
+    }
+    QAction* action(const char* name) { return child<QAction>(name); }
+    QListWidget* list() { return child<QListWidget>("List1"); }
+    QLineEdit* text1() { return child<QLineEdit>("Text1"); }
+    QLineEdit* text6() { return child<QLineEdit>("Text6"); }
+    QString label(const char* name) { return child<QLabel>(name)->text(); }
+    QTableWidget* grid() { return child<QTableWidget>("Grid1"); }
+    QString cell(Nutrient n, int column) { return grid()->item(FoodBrowser::gridRow(n), column)->text(); }
+    QString chosen(Nutrient n) { return cell(n, 1); }
+    QString sum(Nutrient n) { return cell(n, 2); }
+    QString reference(Nutrient n) { return cell(n, 3); }
+    QColor sumColour(Nutrient n) { return grid()->item(FoodBrowser::gridRow(n), 2)->foreground().color(); }
+
+    QStringList listed()
+    {
+        QStringList names;
+        for (int i = 0; i < list()->count(); ++i)
+            names << list()->item(i)->text();
+        return names;
+    }
+    QString selected()
+    {
+        const auto items = list()->selectedItems();
+        return items.isEmpty() ? QString() : items.first()->text();
+    }
+
+    void search(const QString& text)
+    {
+        text1()->setText(text);
+        QTest::mouseClick(child<QPushButton>("Suchbutton"), Qt::LeftButton);
+    }
+    void select(const QString& name)
+    {
+        const auto items = list()->findItems(name, Qt::MatchExactly);
+        ASSERT_EQ(items.size(), 1) << name.toStdString();
+        list()->setCurrentItem(items.first());
+    }
+    void setQuantity(const QString& text)
+    {
+        text6()->selectAll();
+        QTest::keyClicks(text6(), text);
+    }
+
+    // Runs the deferred deletions of closed windows.
+    static void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+    QList<Row> foods() { return tableRows(env.path(QStringLiteral("diaet.mdb")), kaltab::kTable); }
+    QList<Row> intake() { return tableRows(env.path(QStringLiteral("kostat.mdb")), statistiktabelle::kTable); }
+    QStringList foodNames()
+    {
+        QStringList names;
+        for (const Row& r : foods())
+            names << r[kaltab::Nahrungsmittel].toString();
+        return names;
+    }
+
+    TestEnv env;
+    std::unique_ptr<KostmoApp> app;
+    MainWindow* main = nullptr;
+    FoodBrowser* browser = nullptr;
+};
+
+} // namespace kostmo::test

@@ -1,0 +1,536 @@
+// The food browser: opening, searching, sorting, showing, eating, deleting, printing, help.
+#include "tests/nutrition/browserfixture.h"
+
+#include "platform/profile.h"
+
+#include <QActionGroup>
+#include <QEnterEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QToolButton>
+
+using namespace kostmo;
+using namespace kostmo::test;
+
+namespace {
+
+class Browser : public BrowserFixture {
+protected:
+    void addFoods(std::initializer_list<FoodRow> rows)
+    {
+        for (const FoodRow& f : rows)
+            env.addFood(f);
+    }
+
+    FoodRow withPotassium(const char* name, double k, const char* category = "Obst")
+    {
+        FoodRow f = makeFood(name, 50, category);
+        f.per100[Nutrient::Potassium] = k;
+        return f;
+    }
+
+    void reopen()
+    {
+        main->closeModule(Module::FoodBrowser);
+        browser = dynamic_cast<FoodBrowser*>(main->showModule(Module::FoodBrowser));
+        ASSERT_TRUE(browser);
+    }
+
+    QPushButton* essich() { return child<QPushButton>("Essich"); }
+    QStringList checkedSortItems()
+    {
+        QStringList names;
+        for (QAction* a : browser->findChildren<QAction*>())
+            if (a->isCheckable() && a->isChecked())
+                names << a->objectName();
+        return names;
+    }
+    void pressEnterInSearch(const QString& text)
+    {
+        text1()->setText(text);
+        QTest::keyClick(text1(), Qt::Key_Return);
+    }
+    const ScriptedDialogs::Shown& lastMessage()
+    {
+        static const ScriptedDialogs::Shown none{};
+        const ScriptedDialogs::Shown* m = env.dialogs.lastMessage();
+        EXPECT_TRUE(m);
+        return m ? *m : none;
+    }
+};
+
+} // namespace
+
+TEST_F(Browser, OpensUnsortedWithCaptionsReferenceValuesAndTodaysTotals)
+{
+    env.setIni(QStringLiteral("Einheiten"), QStringLiteral("Kalorien"), QStringLiteral("0"));
+    env.setIni(QStringLiteral("Einheiten"), QStringLiteral("BE"), QStringLiteral("1"));
+    start();
+    EXPECT_EQ(browser->objectName(), QStringLiteral("Nahrungsmittel"));
+    EXPECT_EQ(browser->windowTitle(), QStringLiteral("Nahrungsmittel"));
+
+    QStringList headers;
+    for (int c = 0; c < grid()->columnCount(); ++c)
+        headers << grid()->horizontalHeaderItem(c)->text();
+    EXPECT_EQ(headers, (QStringList{QStringLiteral("Art der Nährstoffe"), QStringLiteral("Gewähltes"),
+                                    QStringLiteral("Summe"), QStringLiteral("Sollwerte")}));
+    QStringList captions;
+    for (int r = 0; r < grid()->rowCount(); ++r)
+        captions << grid()->item(r, 0)->text();
+    EXPECT_EQ(captions, (QStringList{"kJ", "Fett in g", "Cholesterin in mg", "BE", "Proteine in g", "Vitamin C in mg",
+                                     "Vitamin E in mg", "Kalium in mg", "Calcium in mg ", "Magnesium in mg"}));
+
+    // Reference values in display units without a pattern: 2000 kcal, 268 g carbohydrates.
+    EXPECT_EQ(reference(Nutrient::Energy), QStringLiteral("8280"));
+    EXPECT_EQ(reference(Nutrient::Carbohydrates), QStringLiteral("22,3333333333333"));
+    EXPECT_EQ(reference(Nutrient::Protein), QStringLiteral("48"));
+    for (Nutrient n : kAllNutrients)
+        EXPECT_EQ(sum(n), QStringLiteral("0,0"));
+    EXPECT_EQ(list()->count(), 0);
+
+    EXPECT_EQ(checkedSortItems(), QStringList{QStringLiteral("keine")});
+    EXPECT_FALSE(ctx().foodListSorted);
+    EXPECT_EQ(ctx().foodSortClause, QStringLiteral("[Nahrungsmittel] asc"));
+
+    // A sort choice lives in the shared state, but reopening switches sorting off again.
+    action("kab")->trigger();
+    EXPECT_TRUE(ctx().foodListSorted);
+    EXPECT_EQ(ctx().foodSortClause, QStringLiteral("[K in mg] desc"));
+    QTest::mouseClick(child<QToolButton>("command3d3"), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(main->module(Module::FoodBrowser), nullptr);
+    browser = dynamic_cast<FoodBrowser*>(main->showModule(Module::FoodBrowser));
+    ASSERT_TRUE(browser);
+    EXPECT_EQ(checkedSortItems(), QStringList{QStringLiteral("keine")});
+    EXPECT_FALSE(ctx().foodListSorted);
+    EXPECT_EQ(ctx().foodSortClause, QStringLiteral("[Nahrungsmittel] asc"));
+}
+
+TEST_F(Browser, ShowsAFoodScaledToItsUsualQuantity)
+{
+    addFoods({makeFood("Apfel", 52, "Obst", "Stück", 150), makeFood("Milch", 64, "Milchprodukte", "Liter", 0.25)});
+    start();
+    search(QStringLiteral("Apfel"));
+    EXPECT_EQ(selected(), QStringLiteral("Apfel"));
+    EXPECT_EQ(label("Label1"), QStringLiteral("150,0"));
+    EXPECT_EQ(label("Label2"), QStringLiteral("Stück"));
+    EXPECT_EQ(label("Label6"), QStringLiteral("g"));
+    EXPECT_EQ(label("Label7"), QStringLiteral("g"));
+    EXPECT_EQ(text6()->text(), QStringLiteral("150,0"));
+    EXPECT_EQ(chosen(Nutrient::Energy), QStringLiteral("78,0"));
+    EXPECT_EQ(chosen(Nutrient::Fat), QStringLiteral("0,0"));
+    EXPECT_TRUE(text1()->hasSelectedText());
+
+    search(QStringLiteral("Milch"));
+    EXPECT_EQ(label("Label6"), QStringLiteral("l"));
+    EXPECT_EQ(label("Label7"), QStringLiteral("l"));
+    EXPECT_EQ(label("Label2"), QStringLiteral("Liter"));
+    EXPECT_EQ(text6()->text(), QStringLiteral("0,25"));
+    EXPECT_EQ(chosen(Nutrient::Energy), QStringLiteral("160,0"));
+
+    // Display units are taken when the browser opens.
+    ctx().settings.kalorien = QStringLiteral("0");
+    reopen();
+    search(QStringLiteral("Apfel"));
+    EXPECT_EQ(chosen(Nutrient::Energy), QStringLiteral("322,9"));
+    EXPECT_EQ(grid()->item(0, 0)->text(), QStringLiteral("kJ"));
+}
+
+TEST_F(Browser, QuantityTypingAndSpinRecomputeTheChosenColumn)
+{
+    addFoods({makeFood("Apfel", 52, "Obst", "Stück", 150)});
+    start();
+    search(QStringLiteral("Apfel"));
+    auto* spin = child<QWidget>("Spin2");
+    auto* up = spin->findChild<QToolButton*>(QStringLiteral("up"));
+    auto* down = spin->findChild<QToolButton*>(QStringLiteral("down"));
+    ASSERT_TRUE(up && down);
+
+    QTest::mouseClick(up, Qt::LeftButton);
+    QTest::mouseClick(up, Qt::LeftButton);
+    EXPECT_EQ(text6()->text(), QStringLiteral("450,0"));
+    EXPECT_EQ(chosen(Nutrient::Energy), QStringLiteral("234,0"));
+
+    setQuantity(QStringLiteral("12.5"));  // "." arrives as ","
+    EXPECT_EQ(text6()->text(), QStringLiteral("12,5"));
+    EXPECT_EQ(chosen(Nutrient::Energy), QStringLiteral("6,5"));
+
+    setQuantity(QStringLiteral("viel"));  // not a number: values stay
+    EXPECT_EQ(chosen(Nutrient::Energy), QStringLiteral("6,5"));
+
+    setQuantity(QStringLiteral("100"));
+    QTest::mouseClick(down, Qt::LeftButton);
+    EXPECT_EQ(text6()->text(), QStringLiteral("0.0"));
+    EXPECT_EQ(chosen(Nutrient::Energy), QStringLiteral("0,0"));
+    QTest::mouseClick(up, Qt::LeftButton);
+    EXPECT_EQ(text6()->text(), QStringLiteral("150,0"));
+}
+
+TEST_F(Browser, RecipeEntryShowsAndEatsItsPortion)
+{
+    FoodRow gulasch = makeFood("(R)Gulasch", 450, "Rezept");
+    gulasch.per100[Nutrient::Protein] = 32.5;
+    addFoods({gulasch});
+    {
+        // A recipe copy has no unit and no usual quantity.
+        auto db = Database::open(env.path(QStringLiteral("diaet.mdb")));
+        auto t = db->openTable(QString::fromLatin1(kaltab::kTable));
+        t->edit();
+        t->setValue(kaltab::Einheit, QVariant());
+        t->setValue(kaltab::Menge, QVariant());
+        t->update();
+    }
+    start();
+    search(QStringLiteral("Gulasch"));
+    EXPECT_EQ(selected(), QStringLiteral("(R)Gulasch"));
+    EXPECT_EQ(chosen(Nutrient::Energy), QStringLiteral("450,0"));
+    setQuantity(QStringLiteral("300"));
+    QTest::mouseClick(child<QWidget>("Spin2")->findChild<QToolButton*>(QStringLiteral("up")), Qt::LeftButton);
+    EXPECT_EQ(text6()->text(), QStringLiteral("300"));
+    EXPECT_EQ(chosen(Nutrient::Energy), QStringLiteral("450,0"));
+    EXPECT_EQ(chosen(Nutrient::Protein), QStringLiteral("32,5"));
+
+    QTest::mouseClick(essich(), Qt::LeftButton);
+    const QList<Row> rows = intake();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0][statistiktabelle::Nahrungsmittel].toString(), QStringLiteral("(R)Gulasch"));
+    EXPECT_DOUBLE_EQ(rows[0][statistiktabelle::Kcal].toDouble(), 450);
+    EXPECT_DOUBLE_EQ(rows[0][statistiktabelle::Proteine].toDouble(), 32.5);
+    EXPECT_EQ(sum(Nutrient::Energy), QStringLiteral("450,0"));
+}
+
+TEST_F(Browser, EatStoresTheShownValuesAndRefreshesTodaysTotals)
+{
+    env.setIni(QStringLiteral("Einheiten"), QStringLiteral("Kalorien"), QStringLiteral("0"));
+    FoodRow brot = makeFood("Brot", 100, "Getreide", "Stück", 100);
+    brot.per100[Nutrient::Carbohydrates] = 48;
+    brot.per100[Nutrient::Fat] = 1.25;
+    addFoods({brot, makeFood("Milch", 64, "Milchprodukte", "Liter", 0.25)});
+    start();
+    EXPECT_EQ(ctx().today, QStringLiteral("22-12-26"));
+
+    search(QStringLiteral("Brot"));
+    EXPECT_EQ(chosen(Nutrient::Energy), QStringLiteral("414,0"));
+    env.clock.set(QDate(2026, 12, 23));  // past midnight: the eat action takes the date anew
+    QTest::mouseClick(essich(), Qt::LeftButton);
+    search(QStringLiteral("Milch"));
+    QTest::mouseClick(essich(), Qt::LeftButton);
+    EXPECT_EQ(ctx().today, QStringLiteral("23-12-26"));
+
+    const QList<Row> rows = intake();
+    ASSERT_EQ(rows.size(), 2);
+    const Row& b = rows[0];
+    EXPECT_EQ(b[statistiktabelle::Nahrungsmittel].toString(), QStringLiteral("Brot  100,0 g"));
+    EXPECT_NEAR(b[statistiktabelle::Kcal].toDouble(), 100, 1e-9);
+    EXPECT_NEAR(b[statistiktabelle::Kohleh].toDouble(), 48, 1e-9);
+    EXPECT_NEAR(b[statistiktabelle::Fett].toDouble(), 1.3, 1e-9);  // as shown, one decimal
+    EXPECT_TRUE(b[statistiktabelle::Unused].isNull());
+    EXPECT_EQ(b[statistiktabelle::Einheit].toString(), QStringLiteral("Stück"));
+    EXPECT_EQ(b[statistiktabelle::Menge].toString(), QStringLiteral("100,0"));
+    EXPECT_EQ(b[statistiktabelle::User].toString(), QStringLiteral("Anna"));
+    EXPECT_EQ(b[statistiktabelle::Datum].toString(), QStringLiteral("23-12-26"));
+    const Row& m = rows[1];
+    EXPECT_EQ(m[statistiktabelle::Nahrungsmittel].toString(), QStringLiteral("Milch   250 g"));
+    EXPECT_EQ(m[statistiktabelle::Einheit].toString(), QStringLiteral("Liter"));
+    EXPECT_EQ(m[statistiktabelle::Menge].toString(), QStringLiteral("0,25"));
+    EXPECT_NEAR(m[statistiktabelle::Kcal].toDouble(), 160, 1e-9);
+
+    // Today's totals in kJ: (100 + 160) kcal × 4.14; energy below its limit, protein below its target.
+    EXPECT_EQ(sum(Nutrient::Energy), QStringLiteral("1076,4"));
+    EXPECT_EQ(sum(Nutrient::Carbohydrates), QStringLiteral("48,0"));
+    const QColor darkGreen(0, 128, 0), darkRed(128, 0, 0);
+    EXPECT_EQ(sumColour(Nutrient::Energy), darkGreen);
+    EXPECT_EQ(sumColour(Nutrient::Fat), darkGreen);
+    EXPECT_EQ(sumColour(Nutrient::Protein), darkRed);
+    EXPECT_EQ(sumColour(Nutrient::Carbohydrates), darkRed);  // grams: a target missed
+
+    if (qEnvironmentVariableIsSet("KOSTMO_SHOTS")) {
+        main->show();  // at its own size
+        QCoreApplication::processEvents();
+        main->grab().save(qEnvironmentVariable("KOSTMO_SHOTS") + QStringLiteral("/foodbrowser.png"));
+    }
+
+    // Marking again against changed reference values (the calculator's hook).
+    ctx().reference[Nutrient::Energy] = 200;
+    browser->markTodayTotals();
+    EXPECT_EQ(sumColour(Nutrient::Energy), darkRed);
+    browser->setReferenceCell(Nutrient::Energy, QStringLiteral("828"));
+    EXPECT_EQ(reference(Nutrient::Energy), QStringLiteral("828"));
+}
+
+TEST_F(Browser, EatWithoutAShownFoodIsRefused)
+{
+    addFoods({makeFood("Apfel", 52, "Obst")});
+    start();
+    QTest::mouseClick(essich(), Qt::LeftButton);
+    EXPECT_EQ(lastMessage().text, QStringLiteral("Sie müssen zuerst ein Nahrungsmittel auswählen"));
+    EXPECT_EQ(lastMessage().title, QStringLiteral("Fehler"));
+    EXPECT_EQ(lastMessage().icon, MsgIcon::Exclamation);
+
+    // Enter-search that finds nothing keeps the eat button, but there is still nothing to eat.
+    pressEnterInSearch(QStringLiteral("Birne"));
+    ASSERT_TRUE(essich()->isEnabled());
+    QTest::mouseClick(essich(), Qt::LeftButton);
+    EXPECT_EQ(lastMessage().text, QStringLiteral("Sie müssen zuerst ein Nahrungsmittel auswählen"));
+    EXPECT_TRUE(intake().isEmpty());
+}
+
+TEST_F(Browser, SearchByButtonAndByEnterDifferWhenNothingIsFound)
+{
+    addFoods({makeFood("Apfel", 52), makeFood("Apfelsaft", 45), makeFood("Birne", 55)});
+    start();
+
+    browser->openCategoryWindow();
+    ASSERT_TRUE(browser->categoryWindow());
+    pressEnterInSearch(QStringLiteral("Kiwi"));
+    EXPECT_EQ(lastMessage().text, QStringLiteral("Keinen Datensatz mit passendem Kriterium gefunden"));
+    EXPECT_EQ(lastMessage().title, QStringLiteral("Suchergebnis"));
+    EXPECT_EQ(lastMessage().icon, MsgIcon::Information);
+    EXPECT_TRUE(essich()->isEnabled());
+    EXPECT_TRUE(browser->categoryWindow() && browser->categoryWindow()->isVisible());
+    EXPECT_EQ(text1()->text(), QStringLiteral("Kiwi"));  // the Enter key is not typed into the text
+
+    search(QStringLiteral("Kiwi"));
+    EXPECT_EQ(env.dialogs.messages().size(), 2);
+    EXPECT_FALSE(essich()->isEnabled());
+    EXPECT_FALSE(browser->categoryWindow() && browser->categoryWindow()->isVisible());
+    EXPECT_TRUE(text1()->hasSelectedText());
+
+    pressEnterInSearch(QStringLiteral("apfel"));
+    EXPECT_TRUE(essich()->isEnabled());
+    EXPECT_EQ(listed(), (QStringList{"Apfel", "Apfelsaft"}));
+    EXPECT_EQ(selected(), QStringLiteral("Apfel"));
+    EXPECT_EQ(env.dialogs.messages().size(), 2);
+}
+
+TEST_F(Browser, SearchTextIsALiteralOrAPatternByAutojoker)
+{
+    addFoods({makeFood("O'Neil Käse", 380), makeFood("Äpfel, roh", 52), makeFood("Apfelsaft", 45),
+              makeFood("Reis*Mix", 350), makeFood("Reisflocken", 360), makeFood("Birne", 55)});
+    start();
+    struct Case {
+        const char* text;
+        const char* autojoker;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"o'neil", "1", {"O'Neil Käse"}},
+        {"' or '1'='1", "1", {}},
+        {"ÄPFEL", "1", {"Äpfel, roh"}},
+        {"*Mix", "1", {"Reis*Mix"}},
+        {"reis", "1", {"Reis*Mix", "Reisflocken"}},
+        {"", "1", {"O'Neil Käse", "Äpfel, roh", "Apfelsaft", "Reis*Mix", "Reisflocken", "Birne"}},
+        {"", "0", {}},
+        {"apfel", "0", {}},
+        {"?pfel*", "0", {"Äpfel, roh", "Apfelsaft"}},
+        {"birne", "0", {"Birne"}},
+        {"O'Neil*", "0", {"O'Neil Käse"}},
+    };
+    for (const Case& c : cases) {
+        ctx().settings.autojoker = QString::fromLatin1(c.autojoker);
+        pressEnterInSearch(QString::fromUtf8(c.text));
+        EXPECT_EQ(listed(), c.expected) << c.text << " Autojoker " << c.autojoker;
+    }
+    EXPECT_EQ(foodNames().size(), 6);
+}
+
+TEST_F(Browser, SortChoiceAppliesAtTheNextSearch)
+{
+    addFoods({withPotassium("Banane", 360), withPotassium("Apfel", 120), withPotassium("Kiwi", 310, "Süsswaren"),
+              withPotassium("Dattel", 650, "Süsswaren"), withPotassium("Birne", 130)});
+    start();
+    search(QString());
+    const QStringList stored{"Banane", "Apfel", "Kiwi", "Dattel", "Birne"};
+    EXPECT_EQ(listed(), stored);
+
+    action("kauf")->trigger();
+    EXPECT_EQ(checkedSortItems(), QStringList{QStringLiteral("kauf")});
+    EXPECT_EQ(listed(), stored);  // nothing reordered on screen yet
+    search(QString());
+    EXPECT_EQ(listed(), (QStringList{"Apfel", "Birne", "Kiwi", "Banane", "Dattel"}));
+    EXPECT_EQ(selected(), QStringLiteral("Apfel"));
+
+    action("kab")->trigger();
+    search(QString());
+    EXPECT_EQ(listed(), (QStringList{"Dattel", "Banane", "Kiwi", "Birne", "Apfel"}));
+
+    // The category search ignores the sort state.
+    browser->categorySearch(QStringLiteral("Süsswaren"));
+    EXPECT_EQ(listed(), (QStringList{"Kiwi", "Dattel"}));
+
+    action("alpha")->trigger();
+    search(QString());
+    EXPECT_EQ(listed(), (QStringList{"Apfel", "Banane", "Birne", "Dattel", "Kiwi"}));
+    action("keine")->trigger();
+    EXPECT_FALSE(ctx().foodListSorted);
+    search(QString());
+    EXPECT_EQ(listed(), stored);
+
+    // All 22 items are there, each with its caption.
+    const QStringList expectedItems{"keine",   "alpha",   "kalauf", "kalab", "fettauf", "fettab", "cholauf", "cholab",
+                                    "kohleauf", "kohleab", "protauf", "protab", "VCauf", "vcab",   "veauf",   "veab",
+                                    "mgauf",   "Mgab",    "caauf",  "caab",  "kauf",    "kab"};
+    QStringList names;
+    for (QAction* a : browser->findChildren<QAction*>())
+        if (a->isCheckable())
+            names << a->objectName();
+    EXPECT_EQ(names, expectedItems);
+    EXPECT_EQ(action("protab")->text(), QStringLiteral("Proteine absteigend "));
+    EXPECT_EQ(action("fettab")->text(), QStringLiteral("Fett Absteigend"));
+}
+
+TEST_F(Browser, CategoryWindowSearchesItsCategoryWithinTheNameSearch)
+{
+    addFoods({makeFood("Schokolade", 530, "Süsswaren"), makeFood("Gummibärchen", 340, "Süsswaren"),
+              makeFood("Apfel", 52, "Obst"), makeFood("Brot", 240, "Getreide"), makeFood("Tofu", 120, "Sonstige")});
+    start();
+    search(QStringLiteral("Apfel"));
+    ASSERT_EQ(selected(), QStringLiteral("Apfel"));
+
+    browser->openCategoryWindow();
+    CategoryWindow* win = browser->categoryWindow();
+    ASSERT_TRUE(win);
+    EXPECT_EQ(win->objectName(), QStringLiteral("Kategorie1"));
+    EXPECT_EQ(win->windowTitle(), QStringLiteral("Kategoriesuche"));
+    EXPECT_TRUE(win->isWindow());
+    EXPECT_EQ(child<QPushButton>("Suessbutton", win)->text(), QStringLiteral("Süßwaren"));
+    if (qEnvironmentVariableIsSet("KOSTMO_SHOTS"))
+        win->grab().save(qEnvironmentVariable("KOSTMO_SHOTS") + QStringLiteral("/kategorie.png"));
+
+    text1()->setText(QStringLiteral("o"));
+    QTest::mouseClick(child<QPushButton>("Suessbutton", win), Qt::LeftButton);
+    EXPECT_EQ(listed(), QStringList{QStringLiteral("Schokolade")});
+    EXPECT_FALSE(browser->categoryWindow() && browser->categoryWindow()->isVisible());
+    EXPECT_EQ(selected(), QString());
+
+    text1()->setText(QString());
+    browser->openCategoryWindow();
+    QTest::mouseClick(child<QPushButton>("Brotbutton", browser->categoryWindow()), Qt::LeftButton);
+    EXPECT_EQ(listed(), QStringList{QStringLiteral("Brot")});
+    EXPECT_TRUE(essich()->isEnabled());
+
+    // No entry is selected after a category search.
+    QTest::mouseClick(child<QToolButton>("Command3D6"), Qt::LeftButton);
+    EXPECT_EQ(lastMessage().text, QStringLiteral("Sie müssen erst einen Datensatz auswählen"));
+    EXPECT_EQ(lastMessage().title, QStringLiteral("Datenbankfehler"));
+    EXPECT_EQ(lastMessage().icon, MsgIcon::Stop);
+
+    // "Sonstiges" is not the editor's "Sonstige".
+    browser->openCategoryWindow();
+    QTest::mouseClick(child<QPushButton>("Sonsbutton", browser->categoryWindow()), Qt::LeftButton);
+    EXPECT_EQ(lastMessage().text, QStringLiteral("Keinen Datensatz gefunden"));
+    EXPECT_EQ(lastMessage().title, kProgramTitle);
+    EXPECT_EQ(lastMessage().icon, MsgIcon::None);
+    EXPECT_TRUE(listed().isEmpty());
+    EXPECT_FALSE(essich()->isEnabled());
+    EXPECT_EQ(foodNames().size(), 5);
+}
+
+TEST_F(Browser, DeleteAsksFirstAndRefreshesWithAutorefresh)
+{
+    addFoods({makeFood("Apfel", 52), makeFood("Apfelsaft", 45), makeFood("Birne", 55)});
+    start();
+    search(QStringLiteral("apfel"));
+    select(QStringLiteral("Apfelsaft"));
+    auto* del = child<QToolButton>("Command3D6");
+
+    env.dialogs.answerMessage(MsgResult::No);
+    QTest::mouseClick(del, Qt::LeftButton);
+    EXPECT_EQ(lastMessage().text, QStringLiteral("Wollen Sie die Daten wirklich löschen"));
+    EXPECT_EQ(lastMessage().buttons, MsgButtons::YesNo);
+    EXPECT_EQ(lastMessage().icon, MsgIcon::Stop);
+    EXPECT_EQ(lastMessage().title, kProgramTitle);
+    EXPECT_EQ(foodNames().size(), 3);
+
+    env.dialogs.answerMessage(MsgResult::Yes);
+    action("nmlösch")->trigger();
+    EXPECT_EQ(foodNames(), (QStringList{"Apfel", "Birne"}));
+    EXPECT_EQ(listed(), QStringList{QStringLiteral("Apfel")});
+    EXPECT_EQ(selected(), QString());
+
+    // Without Autorefresh the list keeps the deleted entry; deleting it again finds no row.
+    ctx().settings.autorefresh = QStringLiteral("0");
+    search(QStringLiteral("Birne"));
+    env.dialogs.answerMessage(MsgResult::Yes);
+    QTest::mouseClick(del, Qt::LeftButton);
+    EXPECT_EQ(foodNames(), QStringList{QStringLiteral("Apfel")});
+    EXPECT_EQ(listed(), QStringList{QStringLiteral("Birne")});
+    env.dialogs.clearShown();
+    env.dialogs.answerMessage(MsgResult::Yes);
+    QTest::mouseClick(del, Qt::LeftButton);
+    EXPECT_EQ(env.dialogs.messages(), (QStringList{"Wollen Sie die Daten wirklich löschen",
+                                                   "Sie müssen erst einen Datensatz auswählen"}));
+    EXPECT_EQ(lastMessage().title, QStringLiteral("Datenbankfehler"));
+    EXPECT_EQ(foodNames(), QStringList{QStringLiteral("Apfel")});
+}
+
+TEST_F(Browser, DeleteActsOnTheShownFoodEvenWhenTheTableObjectMoved)
+{
+    addFoods({makeFood("Apfel", 52), makeFood("Birne", 55)});
+    start();
+    search(QStringLiteral("Apfel"));
+    // Another window positions the shared table object elsewhere.
+    ctx().foodTable->setIndex(QString::fromLatin1(kaltab::kIndex));
+    ctx().foodTable->seek(QStringLiteral("Birne"));
+    env.dialogs.answerMessage(MsgResult::Yes);
+    QTest::mouseClick(child<QToolButton>("Command3D6"), Qt::LeftButton);
+    EXPECT_EQ(foodNames(), QStringList{QStringLiteral("Birne")});
+}
+
+TEST_F(Browser, PrintFromToolbarAsksForThePrinterFromTheMenuAtOnce)
+{
+    addFoods({makeFood("Apfel", 52), makeFood("Birne", 55)});
+    start();
+    search(QStringLiteral("Apfel"));
+    auto* print = child<QToolButton>("Command3D2");
+
+    env.dialogs.answerPrinterSetup(false);
+    QTest::mouseClick(print, Qt::LeftButton);
+    EXPECT_TRUE(env.reports.printed().empty());
+
+    const QString pdf = env.path(QStringLiteral("liste.pdf"));
+    env.dialogs.answerPrinterSetup(true, PrinterChoice{QString(), pdf});
+    QTest::mouseClick(print, Qt::LeftButton);
+    ASSERT_EQ(env.reports.printed().size(), 1u);
+    EXPECT_EQ(env.reports.printed()[0].job.printer.pdfFile, pdf);
+    EXPECT_TRUE(env.reports.printed()[0].job.layoutFile.endsWith(QStringLiteral("nahdruck.rpt")));
+    EXPECT_EQ(env.reports.printed()[0].rows, 1);
+
+    action("nd")->trigger();  // no printer setup dialog: an unexpected one would fail the test
+    EXPECT_EQ(env.reports.printed().size(), 2u);
+    EXPECT_EQ(env.dialogs.shown().size(), 2u);
+}
+
+TEST_F(Browser, HelpAndStatusTexts)
+{
+    start();
+    action("helper1")->trigger();
+    EXPECT_EQ(env.help.calls(),
+              QStringList{ctx().dataPath(QStringLiteral("kostmo.hlp")) + QStringLiteral("#index")});
+    EXPECT_EQ(action("helper1")->text(), QStringLiteral("Index "));
+
+    const std::pair<const char*, const char*> hints[] = {
+        {"Command3D1", "Nahrungsmittel editieren"},
+        {"Command3D5", "Neues Nahrungsmittel eingeben"},
+        {"Command3D6", "Nahrungsmittel löschen"},
+        {"Command3D2", "Druckt ausgewählte Nahrungsmittel aus"},
+        {"command3d3", "Verlassen der Nahrungsmitteldatenbank"},
+        {"Essich", "Übernahme des Nahrungsmittels in persönliche Statistik"},
+    };
+    for (const auto& [name, hint] : hints) {
+        QWidget* w = child<QWidget>(name);
+        QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+        QCoreApplication::sendEvent(w, &enter);
+        EXPECT_EQ(main->statusText(), QString::fromUtf8(hint)) << name;
+    }
+    QMouseEvent move(QEvent::MouseMove, QPointF(3, 3), QPointF(3, 3), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(text1(), &move);
+    EXPECT_EQ(main->statusText(), QString());
+
+    QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+    QCoreApplication::sendEvent(child<QWidget>("Command3D1"), &enter);
+    main->closeModule(Module::FoodBrowser);
+    browser = nullptr;
+    settle();
+    EXPECT_EQ(main->statusText(), QString());
+}

@@ -1,0 +1,300 @@
+// The food editor: add and change modes, the name checks, typing rules and the browser's refresh.
+#include "tests/nutrition/browserfixture.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QToolButton>
+
+using namespace kostmo;
+using namespace kostmo::test;
+
+namespace {
+
+class Editor : public BrowserFixture {
+protected:
+    FoodEditor* openAdd()
+    {
+        QTest::mouseClick(child<QToolButton>("Command3D5"), Qt::LeftButton);
+        return editor();
+    }
+    FoodEditor* openChange()
+    {
+        action("nmed")->trigger();
+        return editor();
+    }
+    FoodEditor* editor()
+    {
+        settle();
+        auto* e = dynamic_cast<FoodEditor*>(main->module(Module::FoodEditor));
+        return e && e->isVisibleTo(main) ? e : nullptr;
+    }
+    QLineEdit* box(int i) { return child<QLineEdit>(QStringLiteral("Text1_%1").arg(i).toUtf8().constData(), editor()); }
+    QComboBox* combo(const char* name) { return child<QComboBox>(name, editor()); }
+    QPushButton* button(const char* name) { return child<QPushButton>(name, editor()); }
+    void type(int i, const QString& text)
+    {
+        box(i)->clear();
+        QTest::keyClicks(box(i), text);
+    }
+    Row food(const QString& name)
+    {
+        for (const Row& r : foods())
+            if (r[kaltab::Nahrungsmittel].toString() == name)
+                return r;
+        ADD_FAILURE() << "no food " << name.toStdString();
+        return {};
+    }
+};
+
+} // namespace
+
+TEST_F(Editor, AddModeStartsEmptyAndSavesTheTypedRow)
+{
+    start();
+    FoodEditor* e = openAdd();
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->objectName(), QStringLiteral("hinzudat1"));
+    EXPECT_EQ(e->windowTitle(), QStringLiteral("Datensatzeditor"));
+    EXPECT_TRUE(button("dsneu")->isVisibleTo(e));
+    EXPECT_FALSE(button("dsändern")->isVisibleTo(e));
+    EXPECT_EQ(button("dsneu")->text(), QStringLiteral("Datensatz hinzufügen"));
+    EXPECT_EQ(button("Command3")->text(), QStringLiteral("Abbrechen"));
+    EXPECT_EQ(box(0)->text(), QString());
+    for (int i = 1; i <= 10; ++i)
+        EXPECT_EQ(box(i)->text(), QStringLiteral("0")) << i;
+    EXPECT_EQ(box(11)->text(), QStringLiteral("100"));
+    EXPECT_EQ(combo("Combo2")->currentText(), QStringLiteral("Portion"));
+    EXPECT_EQ(combo("Combo1")->currentText(), QStringLiteral("Obst"));
+
+    QStringList units, categories;
+    for (int i = 0; i < combo("Combo2")->count(); ++i)
+        units << combo("Combo2")->itemText(i);
+    for (int i = 0; i < combo("Combo1")->count(); ++i)
+        categories << combo("Combo1")->itemText(i);
+    EXPECT_EQ(units, (QStringList{"Portion", "Glas", "Stück", "EL", "TL", "Bund", "Priese", "Flasche", "Becher",
+                                  "Liter"}));
+    EXPECT_EQ(categories, (QStringList{"Obst", "Gemüse", "Fleisch", "Geflügel", "Süsswaren", "Fisch", "Getränke",
+                                       "Milchprodukte", "Getreide", "Sonstige"}));
+
+    // A comma arrives as a full stop, in the name as well; numbers are read up to their end.
+    type(0, QStringLiteral("Apfel, roh"));
+    EXPECT_EQ(box(0)->text(), QStringLiteral("Apfel. roh"));
+    type(1, QStringLiteral("52,5"));
+    EXPECT_EQ(box(1)->text(), QStringLiteral("52.5"));
+    type(2, QStringLiteral("  0.4 g"));
+    type(10, QStringLiteral("viel"));
+    type(11, QStringLiteral("150"));
+    combo("Combo2")->setCurrentText(QStringLiteral("Stück"));
+    combo("Combo1")->setCurrentText(QStringLiteral("Südfrüchte"));  // any text may be typed
+    text1()->setText(QStringLiteral("apfel"));
+    QTest::mouseClick(button("dsneu"), Qt::LeftButton);
+
+    EXPECT_EQ(editor(), nullptr);
+    const Row r = food(QStringLiteral("Apfel. roh"));
+    ASSERT_FALSE(r.isEmpty());
+    EXPECT_DOUBLE_EQ(r[kaltab::Kcal].toDouble(), 52.5);
+    EXPECT_DOUBLE_EQ(r[kaltab::Fett].toDouble(), 0.4);
+    EXPECT_DOUBLE_EQ(r[kaltab::Cholesterin].toDouble(), 0);
+    EXPECT_DOUBLE_EQ(r[kaltab::Menge].toDouble(), 150);
+    EXPECT_EQ(r[kaltab::Einheit].toString(), QStringLiteral("Stück"));
+    EXPECT_EQ(r[kaltab::Kategorie].toString(), QStringLiteral("Südfrüchte"));
+
+    // Autorefresh: the browser's search runs again and shows the first entry.
+    EXPECT_EQ(listed(), QStringList{QStringLiteral("Apfel. roh")});
+    EXPECT_EQ(selected(), QStringLiteral("Apfel. roh"));
+    EXPECT_EQ(chosen(Nutrient::Energy), QStringLiteral("78,8"));
+}
+
+TEST_F(Editor, NameChecksInOrder)
+{
+    start();
+    const QString fifty(50, QLatin1Char('x'));
+    struct Case {
+        QString name;
+        const char* usual;
+        std::optional<MsgResult> answer;  // to the question about a usual quantity of 0
+        QStringList messages;
+        bool saved;
+    };
+    const QString question = QStringLiteral(
+        "Die Eingabe 0 im Feld übliche Menge kann zu Problemen in der Rezeptdatenbank führen, totzdem speichern ?");
+    const Case cases[] = {
+        {QString(), "0", std::nullopt, {"Das Feld Nahrungsmittel muß Daten enthalten"}, false},
+        {fifty + QLatin1Char('y'), "0", std::nullopt, {"Der Name ist zu lang. Max. 50 Zeichen sind erlaubt!"}, false},
+        {QStringLiteral("O'Neil"), "100", std::nullopt, {"Unzulässiges Zeichen im Namen"}, false},
+        {QStringLiteral("Null1"), "0", MsgResult::No, {question}, false},
+        {QStringLiteral("Null'2"), "0,0", MsgResult::Yes, {question, "Unzulässiges Zeichen im Namen"}, false},
+        {QStringLiteral("Null3"), "abc", MsgResult::Yes, {question}, true},
+        {fifty, "100", std::nullopt, {}, true},
+    };
+    for (const Case& c : cases) {
+        env.dialogs.clearShown();
+        openAdd();
+        ASSERT_TRUE(editor());
+        box(0)->setText(c.name);
+        box(11)->setText(QString::fromUtf8(c.usual));
+        if (c.answer)
+            env.dialogs.answerMessage(*c.answer);
+        QTest::mouseClick(button("dsneu"), Qt::LeftButton);
+        const std::string what = c.name.toStdString();
+        EXPECT_EQ(env.dialogs.messages(), c.messages) << what;
+        for (const auto& shown : env.dialogs.shown()) {
+            EXPECT_EQ(shown.title, kProgramTitle) << what;
+            if (shown.text == question) {
+                EXPECT_EQ(shown.icon, MsgIcon::Stop);
+                EXPECT_EQ(shown.buttons, MsgButtons::YesNo);
+            } else {
+                EXPECT_EQ(shown.icon, MsgIcon::None) << what;
+            }
+        }
+        EXPECT_EQ(foodNames().contains(c.name), c.saved) << what;
+        EXPECT_EQ(editor() == nullptr, c.saved) << what;  // a refused save keeps the editor open
+    }
+    EXPECT_DOUBLE_EQ(food(QStringLiteral("Null3"))[kaltab::Menge].toDouble(), 0);
+    EXPECT_EQ(foods().size(), 2);
+}
+
+TEST_F(Editor, AddingAnExistingNameInOtherCaseAsksToOverwrite)
+{
+    env.addFood(makeFood("Apfel", 52));
+    env.addFood(makeFood("Birne", 55));
+    start();
+    openAdd();
+    box(0)->setText(QStringLiteral("apfel"));
+    box(1)->setText(QStringLiteral("60"));
+
+    env.dialogs.answerMessage(MsgResult::No);
+    QTest::mouseClick(button("dsneu"), Qt::LeftButton);
+    EXPECT_EQ(env.dialogs.messages(), QStringList{QStringLiteral("Dieser Name existiert bereits. Überschreiben ?")});
+    EXPECT_EQ(env.dialogs.lastMessage()->icon, MsgIcon::Stop);
+    EXPECT_EQ(env.dialogs.lastMessage()->buttons, MsgButtons::YesNo);
+    ASSERT_TRUE(editor());
+    EXPECT_EQ(foodNames(), (QStringList{"Apfel", "Birne"}));
+
+    env.dialogs.answerMessage(MsgResult::Yes);
+    QTest::mouseClick(button("dsneu"), Qt::LeftButton);
+    EXPECT_EQ(editor(), nullptr);
+    EXPECT_EQ(foodNames(), (QStringList{"apfel", "Birne"}));
+    EXPECT_DOUBLE_EQ(food(QStringLiteral("apfel"))[kaltab::Kcal].toDouble(), 60);
+}
+
+TEST_F(Editor, ChangeModeRoundTripsTheRowAndRefreshesByAutorefresh)
+{
+    FoodRow apfel = makeFood("Apfel", 52, "Obst", "Stück", 150);
+    apfel.per100[Nutrient::Fat] = 12.5;
+    apfel.per100[Nutrient::Magnesium] = 0.00016;  // beyond "###0.0###"
+    env.addFood(apfel);
+    env.addFood(makeFood("Apfelsaft", 45, "Getränke", "Liter", 0.2));
+    start();
+    ctx().settings.autorefresh = QStringLiteral("0");
+    search(QStringLiteral("Apfel"));
+
+    FoodEditor* e = openChange();
+    ASSERT_TRUE(e);
+    EXPECT_FALSE(button("dsneu")->isVisibleTo(e));
+    EXPECT_TRUE(button("dsändern")->isVisibleTo(e));
+    EXPECT_TRUE(button("dsändern")->isEnabled());
+    EXPECT_EQ(box(0)->text(), QStringLiteral("Apfel"));
+    EXPECT_EQ(box(1)->text(), QStringLiteral("52.0"));
+    EXPECT_EQ(box(2)->text(), QStringLiteral("12.5"));
+    EXPECT_EQ(box(9)->text(), QStringLiteral("0.0002"));
+    EXPECT_EQ(box(11)->text(), QStringLiteral("150.0"));
+    EXPECT_EQ(combo("Combo2")->currentText(), QStringLiteral("Stück"));
+    EXPECT_EQ(combo("Combo1")->currentText(), QStringLiteral("Obst"));
+
+    // Untouched, the row is saved back as it was, apart from the rounding of the boxes.
+    const Row before = food(QStringLiteral("Apfel"));
+    QTest::mouseClick(button("dsändern"), Qt::LeftButton);
+    EXPECT_EQ(editor(), nullptr);
+    Row after = food(QStringLiteral("Apfel"));
+    after[kaltab::Magnesium] = before[kaltab::Magnesium];
+    EXPECT_EQ(after, before);
+    EXPECT_DOUBLE_EQ(food(QStringLiteral("Apfel"))[kaltab::Magnesium].toDouble(), 0.0002);
+    EXPECT_TRUE(listed().isEmpty());  // Autorefresh "0": the list stays empty
+    EXPECT_EQ(text1()->text(), QStringLiteral("Apfel"));
+
+    // With Autorefresh the changed name is searched and its food shown.
+    ctx().settings.autorefresh = QStringLiteral("1");
+    search(QStringLiteral("Apfel"));
+    openChange();
+    box(0)->setText(QStringLiteral("Apfel gerieben"));
+    box(1)->setText(QStringLiteral("60"));
+    QTest::mouseClick(button("dsändern"), Qt::LeftButton);
+    EXPECT_EQ(editor(), nullptr);
+    EXPECT_EQ(foodNames(), (QStringList{"Apfel gerieben", "Apfelsaft"}));
+    EXPECT_EQ(text1()->text(), QStringLiteral("Apfel gerieben"));
+    EXPECT_EQ(listed(), QStringList{QStringLiteral("Apfel gerieben")});
+    EXPECT_EQ(selected(), QStringLiteral("Apfel gerieben"));
+    EXPECT_EQ(chosen(Nutrient::Energy), QStringLiteral("90,0"));
+}
+
+TEST_F(Editor, ChangeWritesTheRowItWasOpenedOn)
+{
+    env.addFood(makeFood("Apfel", 52));
+    env.addFood(makeFood("Birne", 55));
+    start();
+    search(QStringLiteral("Apfel"));
+    openChange();
+    box(1)->setText(QStringLiteral("53"));
+    // Meanwhile the user looks at another food in the browser.
+    search(QStringLiteral("Birne"));
+    QTest::mouseClick(button("dsändern"), Qt::LeftButton);
+    EXPECT_DOUBLE_EQ(food(QStringLiteral("Apfel"))[kaltab::Kcal].toDouble(), 53);
+    EXPECT_DOUBLE_EQ(food(QStringLiteral("Birne"))[kaltab::Kcal].toDouble(), 55);
+}
+
+TEST_F(Editor, RecipeEntryOrNoRowCannotBeChanged)
+{
+    env.addFood(makeFood("(R)Gulasch", 450, "Rezept", "Teller", 1));
+    {
+        auto db = Database::open(env.path(QStringLiteral("diaet.mdb")));
+        auto t = db->openTable(QString::fromLatin1(kaltab::kTable));
+        t->edit();
+        t->setValue(kaltab::Menge, QVariant());
+        t->update();
+    }
+    start();
+
+    // Nothing shown yet: the table object has no row to edit.
+    ctx().foodTable->setIndex(QString::fromLatin1(kaltab::kIndex));
+    ctx().foodTable->seek(QStringLiteral("nichts"));
+    openChange();
+    ASSERT_TRUE(editor());
+    EXPECT_EQ(env.dialogs.messages(), QStringList{QStringLiteral("Kein Datensatz zum editieren vorhanden")});
+    EXPECT_FALSE(button("dsändern")->isEnabled());
+    QTest::mouseClick(button("Command3"), Qt::LeftButton);
+    EXPECT_EQ(editor(), nullptr);
+
+    env.dialogs.clearShown();
+    search(QStringLiteral("Gulasch"));
+    openChange();
+    EXPECT_EQ(env.dialogs.messages(), QStringList{QStringLiteral("Kein Datensatz zum editieren vorhanden")});
+    EXPECT_EQ(combo("Combo2")->currentText(), QStringLiteral("Portion"));
+    EXPECT_EQ(combo("Combo1")->currentText(), QStringLiteral("Rezept"));
+    EXPECT_EQ(box(0)->text(), QStringLiteral("(R)Gulasch"));
+    EXPECT_EQ(box(1)->text(), QStringLiteral("450.0"));  // filled before the empty usual quantity
+    EXPECT_EQ(box(11)->text(), QString());
+    EXPECT_FALSE(button("dsändern")->isEnabled());
+}
+
+TEST_F(Editor, EnterMovesToTheNextBox)
+{
+    start();
+    FoodEditor* e = openAdd();
+    ASSERT_TRUE(e);
+    main->show();
+    QApplication::setActiveWindow(main);
+    box(0)->setFocus();
+    QTest::keyClicks(box(0), QStringLiteral("Kiwi"));
+    QTest::keyClick(box(0), Qt::Key_Return);
+    EXPECT_EQ(box(0)->text(), QStringLiteral("Kiwi"));
+    EXPECT_EQ(QApplication::focusWidget(), box(1));
+    QTest::keyClick(box(1), Qt::Key_Enter);
+    EXPECT_EQ(QApplication::focusWidget(), box(2));
+    EXPECT_TRUE(foods().isEmpty());
+
+    if (qEnvironmentVariableIsSet("KOSTMO_SHOTS")) {
+        QCoreApplication::processEvents();
+        e->parentWidget()->grab().save(qEnvironmentVariable("KOSTMO_SHOTS") + QStringLiteral("/foodeditor.png"));
+    }
+}
