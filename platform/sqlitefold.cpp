@@ -76,15 +76,34 @@ inline char32_t decodeUtf8(const unsigned char*& p, const unsigned char* end)
 
 void foldUtf8(const char* text, size_t size, std::u32string& out)
 {
-    out.clear();
+    out.resize(size); // never more code points than bytes
     auto p = reinterpret_cast<const unsigned char*>(text);
     const auto end = p + size;
+    size_t n = 0;
     while (p < end) {
         if (*p < 0x80)
-            out.push_back(kLower[*p++]);
+            out[n++] = kLower[*p++];
         else
-            out.push_back(fold(decodeUtf8(p, end)));
+            out[n++] = fold(decodeUtf8(p, end));
     }
+    out.resize(n);
+}
+
+// Whether any byte is outside ASCII, eight at a time.
+bool hasHighByte(const char* text, size_t size)
+{
+    size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        quint64 w;
+        std::memcpy(&w, text + i, 8);
+        if (w & 0x8080808080808080ull)
+            return true;
+    }
+    for (; i < size; ++i) {
+        if (static_cast<unsigned char>(text[i]) & 0x80)
+            return true;
+    }
+    return false;
 }
 
 void foldView(QStringView text, std::u32string& out)
@@ -153,8 +172,10 @@ bool containsAscii(const char* text, size_t size, const std::string& lower, size
 int letterRank(unsigned char c)
 {
     static const char order[] = "qjzxvkwyfbghmpducltsnroiae";
+    if (c == ' ')
+        return 30; // the most frequent character of all
     if (c < 'a' || c > 'z')
-        return -1; // blanks, digits, punctuation: same in both cases, best anchor
+        return -1; // digits, punctuation: rare and the same in both cases
     return static_cast<int>(std::strchr(order, c) - order);
 }
 
@@ -265,6 +286,10 @@ LikePattern::LikePattern(QStringView pattern)
         compact.push_back(c);
     }
     m_glob.swap(compact);
+    for (char32_t c : m_glob) {
+        if (c >= 0x80 && c != kStar && c != kOne)
+            m_needsNonAscii = true;
+    }
 
     if (m_glob.size() == 1 && m_glob[0] == kStar) {
         m_kind = Kind::Any;
@@ -309,7 +334,7 @@ LikePattern::LikePattern(QStringView pattern)
 // (U+017F long s, U+212A Kelvin sign).
 bool LikePattern::asciiMayHideFold(const char* text, size_t size) const
 {
-    if (!m_literalHasKS)
+    if (!m_literalHasKS || !hasHighByte(text, size))
         return false;
     for (size_t i = 0; i + 1 < size; ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
@@ -339,6 +364,9 @@ bool LikePattern::matchUtf8(const char* text, size_t size) const
         hit = containsAscii(text, size, m_literal, m_anchor);
         break;
     case Kind::Glob:
+        // ASCII folds to ASCII: a pattern with other letters cannot match plain ASCII text.
+        if (m_needsNonAscii && !hasHighByte(text, size))
+            return false;
         return globUtf8(text, size);
     }
     if (hit)

@@ -35,6 +35,7 @@ private:
     std::string m_literal;  // lower-case ASCII literal of the fast kinds
     size_t m_anchor = 0;    // position in m_literal searched for first (Contains)
     bool m_literalHasKS = false;
+    bool m_needsNonAscii = false; // a literal character outside ASCII
 };
 
 // Registers the KFOLD collation and the like(pattern, value) function on a connection.

@@ -266,6 +266,8 @@ std::shared_ptr<Connection> Connection::open(const QString& path, bool create)
     }
     sqlite3_extended_result_codes(c->m_db, 1);
     sqlite3_busy_timeout(c->m_db, 5000);
+    // Up to 32 MB of pages per file stay in memory between statements.
+    sqlite3_exec(c->m_db, "PRAGMA cache_size = -32768", nullptr, nullptr, nullptr);
     registerTextFunctions(c->m_db);
     sqlite3_update_hook(c->m_db, &Connection::updateHook, c.get());
     c->m_canonical = canonical(path);
@@ -366,15 +368,46 @@ quint64 Connection::generation() const
     return m_db ? static_cast<quint64>(sqlite3_total_changes64(m_db)) + m_bumps : m_bumps;
 }
 
+void Connection::checkExternalChanges()
+{
+    if (!m_db)
+        return;
+    qint64 version = 0;
+    {
+        Stmt st = prepare("PRAGMA data_version");
+        version = st.step() ? st.int64(0) : 0;
+    }
+    const bool changed = m_dataVersion >= 0 && version != m_dataVersion;
+    m_dataVersion = version;
+    if (!changed)
+        return;
+    bump();
+    const std::vector<RowListener*> listeners = m_listeners;
+    for (RowListener* l : listeners)
+        l->rolledBack();
+}
+
 void Connection::updateHook(void* self, int op, const char*, const char* table, long long rowid)
 {
-    if (op != SQLITE_DELETE)
+    if (op == SQLITE_INSERT)
         return;
     auto* c = static_cast<Connection*>(self);
     for (RowListener* l : c->m_listeners) {
-        const QByteArray& name = l->listenedTable();
-        if (qstrcmp(name.constData(), table) == 0)
+        if (qstrcmp(l->listenedTable().constData(), table) != 0)
+            continue;
+        if (op == SQLITE_DELETE)
             l->rowDeleted(rowid);
+        else
+            l->rowUpdated(rowid);
+    }
+}
+
+void Connection::aboutToEdit(const QByteArray& table)
+{
+    const std::vector<RowListener*> listeners = m_listeners;
+    for (RowListener* l : listeners) {
+        if (l->listenedTable() == table)
+            l->beforeEdit();
     }
 }
 

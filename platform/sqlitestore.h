@@ -83,13 +83,16 @@ private:
     std::vector<QByteArray> m_keep;
 };
 
-// Told about rows deleted through the connection and about rollbacks.
+// Told about rows of one table changed through the connection, and about rollbacks.
 class RowListener {
 public:
     virtual ~RowListener() = default;
     virtual const QByteArray& listenedTable() const = 0;
     virtual void rowDeleted(qint64 rowid) = 0;
+    virtual void rowUpdated(qint64 rowid) = 0;
     virtual void rolledBack() = 0;
+    // Before this layer changes a record of the table in place (queries are allowed here).
+    virtual void beforeEdit() = 0;
 };
 
 class Connection {
@@ -113,6 +116,9 @@ public:
     // Changes when any row of this connection may have changed.
     quint64 generation() const;
     void bump() { ++m_bumps; }
+    // Notices commits of other connections to the file since the last call: cached rows are
+    // dropped and listeners hear of it as of a rollback.
+    void checkExternalChanges();
 
     // Schema.
     QStringList tableNames();
@@ -129,6 +135,7 @@ public:
 
     void listen(RowListener* l);
     void unlisten(RowListener* l);
+    void aboutToEdit(const QByteArray& table);
 
     // Whether a file (canonical path) is open through a connection of this process.
     static bool isFileOpen(const QString& path);
@@ -147,6 +154,7 @@ private:
     quint64 m_bumps = 0;
     int m_depth = 0;
     int m_schemaVersion = -1;
+    qint64 m_dataVersion = -1;
     QStringList m_tableNames;
     QHash<QString, std::shared_ptr<const TableInfo>> m_tables; // by folded name
     std::vector<RowListener*> m_listeners;

@@ -524,6 +524,127 @@ TEST_F(Store, RecordsetMembershipAndColumn)
     EXPECT_EQ(db->openTable(u("probe"))->recordCount(), 4); // Quitte, Banane, Zzz, Eeee
 }
 
+TEST_F(Store, MembershipIsFixedWhenTheSetIsCreated)
+{
+    // Changes between creating a set and its first use.
+    auto table = [&] { return db->openTable(u("probe")); };
+    auto rename = [&](qint64 bookmark, const char* name) {
+        auto t = table();
+        t->moveToBookmark(bookmark);
+        t->edit();
+        t->setValue(Name, u(name));
+        t->update();
+    };
+    auto removeRow = [&](qint64 bookmark) {
+        auto t = table();
+        t->moveToBookmark(bookmark);
+        t->remove();
+    };
+    struct Case {
+        const char* what;
+        std::function<void(const std::vector<qint64>&)> change;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"nothing", [](const std::vector<qint64>&) {}, {u("Apfel"), u("Apfelsaft")}},
+        {"added elsewhere", [&](const std::vector<qint64>&) { add({u("Apfelmus")}); }, {u("Apfel"), u("Apfelsaft")}},
+        {"edited to match", [&](const std::vector<qint64>& id) { rename(id[1], "Apfelbirne"); },
+         {u("Apfel"), u("Apfelsaft")}},
+        {"edited to no longer match", [&](const std::vector<qint64>& id) { rename(id[2], "Saft"); },
+         {u("Apfel"), u("Saft")}},
+        {"deleted", [&](const std::vector<qint64>& id) { removeRow(id[0]); }, {u("Apfelsaft")}},
+        {"last deleted, its rowid used again",
+         [&](const std::vector<qint64>& id) {
+             removeRow(id[3]);
+             add({u("Apfeltarte")});
+         },
+         {u("Apfel"), u("Apfelsaft")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        db->openRecordset(u("probe"))->removeAll();
+        const auto id = add({u("Apfel"), u("Birne"), u("Apfelsaft"), u("Quitte")});
+        auto set = db->openRecordset(u("probe"), Criterion::like(u("Name"), u("apfel*")));
+        auto whole = db->openRecordset(u("probe"));
+        c.change(id);
+        QStringList column;
+        for (const QVariant& v : set->column(Name))
+            column << v.toString();
+        EXPECT_EQ(column, c.expected);
+        EXPECT_EQ(names(*set), c.expected);
+        EXPECT_EQ(set->recordCount(), c.expected.size());
+        EXPECT_EQ(whole->recordCount(), 4 - (std::string(c.what).find("deleted") != std::string::npos));
+    }
+}
+
+TEST_F(Store, ListedValuesFollowLaterChanges)
+{
+    const auto id = add({u("Apfel"), u("Birne"), u("Beere")});
+    auto listed = [](const Recordset& set, int pos) {
+        QStringList out;
+        for (const QVariant& v : set.column(pos))
+            out << v.toString();
+        return out;
+    };
+    auto set = db->openRecordset(u("probe"), Criterion::like(u("Name"), u("b*")));
+    auto byCount = db->openRecordset(u("probe"), Criterion::equals(u("Anzahl"), 2));
+    EXPECT_EQ(listed(*set, Name), (QStringList{u("Birne"), u("Beere")}));
+    EXPECT_EQ(listed(*byCount, Count), QStringList{u("2")});
+
+    auto t = db->openTable(u("probe"));
+    t->moveToBookmark(id[2]);
+    t->edit();
+    t->setValue(Name, u("Brombeere"));
+    t->setValue(Count, 7);
+    t->update();
+    EXPECT_EQ(listed(*set, Name), (QStringList{u("Birne"), u("Brombeere")}));
+    set->moveLast();
+    EXPECT_EQ(set->text(Name), u("Brombeere"));
+    byCount->moveFirst();
+    EXPECT_EQ(byCount->value(Count), 7);
+
+    db->beginTransaction();
+    t->edit();
+    t->setValue(Name, u("Banane"));
+    t->update();
+    EXPECT_EQ(listed(*set, Name), (QStringList{u("Birne"), u("Banane")}));
+    auto during = db->openRecordset(u("probe"), Criterion::like(u("Name"), u("b*")));
+    EXPECT_EQ(listed(*during, Name), (QStringList{u("Birne"), u("Banane")}));
+    db->rollback();
+    EXPECT_EQ(listed(*set, Name), (QStringList{u("Birne"), u("Brombeere")}));
+    EXPECT_EQ(listed(*during, Name), (QStringList{u("Birne"), u("Brombeere")}));
+    EXPECT_EQ(set->text(Name), u("Brombeere"));
+}
+
+TEST_F(Store, ChangesThroughAnotherConnectionAreSeen)
+{
+    const auto id = add({u("Apfel"), u("Birne"), u("Beere")});
+    auto set = db->openRecordset(u("probe"), Criterion::like(u("Name"), u("b*")));
+    EXPECT_EQ(set->column(Name).size(), 2);
+    auto t = db->openTable(u("probe"));
+    t->setIndex(u("nameindex"));
+    t->seek(u("beere"));
+    EXPECT_TRUE(t->value(Amount).isNull());
+
+    auto other = Database::open(path(QStringLiteral("probe.mdb")));
+    auto o = other->openTable(u("probe"));
+    o->moveToBookmark(id[2]);
+    o->edit();
+    o->setValue(Name, u("Brombeere"));
+    o->setValue(Amount, 3.5);
+    o->update();
+    o->moveToBookmark(id[1]);
+    o->remove();
+
+    const QList<QVariant> names = set->column(Name);
+    EXPECT_EQ(names, QList<QVariant>{u("Brombeere")});
+    EXPECT_EQ(set->recordCount(), 1);
+    t->seek(u("brombeere"));
+    ASSERT_FALSE(t->noMatch());
+    EXPECT_EQ(t->bookmark(), id[2]);
+    EXPECT_EQ(t->number(Amount), 3.5);
+}
+
 TEST_F(Store, FindKeepsPositionOnMiss)
 {
     const auto id = add({u("Brot"), u("Butter"), u("Käse"), u("Brötchen"), u("Milch")});
@@ -632,12 +753,18 @@ TEST_F(Store, TransactionsRollBackAndNest)
     EXPECT_EQ(set->recordCount(), 1); // the added record went with the rollback
     EXPECT_EQ(names(*set), QStringList{u("a")});
 
+    // A set made inside a rolled-back transaction holds none of its records, nor later ones.
+    db->beginTransaction();
+    add({u("h")});
+    auto inside = db->openRecordset(u("probe"));
+    db->rollback();
     {
         Transaction tx(*db);
         add({u("g")});
         tx.commit();
     }
     EXPECT_EQ(count(), 2);
+    EXPECT_EQ(names(*inside), QStringList{u("a")});
     EXPECT_EQ(kindOf([&] { db->commit(); }), DbErrorKind::Other);
 }
 
