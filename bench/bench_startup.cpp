@@ -136,7 +136,8 @@ int main(int argc, char** argv)
         QApplication::processEvents();
         starts.push_back(t.nsecsElapsed() / 1e6);
     }
-    std::printf("start-up to main window: median %.1f ms (budget 300 ms)\n", median(starts));
+    std::printf("start-up to main window: first %.1f ms, median of %zu %.1f ms (budget 300 ms)\n", starts.front(),
+                starts.size(), median(starts));
 
     AppContext& ctx = program->context();
     struct Query {
