@@ -1447,6 +1447,8 @@ QString Cursor::text(int pos) const
 double Cursor::number(int pos) const
 {
     const QVariant v = value(pos);
+    if (v.typeId() == QMetaType::Double)
+        return *static_cast<const double*>(v.constData());
     if (v.isNull())
         fail(DbErrorKind::NullValue, QStringLiteral("Unzulässige Verwendung von Null"));
     double d = 0;
