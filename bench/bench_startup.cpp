@@ -143,13 +143,15 @@ int main(int argc, char** argv)
     struct Query {
         const char* text;
         const char* autojoker;
-        bool sorted;
+        const char* sort;
     };
-    for (const Query& q : {Query{"käse", "1", false}, Query{"brot", "1", true}, Query{"", "1", false},
-                           Query{"Lachs frisch*", "0", false}, Query{"xyz", "1", false}}) {
+    for (const Query& q : {Query{"käse", "1", nullptr}, Query{"brot", "1", "[kcal] desc"}, Query{"", "1", nullptr},
+                           Query{"", "1", "[Nahrungsmittel] asc"}, Query{"Lachs frisch*", "0", nullptr},
+                           Query{"xyz", "1", nullptr}}) {
         ctx.settings.autojoker = QString::fromLatin1(q.autojoker);
-        ctx.foodListSorted = q.sorted;
-        ctx.foodSortClause = QStringLiteral("[kcal] desc");
+        ctx.foodListSorted = q.sort != nullptr;
+        if (q.sort)
+            ctx.foodSortClause = QString::fromLatin1(q.sort);
         std::vector<double> times;
         qsizetype hits = 0;
         for (int run = 0; run < 15; ++run) {
@@ -158,8 +160,9 @@ int main(int argc, char** argv)
             hits = runFoodSearch(ctx, QString::fromUtf8(q.text)).size();
             times.push_back(t.nsecsElapsed() / 1e6);
         }
-        std::printf("food search \"%s\" (Autojoker %s%s): %lld hits, median %.2f ms (budget 20 ms)\n", q.text,
-                    q.autojoker, q.sorted ? ", sorted by kcal" : "", static_cast<long long>(hits), median(times));
+        std::printf("food search \"%s\" (Autojoker %s%s%s): %lld hits, median %.2f ms (budget 20 ms)\n", q.text,
+                    q.autojoker, q.sort ? ", sorted " : "", q.sort ? q.sort : "", static_cast<long long>(hits),
+                    median(times));
     }
     return 0;
 }

@@ -199,9 +199,37 @@ std::string asciiLower(QStringView s)
 
 thread_local std::u32string t_folded;
 
+// Sort key of a text: case folded, letters with marks as their base letter, "ß" as "ss".
+QString baseLetters(const QString& text)
+{
+    QString key;
+    key.reserve(text.size());
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x80) {
+            key += QChar(kLower[u]);
+        } else if (u == 0x00DF || u == 0x1E9E) {
+            key += QLatin1String("ss");
+        } else {
+            const QChar f = c.toCaseFolded();
+            key += f.decompositionTag() == QChar::Canonical ? f.decomposition().at(0).toCaseFolded() : f;
+        }
+    }
+    return key;
+}
+
+// Umlauts sort with their base letters ("Äpfel" between "Apfel" and "Birne"); texts equal but
+// for marks follow in case-free code point order, and only texts equal without case compare 0.
 int foldCompareSlow(const char* a, int na, const char* b, int nb)
 {
-    const int r = QString::compare(QString::fromUtf8(a, na), QString::fromUtf8(b, nb), Qt::CaseInsensitive);
+    const QString x = QString::fromUtf8(a, na);
+    const QString y = QString::fromUtf8(b, nb);
+    const int r = QString::compare(x, y, Qt::CaseInsensitive);
+    if (r == 0)
+        return 0;
+    const int k = baseLetters(x).compare(baseLetters(y));
+    if (k != 0)
+        return (k > 0) - (k < 0);
     return (r > 0) - (r < 0);
 }
 

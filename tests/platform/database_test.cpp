@@ -144,19 +144,43 @@ TEST_F(Store, LikeRulesAreTheSameInSqlAndCpp)
     }
 }
 
-TEST(TextCollation, OrdersLikeQtWithoutCase)
+TEST(TextCollation, OrdersWithoutCaseAndUmlautsBesideTheirLetters)
 {
-    const QStringList words = {u(""),      u("a"),  u("A"),  u("_"),  u("ab"), u("Ab"),       u("äb"),
-                               u("Äb"),    u("b"),  u("K"),  u("k1"), u("z"),  u("\u212A"), u("é"),
-                               u("Eule"),  u("ö"),  u("ß"),  u("ss"), u("Zoo"), u("zoo!"),    u("~")};
-    for (const QString& a : words) {
-        for (const QString& b : words) {
-            const QByteArray x = a.toUtf8();
-            const QByteArray y = b.toUtf8();
-            const int want = QString::compare(a, b, Qt::CaseInsensitive);
-            const int got = store::foldCompareUtf8(x.constData(), static_cast<int>(x.size()), y.constData(),
-                                                   static_cast<int>(y.size()));
-            EXPECT_EQ(got, (want > 0) - (want < 0)) << a.toStdString() << " vs " << b.toStdString();
+    auto cmp = [](const QString& a, const QString& b) {
+        const QByteArray x = a.toUtf8();
+        const QByteArray y = b.toUtf8();
+        return store::foldCompareUtf8(x.constData(), static_cast<int>(x.size()), y.constData(), static_cast<int>(y.size()));
+    };
+    struct Case {
+        const char* a;
+        const char* b;
+        int want;
+    };
+    const Case cases[] = {
+        {"apfel", "APFEL", 0},   {"äpfel", "ÄPFEL", 0},    {"Apfel", "Äpfel", -1},  {"Äpfel", "Birne", -1},
+        {"Zoo", "Äpfel", 1},     {"Öl", "Pilz", -1},       {"Ofen", "Öl", -1},      {"Übel", "Uhu", -1},
+        {"Strasse", "Straße", -1}, {"Straße", "Strasst", -1}, {"Müsli", "Muster", -1}, {"é", "Eule", -1},
+        {"k1", "\u212A", 1},   {"ab", "a", 1},           {"_", "a", -1},          {"", "a", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " vs " + c.b);
+        EXPECT_EQ(cmp(u(c.a), u(c.b)), c.want);
+        EXPECT_EQ(cmp(u(c.b), u(c.a)), -c.want);
+    }
+
+    // A total order: equal exactly when equal without case, and consistent once sorted.
+    QStringList words = {u(""),   u("a"),  u("A"),   u("_"),  u("ab"),   u("Ab"),  u("äb"),  u("Äb"), u("b"),
+                         u("K"),  u("k1"), u("z"),   u("\u212A"), u("é"), u("Eule"), u("ö"),  u("ß"),  u("ss"),
+                         u("Zoo"), u("zoo!"), u("~"), u("Straße"), u("Strasse"), u("Öl"), u("Ol")};
+    std::stable_sort(words.begin(), words.end(), [&](const QString& a, const QString& b) { return cmp(a, b) < 0; });
+    for (int i = 0; i < words.size(); ++i) {
+        for (int j = 0; j < words.size(); ++j) {
+            const int got = cmp(words[i], words[j]);
+            EXPECT_EQ(got == 0, QString::compare(words[i], words[j], Qt::CaseInsensitive) == 0)
+                << words[i].toStdString() << " vs " << words[j].toStdString();
+            if (i < j) {
+                EXPECT_LE(got, 0) << words[i].toStdString() << " vs " << words[j].toStdString();
+            }
         }
     }
 }
@@ -168,10 +192,10 @@ TEST_F(Store, EqualsAndSortIgnoreCaseAcrossUnicode)
     EXPECT_EQ(names(*set), (QStringList{u("äpfel"), u("ÄPFEL")}));
 
     auto sorted = db->openRecordset(QStringLiteral("probe"), {}, SortClause::parse(QStringLiteral("[Name] asc")));
-    // Case-free code point order (Qt's), empty fields first, equal keys by stored order.
-    EXPECT_EQ(names(*sorted), (QStringList{u("<null>"), u("apfel"), u("Birne"), u("birne"), u("äpfel"), u("ÄPFEL")}));
+    // Without case, umlauts beside their letters, empty fields first, equal keys by stored order.
+    EXPECT_EQ(names(*sorted), (QStringList{u("<null>"), u("apfel"), u("äpfel"), u("ÄPFEL"), u("Birne"), u("birne")}));
     auto desc = db->openRecordset(QStringLiteral("probe"), {}, SortClause{QStringLiteral("Name"), false});
-    EXPECT_EQ(names(*desc), (QStringList{u("äpfel"), u("ÄPFEL"), u("Birne"), u("birne"), u("apfel"), u("<null>")}));
+    EXPECT_EQ(names(*desc), (QStringList{u("Birne"), u("birne"), u("äpfel"), u("ÄPFEL"), u("apfel"), u("<null>")}));
 
     auto liked = db->openRecordset(QStringLiteral("probe"), Criterion::like(QStringLiteral("Name"), u("*PFEL")));
     EXPECT_EQ(names(*liked), (QStringList{u("äpfel"), u("ÄPFEL"), u("apfel")}));
