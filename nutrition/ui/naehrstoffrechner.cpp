@@ -168,6 +168,12 @@ Naehrstoffrechner::Naehrstoffrechner(AppContext& ctx, MainWindow* main, QWidget*
     open();
 }
 
+Naehrstoffrechner::~Naehrstoffrechner()
+{
+    // Left open, it would save its values for whoever is the current user by then.
+    if (m_form3) m_form3->close();
+}
+
 void Naehrstoffrechner::open()
 {
     for (Nutrient n : kAllNutrients)

@@ -27,6 +27,8 @@ public:
     // `main` may be null (no title, commands or food browser to update).
     Naehrstoffrechner(AppContext& ctx, MainWindow* main, QWidget* parent = nullptr);
     Naehrstoffrechner(AppContext& ctx, MainWindow& main) : Naehrstoffrechner(ctx, &main) {}
+    // The manual reference dialog closes with the calculator.
+    ~Naehrstoffrechner() override;
 
     void compute();
     // Button SSCommand1.

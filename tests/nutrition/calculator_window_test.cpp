@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QPushButton>
 #include <QRadioButton>
@@ -413,4 +414,40 @@ TEST_F(CalculatorWindow, SaveRefreshesTheFoodBrowsersReferenceColumn)
         }
         EXPECT_EQ(browser->refreshed, 0);
     }
+}
+
+TEST_F(CalculatorWindow, ManualDialogGoesWithTheCalculator)
+{
+    Naehrwerte bert = test::sampleReference();
+    bert[Nutrient::Energy] = 2600;
+    env.addUser(QStringLiteral("Bert"), bert, QStringLiteral("Schwerarbeiter"), QStringLiteral("40"),
+                QStringLiteral("maennlich"));
+    start();
+    Naehrstoffrechner* w = openCalculator();
+    ASSERT_TRUE(w);
+    click(w, "Command3D2");
+    QPointer<Form3> dialog = w->manualDialog();
+    ASSERT_TRUE(dialog);
+    control<QLineEdit>(dialog, "Text1_0")->setText(QStringLiteral("1500"));
+
+    // Switching to Bert closes the calculator, and Anna's values must not land in Bert's record.
+    main->findChild<QAction*>(QStringLiteral("changeuser"))->trigger();
+    QWidget* userList = main->findChild<QWidget*>(QStringLiteral("Userlist"));
+    ASSERT_TRUE(userList);
+    auto* names = control<QListWidget>(userList, "List1");
+    const auto found = names->findItems(QStringLiteral("Bert"), Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1);
+    QTest::mouseClick(names->viewport(), Qt::LeftButton, {}, names->visualItemRect(found[0]).center());
+    settle();
+    settle(); // the dialog goes once the calculator has gone
+    ASSERT_EQ(ctx->currentUser, QStringLiteral("Bert"));
+    EXPECT_EQ(main->module(Module::Calculator), nullptr);
+    EXPECT_FALSE(dialog);
+    if (dialog) click(dialog, "Command3D2");
+
+    const auto rows = users(env);
+    ASSERT_EQ(rows.size(), 2u);
+    for (const UserRow& r : rows)
+        EXPECT_EQ(r.values, r.name == QStringLiteral("Bert") ? bert : test::sampleReference()) << r.name.toStdString();
+    EXPECT_EQ(ctx->reference, bert);
 }
