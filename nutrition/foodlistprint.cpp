@@ -36,12 +36,17 @@ void copyRows(Database& db, const Recordset& foods)
 
     Transaction tx(db);
     auto out = db.openTable(QString::fromLatin1(nmdruck::kTable));
+    const TableDef& def = nmdruck::definition();
     for (qsizetype row = 0; row < rows; ++row) {
         out->addNew();
         for (std::size_t i = 0; i < kMapping.size(); ++i) {
-            const QVariant& v = columns[i].value(row);
+            QVariant v = columns[i].value(row);
             if (v.isNull())
                 continue;
+            // A recipe copy's name can be longer than the work table's name field.
+            const FieldDef& field = def.fields[kMapping[i].first];
+            if (field.type == FieldType::Text && v.toString().size() > field.size)
+                v = v.toString().left(field.size);
             try {
                 out->setValue(kMapping[i].first, v);
             } catch (const DbError& e) {

@@ -2,6 +2,7 @@
 #include "platform/criteria.h"
 
 #include "platform/sqlitefold.h"
+#include "platform/sqlitestore.h"
 
 #include <QLocale>
 
@@ -9,28 +10,12 @@ namespace kostmo {
 
 namespace {
 
-bool isNumber(const QVariant& v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return true;
-    default:
-        return false;
-    }
-}
 
 QString literal(const QVariant& v)
 {
     if (v.isNull())
         return QStringLiteral("Null");
-    if (isNumber(v))
+    if (store::isNumericVariant(v))
         return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
     QString s = v.toString();
     s.replace(QLatin1Char('\''), QStringLiteral("''"));

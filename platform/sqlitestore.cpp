@@ -51,7 +51,10 @@ QString fold(const QString& name)
     return name.toCaseFolded();
 }
 
-bool isNumericType(const QVariant& v)
+
+} // namespace
+
+bool isNumericVariant(const QVariant& v)
 {
     switch (v.typeId()) {
     case QMetaType::Int:
@@ -71,8 +74,6 @@ bool isNumericType(const QVariant& v)
     }
 }
 
-} // namespace
-
 void fail(DbErrorKind kind, const QString& message)
 {
     throw DbError(kind, message);
@@ -89,7 +90,7 @@ void failSqlite(sqlite3* db, int rc, const QString& what)
 
 bool numberOf(const QVariant& value, double* out)
 {
-    if (isNumericType(value)) {
+    if (isNumericVariant(value)) {
         *out = value.toDouble();
         return true;
     }

@@ -21,6 +21,9 @@ struct sqlite3_stmt;
 
 namespace kostmo::store {
 
+// Whether a value holds a number (integers, doubles, booleans) rather than text.
+bool isNumericVariant(const QVariant& v);
+
 [[noreturn]] void fail(DbErrorKind kind, const QString& message);
 // Throws for an SQLite result code, with the connection's message.
 [[noreturn]] void failSqlite(sqlite3* db, int rc, const QString& what);

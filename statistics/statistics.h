@@ -47,7 +47,7 @@ QString monthNumber(const QString& monthName);
 // that is no month name selects nothing. Leaves ctx.intakeSet restricted to the current user.
 int deleteMonth(AppContext& ctx, const QString& monthName, const QString& yearText);
 
-// The years "20yy" of every stored date, ascending, each once.
+// The four-digit years of every stored date (yy 30..99 as 19yy, else 20yy), ascending, each once.
 QStringList storedYears(AppContext& ctx);
 
 } // namespace kostmo

@@ -91,8 +91,9 @@ TEST_F(FoodListPrint, BeforeAnySearchPrintsTheWholeTable)
         EXPECT_EQ(rows[0][pos].toString(), juice[pos].toString()) << "position " << pos;
     EXPECT_EQ(rows[1][nmdruck::Nahrungsmittel].toString(), QStringLiteral("Birne"));
     EXPECT_DOUBLE_EQ(rows[1][nmdruck::Cholesterin].toDouble(), 0);
-    // The name that does not fit is left out; the rest of the row is copied.
-    EXPECT_TRUE(rows[2][nmdruck::Nahrungsmittel].isNull());
+    // A name longer than the work table's field is printed with its first 50 characters.
+    EXPECT_EQ(rows[2][nmdruck::Nahrungsmittel].toString(), kLongName.left(50));
+    EXPECT_TRUE(env.reports.printed()[0].html.contains(kLongName.left(50)));
     EXPECT_EQ(rows[2][nmdruck::Kategorie].toString(), QStringLiteral("Rezept"));
     EXPECT_DOUBLE_EQ(rows[2][nmdruck::Cholesterin].toDouble(), 60);
     EXPECT_DOUBLE_EQ(rows[2][nmdruck::Menge].toDouble(), 1);
