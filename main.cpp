@@ -32,8 +32,8 @@ int main(int argc, char** argv)
     kostmo::SystemClock clock;
 
     QString failure;
-    auto program = kostmo::KostmoApp::start(QApplication::arguments(),
-                                            kostmo::Services{dialogs, help, reports, clock}, &failure);
+    auto program =
+        kostmo::KostmoApp::start(QApplication::arguments(), kostmo::Services{dialogs, help, reports, clock}, &failure);
     if (!program) {
         std::fprintf(stderr, "kostmo: %s\n", qPrintable(failure));
         return 1;

@@ -45,7 +45,7 @@ public:
     QString today;
     QString programDir;
     Settings settings;
-    Naehrwerte reference;  // the current user's daily reference values, stored units
+    Naehrwerte reference; // the current user's daily reference values, stored units
     UserState userState = UserState::FirstStart;
 
     bool foodListSorted = false;
@@ -57,10 +57,10 @@ public:
     PrinterChoice printer;
 
     // Open databases and record sets.
-    std::unique_ptr<Database> mainDb;   // diaet.mdb
-    std::unique_ptr<Database> userDb;   // kostat.mdb
-    std::unique_ptr<Recordset> foodSet; // kaltab, the last food search
-    std::unique_ptr<Table> foodTable;   // kaltab as table object
+    std::unique_ptr<Database> mainDb;     // diaet.mdb
+    std::unique_ptr<Database> userDb;     // kostat.mdb
+    std::unique_ptr<Recordset> foodSet;   // kaltab, the last food search
+    std::unique_ptr<Table> foodTable;     // kaltab as table object
     std::unique_ptr<Recordset> intakeSet; // statistiktabelle
     std::unique_ptr<Table> kobenutzer;
     std::unique_ptr<Table> userdaten;

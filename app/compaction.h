@@ -27,7 +27,7 @@ enum class CompactionResult { Done, InUse, OtherVersion, NotADatabase, Failed };
 
 struct CompactionOutcome {
     CompactionResult result = CompactionResult::Failed;
-    QString detail;  // the engine's message for Failed
+    QString detail; // the engine's message for Failed
 };
 
 // The temporary copy "sichern.mdb" in the program directory.

@@ -48,8 +48,8 @@ std::vector<QStringList> parseCsv(const QString& text)
     std::vector<QStringList> records;
     QStringList record;
     QString field;
-    bool quoted = false;     // inside a quoted field
-    bool wasQuoted = false;  // the current field was quoted and has been closed
+    bool quoted = false;    // inside a quoted field
+    bool wasQuoted = false; // the current field was quoted and has been closed
     int line = 1;
 
     auto endField = [&] {
@@ -227,8 +227,8 @@ bool createMainDatabase(const QString& path, bool seed, QString* error)
 bool createUserDatabase(const QString& path, QString* error)
 {
     return createDatabase(
-        path, {&kobenutzer::definition(), &userdaten::definition(), &statistiktabelle::definition()},
-        [](Database&) {}, error);
+        path, {&kobenutzer::definition(), &userdaten::definition(), &statistiktabelle::definition()}, [](Database&) {},
+        error);
 }
 
 bool installProgram(const QString& programDir, const QString& iniFile, QString* error)
@@ -260,7 +260,7 @@ bool installProgram(const QString& programDir, const QString& iniFile, QString* 
         const char* value;
     };
     static const Default defaults[] = {
-        {"Allgemeines", "Autojoker", "1"}, {"Allgemeines", "Autorefresh", "1"}, {"Einheiten", "Kalorien", "1"},
+        {"Allgemeines", "Autojoker", "1"}, {"Allgemeines", "Autorefresh", "1"},    {"Einheiten", "Kalorien", "1"},
         {"Einheiten", "BE", "0"},          {"Meal-Master", "Importoptionen", "3"},
     };
     for (const Default& d : defaults) {

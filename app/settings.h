@@ -8,11 +8,11 @@
 namespace kostmo {
 
 struct Settings {
-    QString autojoker;       // [Allgemeines] Autojoker: "1" on
-    QString autorefresh;     // [Allgemeines] Autorefresh: "1" on
-    QString kalorien;        // [Einheiten] Kalorien: "1" kcal, "0" kJ
-    QString be;              // [Einheiten] BE: "1" bread units, "0" grams
-    QString importoptionen;  // [Meal-Master] Importoptionen: "1" overwrite, "2" add "(D)", "3" ignore
+    QString autojoker;      // [Allgemeines] Autojoker: "1" on
+    QString autorefresh;    // [Allgemeines] Autorefresh: "1" on
+    QString kalorien;       // [Einheiten] Kalorien: "1" kcal, "0" kJ
+    QString be;             // [Einheiten] BE: "1" bread units, "0" grams
+    QString importoptionen; // [Meal-Master] Importoptionen: "1" overwrite, "2" add "(D)", "3" ignore
 
     bool autojokerOn() const { return autojoker == QLatin1String("1"); }
     bool autorefreshOn() const { return autorefresh == QLatin1String("1"); }

@@ -45,9 +45,9 @@ void loadReferenceValues(AppContext& ctx, const QString& user)
     if (users.noMatch())
         throw DbError(DbErrorKind::NoCurrentRecord, QStringLiteral("Kein Datensatz für %1 in userdaten").arg(user));
     Naehrwerte values;
-    for (Nutrient n : {Nutrient::Energy, Nutrient::Fat, Nutrient::Cholesterol, Nutrient::Carbohydrates,
-                       Nutrient::Protein, Nutrient::VitaminC, Nutrient::VitaminE, Nutrient::Potassium,
-                       Nutrient::Calcium, Nutrient::Magnesium})
+    for (Nutrient n :
+         {Nutrient::Energy, Nutrient::Fat, Nutrient::Cholesterol, Nutrient::Carbohydrates, Nutrient::Protein,
+          Nutrient::VitaminC, Nutrient::VitaminE, Nutrient::Potassium, Nutrient::Calcium, Nutrient::Magnesium})
         values[n] = users.number(userdatenPosition(n));
     ctx.reference = values;
 }
@@ -70,10 +70,11 @@ StartupResult runStartup(AppContext& ctx)
         step([&] { ctx.foodSet = need(ctx.mainDb, "diaet.mdb").openRecordset(kaltabName); });
         step([&] { ctx.foodTable = need(ctx.mainDb, "diaet.mdb").openTable(kaltabName); });
         step([&] {
-            ctx.intakeSet =
-                need(ctx.userDb, "kostat.mdb").openRecordset(QString::fromLatin1(statistiktabelle::kTable));
+            ctx.intakeSet = need(ctx.userDb, "kostat.mdb").openRecordset(QString::fromLatin1(statistiktabelle::kTable));
         });
-        step([&] { ctx.kobenutzer = need(ctx.userDb, "kostat.mdb").openTable(QString::fromLatin1(kobenutzer::kTable)); });
+        step([&] {
+            ctx.kobenutzer = need(ctx.userDb, "kostat.mdb").openTable(QString::fromLatin1(kobenutzer::kTable));
+        });
         step([&] { ctx.userdaten = need(ctx.userDb, "kostat.mdb").openTable(QString::fromLatin1(userdaten::kTable)); });
 
         Table& current = need(ctx.kobenutzer, "kobenutzer");

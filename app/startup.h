@@ -8,7 +8,7 @@ namespace kostmo {
 struct StartupResult {
     enum class Outcome { MainWindow, FirstStart, Failed };
     Outcome outcome = Outcome::Failed;
-    QString failure;  // one line naming the cause, for Failed
+    QString failure; // one line naming the cause, for Failed
 };
 
 // Runs the start-up sequence on `ctx` (whose ini file is set). Damaged-database failures skip

@@ -13,16 +13,15 @@ const TableDef& kobenutzer::definition()
 
 const TableDef& userdaten::definition()
 {
-    static const TableDef def{
-        QString::fromLatin1(kTable),
-        {textField(QStringLiteral("Name"), 50), doubleField(QStringLiteral("kcal")),
-         doubleField(QStringLiteral("Fett")), doubleField(QStringLiteral("Kohlehydrate")),
-         doubleField(QStringLiteral("VitaminC")), doubleField(QStringLiteral("VitaminE")),
-         doubleField(QStringLiteral("Kalium")), doubleField(QStringLiteral("Calcium")),
-         doubleField(QStringLiteral("Magnesium")), textField(QStringLiteral("Taetigkeit"), 50),
-         textField(QStringLiteral("Alter"), 50), textField(QStringLiteral("Geschlecht"), 50),
-         doubleField(QStringLiteral("Proteine")), doubleField(QStringLiteral("Cholesterin"))},
-        {{QString::fromLatin1(kIndex), QStringLiteral("Name"), false}}};
+    static const TableDef def{QString::fromLatin1(kTable),
+                              {textField(QStringLiteral("Name"), 50), doubleField(QStringLiteral("kcal")),
+                               doubleField(QStringLiteral("Fett")), doubleField(QStringLiteral("Kohlehydrate")),
+                               doubleField(QStringLiteral("VitaminC")), doubleField(QStringLiteral("VitaminE")),
+                               doubleField(QStringLiteral("Kalium")), doubleField(QStringLiteral("Calcium")),
+                               doubleField(QStringLiteral("Magnesium")), textField(QStringLiteral("Taetigkeit"), 50),
+                               textField(QStringLiteral("Alter"), 50), textField(QStringLiteral("Geschlecht"), 50),
+                               doubleField(QStringLiteral("Proteine")), doubleField(QStringLiteral("Cholesterin"))},
+                              {{QString::fromLatin1(kIndex), QStringLiteral("Name"), false}}};
     return def;
 }
 

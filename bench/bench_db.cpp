@@ -21,24 +21,25 @@ using namespace kostmo;
 
 namespace {
 
-const char* kFoodWords[] = {"Apfel", "Birne", "Brot", "Käse", "Milch", "Reis", "Nudeln", "Huhn", "Rind", "Lachs",
-                            "Tomate", "Gurke", "Joghurt", "Quark", "Kuchen", "Saft", "Wurst", "Ei", "Bohnen", "Linsen"};
+const char* kFoodWords[] = {"Apfel",  "Birne", "Brot",  "Käse",   "Milch",  "Reis",    "Nudeln",
+                            "Huhn",   "Rind",  "Lachs", "Tomate", "Gurke",  "Joghurt", "Quark",
+                            "Kuchen", "Saft",  "Wurst", "Ei",     "Bohnen", "Linsen"};
 const char* kFoodForms[] = {"roh", "gekocht", "gebraten", "getrocknet", "frisch", "tiefgekühlt", "Vollkorn", "fettarm"};
 
-const char* kAdj[] = {"Spicy", "Creamy", "Easy",   "Quick",   "Hearty", "Savory", "Sweet",  "Tangy",
-                      "Crispy", "Baked", "Grilled", "Roasted", "Smoky", "Zesty",  "Golden", "Rustic"};
-const char* kMain[] = {"Chicken", "Beef",    "Pork",     "Turkey", "Salmon",  "Shrimp", "Tuna",  "Lamb",
-                       "Tofu",    "Mushroom", "Potato",  "Zucchini", "Spinach", "Carrot", "Apple", "Peach",
-                       "Cherry",  "Banana",  "Pumpkin", "Chocolate", "Oatmeal", "Pecan", "Walnut", "Cheese"};
-const char* kDish[] = {"Casserole", "Soup", "Stew", "Salad", "Pie", "Bread", "Cake", "Muffins", "Curry", "Chili",
-                       "Pasta", "Tacos", "Skillet", "Bake", "Cookies", "Pudding"};
-const char* kWords[] = {"add",    "the",    "and",    "stir",   "until",  "heat",   "pan",     "bowl",  "mix",
-                        "well",   "bake",   "minutes", "oven",  "cool",   "serve",  "with",    "cover", "simmer",
-                        "boil",   "water",  "sugar",  "flour",  "butter", "salt",   "pepper",  "onion", "garlic",
-                        "sauce",  "cream",  "cheese", "chopped", "sliced", "large", "small",   "over",  "medium",
-                        "low",    "high",   "into",   "pour",   "remove", "drain",  "place",   "top",   "each",
-                        "combine", "beat",  "eggs",   "milk",   "dough",  "knead",  "roll",    "cut",   "pieces",
-                        "brown",  "tender", "golden", "minute", "hour",   "cooked", "mixture", "dish",  "greased"};
+const char* kAdj[] = {"Spicy",  "Creamy", "Easy",    "Quick",   "Hearty", "Savory", "Sweet",  "Tangy",
+                      "Crispy", "Baked",  "Grilled", "Roasted", "Smoky",  "Zesty",  "Golden", "Rustic"};
+const char* kMain[] = {"Chicken", "Beef",     "Pork",    "Turkey",    "Salmon",  "Shrimp", "Tuna",   "Lamb",
+                       "Tofu",    "Mushroom", "Potato",  "Zucchini",  "Spinach", "Carrot", "Apple",  "Peach",
+                       "Cherry",  "Banana",   "Pumpkin", "Chocolate", "Oatmeal", "Pecan",  "Walnut", "Cheese"};
+const char* kDish[] = {"Casserole", "Soup",  "Stew",  "Salad", "Pie",     "Bread", "Cake",    "Muffins",
+                       "Curry",     "Chili", "Pasta", "Tacos", "Skillet", "Bake",  "Cookies", "Pudding"};
+const char* kWords[] = {"add",     "the",    "and",     "stir",    "until",  "heat",   "pan",     "bowl",  "mix",
+                        "well",    "bake",   "minutes", "oven",    "cool",   "serve",  "with",    "cover", "simmer",
+                        "boil",    "water",  "sugar",   "flour",   "butter", "salt",   "pepper",  "onion", "garlic",
+                        "sauce",   "cream",  "cheese",  "chopped", "sliced", "large",  "small",   "over",  "medium",
+                        "low",     "high",   "into",    "pour",    "remove", "drain",  "place",   "top",   "each",
+                        "combine", "beat",   "eggs",    "milk",    "dough",  "knead",  "roll",    "cut",   "pieces",
+                        "brown",   "tender", "golden",  "minute",  "hour",   "cooked", "mixture", "dish",  "greased"};
 const char* kUnits[] = {"c ", "ts", "tb", "lb", "oz", "  ", "pn", "cn"};
 
 double medianMs(const std::function<void()>& run, int runs)
@@ -118,7 +119,8 @@ void benchFoods(const QString& dir)
         const double ms = medianMs(
             [&] {
                 auto set = db->openRecordset(
-                    table, Criterion::like(QString::fromLatin1(kaltab::kNameField), QString::fromUtf8(s.pattern)), sort);
+                    table, Criterion::like(QString::fromLatin1(kaltab::kNameField), QString::fromUtf8(s.pattern)),
+                    sort);
                 hits = set->column(kaltab::Nahrungsmittel).size();
             },
             21);
@@ -164,8 +166,8 @@ void benchIntake(const QString& dir)
     double sum = 0;
     const double ms = medianMs(
         [&] {
-            auto set = db->openRecordset(table, Criterion::equals(QString::fromLatin1(statistiktabelle::kUserField),
-                                                                  QStringLiteral("clara")));
+            auto set = db->openRecordset(
+                table, Criterion::equals(QString::fromLatin1(statistiktabelle::kUserField), QStringLiteral("clara")));
             const QList<QVariant> dates = set->column(statistiktabelle::Datum);
             rows = 0;
             sum = 0;
@@ -218,8 +220,9 @@ void benchMealMaster(const QString& file)
         r.directions = recipeText(rng, 60 + static_cast<int>(rng() % 90));
         const int n = 6 + static_cast<int>(rng() % 10);
         for (int k = 0; k < n; ++k)
-            r.ingredients << QStringLiteral("%1 %2 %3").arg(1 + rng() % 4).arg(QLatin1String(kUnits[rng() % 8]),
-                                                                                recipeText(rng, 2));
+            r.ingredients << QStringLiteral("%1 %2 %3")
+                                 .arg(1 + rng() % 4)
+                                 .arg(QLatin1String(kUnits[rng() % 8]), recipeText(rng, 2));
     }
     QElapsedTimer timer;
     timer.start();
@@ -280,10 +283,10 @@ void benchMealMaster(const QString& file)
     };
     const QString titleField = QString::fromLatin1(mmrezepte::kTitleField);
     const QString directionsField = QString::fromLatin1(mmrezepte::kDirectionsField);
-    for (const Search& s : {Search{"*chicken*", nullptr, "30"}, Search{"*Pie 9*", nullptr, "30"},
-                            Search{"*xyzzy*", nullptr, "30"}, Search{"**", "*simmer*", "150"},
-                            Search{"**", "*tender golden*", "150"}, Search{"**", "*xyzzy*", "150"},
-                            Search{"**", "*Käse*", "150"}, Search{"*chicken*", "*simmer*", "150"}}) {
+    for (const Search& s :
+         {Search{"*chicken*", nullptr, "30"}, Search{"*Pie 9*", nullptr, "30"}, Search{"*xyzzy*", nullptr, "30"},
+          Search{"**", "*simmer*", "150"}, Search{"**", "*tender golden*", "150"}, Search{"**", "*xyzzy*", "150"},
+          Search{"**", "*Käse*", "150"}, Search{"*chicken*", "*simmer*", "150"}}) {
         qsizetype hits = 0;
         int count = 0;
         const double ms = medianMs(

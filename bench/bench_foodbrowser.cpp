@@ -28,8 +28,8 @@ using namespace kostmo;
 
 namespace {
 
-const char* kWords[] = {"Apfel", "Birne", "Brot", "Käse", "Milch", "Reis", "Nudeln", "Huhn", "Rind", "Lachs",
-                        "Tomate", "Gurke", "Joghurt", "Quark", "Kuchen", "Saft", "Wurst", "Ei", "Bohnen", "Linsen"};
+const char* kWords[] = {"Apfel",  "Birne", "Brot",    "Käse",  "Milch",  "Reis", "Nudeln", "Huhn", "Rind",   "Lachs",
+                        "Tomate", "Gurke", "Joghurt", "Quark", "Kuchen", "Saft", "Wurst",  "Ei",   "Bohnen", "Linsen"};
 const char* kForms[] = {"roh", "gekocht", "gebraten", "getrocknet", "frisch", "tiefgekühlt", "Vollkorn", "fettarm"};
 
 void fill(const QString& dir, const QDate& today)

@@ -23,8 +23,8 @@ using namespace kostmo;
 
 namespace {
 
-const char* kWords[] = {"Apfel", "Birne", "Brot", "Käse", "Milch", "Reis", "Nudeln", "Huhn", "Rind", "Lachs",
-                        "Tomate", "Gurke", "Joghurt", "Quark", "Kuchen", "Saft", "Wurst", "Ei", "Bohnen", "Linsen"};
+const char* kWords[] = {"Apfel",  "Birne", "Brot",    "Käse",  "Milch",  "Reis", "Nudeln", "Huhn", "Rind",   "Lachs",
+                        "Tomate", "Gurke", "Joghurt", "Quark", "Kuchen", "Saft", "Wurst",  "Ei",   "Bohnen", "Linsen"};
 const char* kForms[] = {"roh", "gekocht", "gebraten", "getrocknet", "frisch", "tiefgekühlt", "Vollkorn", "fettarm"};
 
 void fill(const QString& dir)
@@ -36,10 +36,10 @@ void fill(const QString& dir)
         std::mt19937 rng(7);
         for (int i = 0; i < 10000; ++i) {
             foods->addNew();
-            foods->setValue(kaltab::Nahrungsmittel, QStringLiteral("%1 %2 %3")
-                                                        .arg(QString::fromUtf8(kWords[rng() % 20]),
-                                                             QString::fromUtf8(kForms[rng() % 8]))
-                                                        .arg(i));
+            foods->setValue(kaltab::Nahrungsmittel,
+                            QStringLiteral("%1 %2 %3")
+                                .arg(QString::fromUtf8(kWords[rng() % 20]), QString::fromUtf8(kForms[rng() % 8]))
+                                .arg(i));
             for (int pos : {1, 2, 3, 5, 6, 7, 8, 9, 10, 12})
                 foods->setValue(pos, double(rng() % 5000) / 10.0);
             foods->setValue(kaltab::Kategorie, QStringLiteral("Sonstige"));
@@ -145,9 +145,9 @@ int main(int argc, char** argv)
         const char* autojoker;
         const char* sort;
     };
-    for (const Query& q : {Query{"käse", "1", nullptr}, Query{"brot", "1", "[kcal] desc"}, Query{"", "1", nullptr},
-                           Query{"", "1", "[Nahrungsmittel] asc"}, Query{"Lachs frisch*", "0", nullptr},
-                           Query{"xyz", "1", nullptr}}) {
+    for (const Query& q :
+         {Query{"käse", "1", nullptr}, Query{"brot", "1", "[kcal] desc"}, Query{"", "1", nullptr},
+          Query{"", "1", "[Nahrungsmittel] asc"}, Query{"Lachs frisch*", "0", nullptr}, Query{"xyz", "1", nullptr}}) {
         ctx.settings.autojoker = QString::fromLatin1(q.autojoker);
         ctx.foodListSorted = q.sort != nullptr;
         if (q.sort)

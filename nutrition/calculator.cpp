@@ -40,7 +40,8 @@ const std::array<ActivityRow, 4> kActivities = {{
     {Activity::Schwerst, "Schwerstarbeiter", 1600},
 }};
 
-template <typename T> T& need(const std::unique_ptr<T>& handle, const char* what)
+template <typename T>
+T& need(const std::unique_ptr<T>& handle, const char* what)
 {
     if (!handle)
         throw DbError(DbErrorKind::Other, QStringLiteral("%1 ist nicht geöffnet").arg(QLatin1String(what)));
@@ -53,7 +54,8 @@ void setTextOrSkip(Cursor& c, int pos, const QString& text)
     try {
         c.setValue(pos, text.isNull() ? QStringLiteral("") : text);
     } catch (const DbError& e) {
-        if (e.kind() != DbErrorKind::ValueDoesNotFit) throw;
+        if (e.kind() != DbErrorKind::ValueDoesNotFit)
+            throw;
     }
 }
 
@@ -97,21 +99,24 @@ void writeCurrentUser(Table& current, const QString& user)
 QString activityText(Activity a)
 {
     for (const ActivityRow& row : kActivities)
-        if (row.activity == a) return QString::fromLatin1(row.text);
+        if (row.activity == a)
+            return QString::fromLatin1(row.text);
     return QString();
 }
 
 Activity activityFromText(const QString& text)
 {
     for (const ActivityRow& row : kActivities)
-        if (text == QLatin1String(row.text)) return row.activity;
+        if (text == QLatin1String(row.text))
+            return row.activity;
     return Activity::None;
 }
 
 int activitySupplement(Activity a)
 {
     for (const ActivityRow& row : kActivities)
-        if (row.activity == a) return row.supplement;
+        if (row.activity == a)
+            return row.supplement;
     return 0;
 }
 
@@ -123,7 +128,8 @@ QString sexText(Sex s)
 std::optional<int> bracketOf(double age)
 {
     for (int i = 0; i < bracketCount(); ++i)
-        if (kBrackets[i].lower < age && age <= kBrackets[i].upper) return i;
+        if (kBrackets[i].lower < age && age <= kBrackets[i].upper)
+            return i;
     return std::nullopt;
 }
 
@@ -152,7 +158,8 @@ Result compute(Sex sex, const QString& ageText, Activity activity, const Display
     r.texts[index(Nutrient::Carbohydrates)] = kNoData;
     const int supplement = activitySupplement(activity);
     const std::optional<int> found = bracketOf(leadingNumber(ageText));
-    if (!found) return r;
+    if (!found)
+        return r;
     r.inBracket = true;
 
     const Bracket& b = kBrackets[*found];
@@ -162,8 +169,7 @@ Result compute(Sex sex, const QString& ageText, Activity activity, const Display
 
     auto set = [&r](Nutrient n, const QString& text) { r.texts[index(n)] = text; };
     set(Nutrient::Energy, formatPlain(units.kilojoule ? energy * kKilojoulePerKcal : energy));
-    set(Nutrient::Carbohydrates,
-        formatNumber(energy * 0.55 * 100 / (units.breadUnits ? 4920.0 : 410.0), whole));
+    set(Nutrient::Carbohydrates, formatNumber(energy * 0.55 * 100 / (units.breadUnits ? 4920.0 : 410.0), whole));
     set(Nutrient::Fat, formatNumber(energy * b.fatShare * 100 / 930, whole));
     set(Nutrient::Protein, QString::number(b.protein[s]));
     set(Nutrient::VitaminC, QString::number(b.vitaminC));
@@ -175,11 +181,11 @@ Result compute(Sex sex, const QString& ageText, Activity activity, const Display
     return r;
 }
 
-std::optional<Naehrwerte> storedValues(const std::array<QString, kNutrientCount>& shown,
-                                       const DisplayUnits& units)
+std::optional<Naehrwerte> storedValues(const std::array<QString, kNutrientCount>& shown, const DisplayUnits& units)
 {
     const std::optional<double> energy = parseLocaleNumber(shown[index(Nutrient::Energy)]);
-    if (!energy || *energy == 0) return std::nullopt;
+    if (!energy || *energy == 0)
+        return std::nullopt;
     Naehrwerte values;
     for (Nutrient n : kAllNutrients)
         values[n] = toStored(n, parseLocaleNumber(shown[index(n)]).value_or(0), units);
@@ -191,7 +197,8 @@ void saveReference(AppContext& ctx, const Naehrwerte& values, const PersonalData
     Table& users = need(ctx.userdaten, "userdaten");
     Table& current = need(ctx.kobenutzer, "kobenutzer");
     std::optional<Transaction> tx;
-    if (ctx.userDb) tx.emplace(*ctx.userDb);
+    if (ctx.userDb)
+        tx.emplace(*ctx.userDb);
     try {
         if (ctx.userState == UserState::Normal) {
             if (!seekUser(users, ctx.currentUser))
@@ -208,10 +215,13 @@ void saveReference(AppContext& ctx, const Naehrwerte& values, const PersonalData
             // record is replaced, so the next start finds the new user.
             writeCurrentUser(current, ctx.currentUser);
         }
-        if (tx) tx->commit();
+        if (tx)
+            tx->commit();
     } catch (...) {
-        if (users.editing()) users.cancelUpdate();
-        if (current.editing()) current.cancelUpdate();
+        if (users.editing())
+            users.cancelUpdate();
+        if (current.editing())
+            current.cancelUpdate();
         throw;
     }
     ctx.userState = UserState::Normal;
@@ -221,7 +231,8 @@ void saveReference(AppContext& ctx, const Naehrwerte& values, const PersonalData
 std::optional<UserRecord> readUserRecord(AppContext& ctx, const QString& user)
 {
     Table& users = need(ctx.userdaten, "userdaten");
-    if (!seekUser(users, user)) return std::nullopt;
+    if (!seekUser(users, user))
+        return std::nullopt;
     UserRecord rec;
     for (Nutrient n : kAllNutrients)
         rec.values[n] = users.value(userdatenPosition(n)).toDouble();

@@ -60,8 +60,7 @@ Result compute(Sex sex, const QString& ageText, Activity activity, const Display
 
 // The shown texts (display units, German decimal sign) as stored values; nothing when the
 // energy text is empty, not a number or 0. Other texts that are no number count as 0.
-std::optional<Naehrwerte> storedValues(const std::array<QString, kNutrientCount>& shown,
-                                       const DisplayUnits& units);
+std::optional<Naehrwerte> storedValues(const std::array<QString, kNutrientCount>& shown, const DisplayUnits& units);
 
 struct PersonalData {
     QString activity; // stored activity text, empty when none chosen

@@ -18,11 +18,11 @@ using NutrientTexts = std::array<QString, kNutrientCount>;
 // A row of kaltab as the browser shows it.
 struct ShownFood {
     QString name;
-    QString unit;       // position 11, empty when the field is empty
-    QString category;   // position 4
-    QString usualText;  // position 13 formatted "###0.0###", empty when the field is empty
-    bool litre = false;   // unit "Liter": quantities in litres, values per 100 ml
-    bool recipe = false;  // category "Rezept": values of one portion
+    QString unit;        // position 11, empty when the field is empty
+    QString category;    // position 4
+    QString usualText;   // position 13 formatted "###0.0###", empty when the field is empty
+    bool litre = false;  // unit "Liter": quantities in litres, values per 100 ml
+    bool recipe = false; // category "Rezept": values of one portion
     // Values per 100 g (per 100 ml, per portion for a recipe entry) in display units.
     std::array<double, kNutrientCount> working{};
 
@@ -60,16 +60,15 @@ std::optional<Naehrwerte> storedFromShown(const NutrientTexts& shown, const Disp
                                           const QLocale& locale = QLocale());
 
 // What the browser shows of the current user's reference values and today's totals.
-NutrientTexts referenceTexts(const Naehrwerte& reference, const DisplayUnits& units,
-                             const QLocale& locale = QLocale());
+NutrientTexts referenceTexts(const Naehrwerte& reference, const DisplayUnits& units, const QLocale& locale = QLocale());
 NutrientTexts totalTexts(const Naehrwerte& totals, const DisplayUnits& units, const QLocale& locale = QLocale());
 
 // The shown food of the browser as it is eaten.
 struct EatInput {
-    QString name;          // the selected list entry
-    QString quantityText;  // Text6
-    QString unitLabel;     // Label2
-    NutrientTexts shown;   // column "Gewähltes"
+    QString name;         // the selected list entry
+    QString quantityText; // Text6
+    QString unitLabel;    // Label2
+    NutrientTexts shown;  // column "Gewähltes"
 };
 
 // The intake record of an eat action; nothing when a shown value or a litre quantity is not a number.

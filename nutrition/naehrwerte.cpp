@@ -22,18 +22,13 @@ constexpr std::array<NutrientInfo, kNutrientCount> kInfo = {{
     {kaltab::Kcal, statistiktabelle::Kcal, userdaten::Kcal, "kcal", LimitKind::Upper},
     {kaltab::Fett, statistiktabelle::Fett, userdaten::Fett, "Fett in g", LimitKind::Upper},
     {kaltab::Kohleh, statistiktabelle::Kohleh, userdaten::Kohleh, "Kohleh. in g", LimitKind::LowerTarget},
-    {kaltab::Proteine, statistiktabelle::Proteine, userdaten::Proteine, "Proteine in g",
-     LimitKind::LowerTarget},
-    {kaltab::VitaminC, statistiktabelle::VitaminC, userdaten::VitaminC, "Vitamin C in mg",
-     LimitKind::LowerTarget},
-    {kaltab::VitaminE, statistiktabelle::VitaminE, userdaten::VitaminE, "Vitamin E in mg",
-     LimitKind::LowerTarget},
+    {kaltab::Proteine, statistiktabelle::Proteine, userdaten::Proteine, "Proteine in g", LimitKind::LowerTarget},
+    {kaltab::VitaminC, statistiktabelle::VitaminC, userdaten::VitaminC, "Vitamin C in mg", LimitKind::LowerTarget},
+    {kaltab::VitaminE, statistiktabelle::VitaminE, userdaten::VitaminE, "Vitamin E in mg", LimitKind::LowerTarget},
     {kaltab::Kalium, statistiktabelle::Kalium, userdaten::Kalium, "Kalium in mg", LimitKind::LowerTarget},
     {kaltab::Calcium, statistiktabelle::Calcium, userdaten::Calcium, "Calcium in mg", LimitKind::LowerTarget},
-    {kaltab::Magnesium, statistiktabelle::Magnesium, userdaten::Magnesium, "Magnesium in mg",
-     LimitKind::LowerTarget},
-    {kaltab::Cholesterin, statistiktabelle::Cholesterin, userdaten::Cholesterin, "Cholesterin in mg",
-     LimitKind::Upper},
+    {kaltab::Magnesium, statistiktabelle::Magnesium, userdaten::Magnesium, "Magnesium in mg", LimitKind::LowerTarget},
+    {kaltab::Cholesterin, statistiktabelle::Cholesterin, userdaten::Cholesterin, "Cholesterin in mg", LimitKind::Upper},
 }};
 
 const NutrientInfo& info(Nutrient n)
@@ -97,21 +92,26 @@ QString nutrientCaption(Nutrient n, const DisplayUnits& units)
 
 double toDisplay(Nutrient n, double stored, const DisplayUnits& units)
 {
-    if (n == Nutrient::Energy && units.kilojoule) return stored * kKilojoulePerKcal;
-    if (n == Nutrient::Carbohydrates && units.breadUnits) return stored / kGramsPerBreadUnit;
+    if (n == Nutrient::Energy && units.kilojoule)
+        return stored * kKilojoulePerKcal;
+    if (n == Nutrient::Carbohydrates && units.breadUnits)
+        return stored / kGramsPerBreadUnit;
     return stored;
 }
 
 double toStored(Nutrient n, double shown, const DisplayUnits& units)
 {
-    if (n == Nutrient::Energy && units.kilojoule) return shown / kKilojoulePerKcal;
-    if (n == Nutrient::Carbohydrates && units.breadUnits) return shown * kGramsPerBreadUnit;
+    if (n == Nutrient::Energy && units.kilojoule)
+        return shown / kKilojoulePerKcal;
+    if (n == Nutrient::Carbohydrates && units.breadUnits)
+        return shown * kGramsPerBreadUnit;
     return shown;
 }
 
 LimitKind limitKind(Nutrient n, const DisplayUnits& units)
 {
-    if (n == Nutrient::Carbohydrates && units.breadUnits) return LimitKind::Upper;
+    if (n == Nutrient::Carbohydrates && units.breadUnits)
+        return LimitKind::Upper;
     return info(n).limit;
 }
 

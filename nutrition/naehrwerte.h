@@ -22,17 +22,18 @@ enum class Nutrient {
 inline constexpr int kNutrientCount = 10;
 
 inline constexpr std::array<Nutrient, kNutrientCount> kAllNutrients = {
-    Nutrient::Energy,    Nutrient::Fat,       Nutrient::Carbohydrates, Nutrient::Protein,
-    Nutrient::VitaminC,  Nutrient::VitaminE,  Nutrient::Potassium,     Nutrient::Calcium,
-    Nutrient::Magnesium, Nutrient::Cholesterol};
+    Nutrient::Energy,   Nutrient::Fat,       Nutrient::Carbohydrates, Nutrient::Protein,   Nutrient::VitaminC,
+    Nutrient::VitaminE, Nutrient::Potassium, Nutrient::Calcium,       Nutrient::Magnesium, Nutrient::Cholesterol};
 
 // Row order of the food browser's value grid: cholesterol third.
 inline constexpr std::array<Nutrient, kNutrientCount> kBrowserOrder = {
-    Nutrient::Energy,   Nutrient::Fat,       Nutrient::Cholesterol, Nutrient::Carbohydrates,
-    Nutrient::Protein,  Nutrient::VitaminC,  Nutrient::VitaminE,    Nutrient::Potassium,
-    Nutrient::Calcium,  Nutrient::Magnesium};
+    Nutrient::Energy,   Nutrient::Fat,      Nutrient::Cholesterol, Nutrient::Carbohydrates, Nutrient::Protein,
+    Nutrient::VitaminC, Nutrient::VitaminE, Nutrient::Potassium,   Nutrient::Calcium,       Nutrient::Magnesium};
 
-inline constexpr int index(Nutrient n) { return static_cast<int>(n); }
+inline constexpr int index(Nutrient n)
+{
+    return static_cast<int>(n);
+}
 
 // Ten values in stored units (kcal; g; mg), indexed by Nutrient.
 struct Naehrwerte {
@@ -61,8 +62,8 @@ struct DisplayUnits {
 inline constexpr double kKilojoulePerKcal = 4.14;
 inline constexpr double kGramsPerBreadUnit = 12.0;
 
-QString energyCaption(const DisplayUnits& units);        // "kcal" | "kJ"
-QString carbohydrateCaption(const DisplayUnits& units);  // "BE" | "Kohleh. in g"
+QString energyCaption(const DisplayUnits& units);       // "kcal" | "kJ"
+QString carbohydrateCaption(const DisplayUnits& units); // "BE" | "Kohleh. in g"
 // Caption of a nutrient in the canonical captions ("Fett in g", "Kalium in mg", ...), the
 // energy and carbohydrate captions following the display units.
 QString nutrientCaption(Nutrient n, const DisplayUnits& units);

@@ -27,6 +27,9 @@ private:
 };
 
 // "dd-mm-yy"
-inline QString formatToday(const QDate& date) { return date.toString(QStringLiteral("dd-MM-yy")); }
+inline QString formatToday(const QDate& date)
+{
+    return date.toString(QStringLiteral("dd-MM-yy"));
+}
 
 } // namespace kostmo

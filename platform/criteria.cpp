@@ -10,7 +10,6 @@ namespace kostmo {
 
 namespace {
 
-
 QString literal(const QVariant& v)
 {
     if (v.isNull())

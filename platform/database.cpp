@@ -147,8 +147,8 @@ CompiledCriterion compileCriterion(const TableInfo& info, const Criterion& c, in
         } else {
             double d = 0;
             if (!store::numberOf(t.value, &d))
-                fail(DbErrorKind::Other, QStringLiteral("Datentypen im Kriterienausdruck unverträglich: %1")
-                                             .arg(c.toString()));
+                fail(DbErrorKind::Other,
+                     QStringLiteral("Datentypen im Kriterienausdruck unverträglich: %1").arg(c.toString()));
             out.values.push_back(d);
         }
     }
@@ -207,7 +207,8 @@ public:
         checkPosition(pos);
         const QVariant& old = m_buffer[static_cast<size_t>(pos)];
         const QString joined = old.isNull() ? text : old.toString() + text;
-        m_buffer[static_cast<size_t>(pos)] = store::normalizeValue(m_info->def.fields[static_cast<size_t>(pos)], joined);
+        m_buffer[static_cast<size_t>(pos)] =
+            store::normalizeValue(m_info->def.fields[static_cast<size_t>(pos)], joined);
     }
 
     void update() override
@@ -293,8 +294,7 @@ protected:
     void checkPosition(int pos) const
     {
         if (pos < 0 || pos >= m_info->def.fieldCount())
-            fail(DbErrorKind::Other,
-                 QStringLiteral("Das Feld %1 gibt es nicht in %2").arg(pos).arg(m_info->def.name));
+            fail(DbErrorKind::Other, QStringLiteral("Das Feld %1 gibt es nicht in %2").arg(pos).arg(m_info->def.name));
     }
 
     void requireEditing() const
@@ -433,8 +433,8 @@ public:
         else if (key.type == SQLITE_NULL)
             found = query(m_prevNullEq, nullptr, &rowid);
         else
-            found = query(m_prevEq, &key, &rowid) || query(m_prevLt, &key, nullptr) ||
-                    query(m_lastNull, nullptr, nullptr);
+            found =
+                query(m_prevEq, &key, &rowid) || query(m_prevLt, &key, nullptr) || query(m_lastNull, nullptr, nullptr);
         if (!found)
             m_at = At::Bof;
     }
@@ -609,8 +609,7 @@ private:
     QString m_index;
     std::string m_sqlIndex;
     std::string m_count, m_any, m_first, m_last, m_next, m_prev, m_atRowid;
-    std::string m_nextEq, m_nextGt, m_nextNullEq, m_firstNonNull, m_prevEq, m_prevLt, m_lastNull, m_prevNullEq,
-        m_seek;
+    std::string m_nextEq, m_nextGt, m_nextNullEq, m_firstNonNull, m_prevEq, m_prevLt, m_lastNull, m_prevNullEq, m_seek;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -828,8 +827,8 @@ public:
     // The common case first: a captured field of a current record, read in loops over the set.
     QVariant value(int pos) const override
     {
-        if (m_materialized && m_at == At::Record && m_pending.empty() && !m_validate && m_pos < m_capRows &&
-            pos >= 0 && pos < m_info->def.fieldCount() && m_conn->isOpen()) {
+        if (m_materialized && m_at == At::Record && m_pending.empty() && !m_validate && m_pos < m_capRows && pos >= 0 &&
+            pos < m_info->def.fieldCount() && m_conn->isOpen()) {
             QVariant v;
             if (capturedAt(m_pos, pos, &v))
                 return v;
@@ -1109,9 +1108,9 @@ private:
         if (m_sort)
             want(m_sortPos);
         want(extra);
-        const bool narrow = def.fieldCount() <= 32 && std::none_of(def.fields.begin(), def.fields.end(), [](const FieldDef& f) {
-                                return f.type == FieldType::Memo;
-                            });
+        const bool narrow =
+            def.fieldCount() <= 32 && std::none_of(def.fields.begin(), def.fields.end(),
+                                                   [](const FieldDef& f) { return f.type == FieldType::Memo; });
         const bool byEquality = std::any_of(m_criterion.terms().begin(), m_criterion.terms().end(),
                                             [](const Criterion::Term& t) { return t.op == Criterion::Op::Equals; });
         if (byEquality && narrow) {

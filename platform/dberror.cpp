@@ -3,9 +3,7 @@
 
 namespace kostmo {
 
-DbError::DbError(DbErrorKind kind, const QString& message) : std::runtime_error(message.toStdString()), m_kind(kind)
-{
-}
+DbError::DbError(DbErrorKind kind, const QString& message) : std::runtime_error(message.toStdString()), m_kind(kind) {}
 
 int DbError::code() const
 {

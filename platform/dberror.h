@@ -7,16 +7,16 @@
 namespace kostmo {
 
 enum class DbErrorKind {
-    NoCurrentRecord,  // 3021: read/edit/delete without a current record
-    NullValue,        // 94: an empty value read where a value is needed
-    Damaged,          // 3049: damaged file or not a database where a database was expected
-    ValueDoesNotFit,  // 3163: text longer than its field, number outside a 16-bit field, not a number
-    NoSuchTable,      // 3265: table (or index) that does not exist
-    RecordDeleted,    // 3167: the current record was deleted
-    FileInUse,        // 3356: compaction of a database that is open in this run
-    OtherVersion,     // 3343: an Access/Jet file of a version this engine cannot read
-    NotADatabase,     // 3044: the file is no database at all (compaction, open)
-    FileNotFound,     // 3024: opening a database file that does not exist
+    NoCurrentRecord, // 3021: read/edit/delete without a current record
+    NullValue,       // 94: an empty value read where a value is needed
+    Damaged,         // 3049: damaged file or not a database where a database was expected
+    ValueDoesNotFit, // 3163: text longer than its field, number outside a 16-bit field, not a number
+    NoSuchTable,     // 3265: table (or index) that does not exist
+    RecordDeleted,   // 3167: the current record was deleted
+    FileInUse,       // 3356: compaction of a database that is open in this run
+    OtherVersion,    // 3343: an Access/Jet file of a version this engine cannot read
+    NotADatabase,    // 3044: the file is no database at all (compaction, open)
+    FileNotFound,    // 3024: opening a database file that does not exist
     Other,
 };
 

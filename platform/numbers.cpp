@@ -29,7 +29,8 @@ void stripTrailingZeros(QByteArray& digits)
 Decimal toDecimal(double value)
 {
     Decimal d;
-    if (value == 0 || !std::isfinite(value)) return d;
+    if (value == 0 || !std::isfinite(value))
+        return d;
     d.negative = value < 0;
     const QByteArray text = QByteArray::number(std::fabs(value), 'e', 14); // d.dddddddddddddde+XX
     const qsizetype e = text.indexOf('e');
@@ -44,7 +45,8 @@ Decimal toDecimal(double value)
 void roundTo(Decimal& d, int decimals)
 {
     const qsizetype keep = qsizetype(d.point) + decimals;
-    if (keep >= d.digits.size()) return;
+    if (keep >= d.digits.size())
+        return;
     if (keep < 0) {
         d.digits.clear();
         return;
@@ -69,16 +71,20 @@ void roundTo(Decimal& d, int decimals)
 
 QByteArray integerDigits(const Decimal& d)
 {
-    if (d.isZero() || d.point <= 0) return {};
+    if (d.isZero() || d.point <= 0)
+        return {};
     QByteArray out = d.digits.left(d.point);
-    if (out.size() < d.point) out.append(d.point - out.size(), '0');
+    if (out.size() < d.point)
+        out.append(d.point - out.size(), '0');
     return out;
 }
 
 QByteArray fractionDigits(const Decimal& d)
 {
-    if (d.isZero() || d.point >= d.digits.size()) return {};
-    if (d.point >= 0) return d.digits.mid(d.point);
+    if (d.isZero() || d.point >= d.digits.size())
+        return {};
+    if (d.point >= 0)
+        return d.digits.mid(d.point);
     return QByteArray(-d.point, '0') + d.digits;
 }
 
@@ -87,21 +93,25 @@ QByteArray fractionDigits(const Decimal& d)
 QString plainText(double value, const QString& decimalSign, bool leadingZero)
 {
     const Decimal d = toDecimal(value);
-    if (d.isZero()) return QStringLiteral("0");
+    if (d.isZero())
+        return QStringLiteral("0");
     QString out = d.negative ? QStringLiteral("-") : QString();
     const int exponent = d.point - 1;
     if (exponent < -4 || exponent >= 15) {
         out += QLatin1Char(d.digits[0]);
-        if (d.digits.size() > 1) out += decimalSign + QString::fromLatin1(d.digits.mid(1));
+        if (d.digits.size() > 1)
+            out += decimalSign + QString::fromLatin1(d.digits.mid(1));
         out += exponent < 0 ? QStringLiteral("E-") : QStringLiteral("E+");
         out += QStringLiteral("%1").arg(std::abs(exponent), 2, 10, QLatin1Char('0'));
         return out;
     }
     QByteArray whole = integerDigits(d);
-    if (whole.isEmpty() && leadingZero) whole = "0";
+    if (whole.isEmpty() && leadingZero)
+        whole = "0";
     const QByteArray fraction = fractionDigits(d);
     out += QString::fromLatin1(whole);
-    if (!fraction.isEmpty()) out += decimalSign + QString::fromLatin1(fraction);
+    if (!fraction.isEmpty())
+        out += decimalSign + QString::fromLatin1(fraction);
     return out;
 }
 
@@ -114,7 +124,8 @@ bool isDigit(QChar c)
 
 QString formatNumber(double value, const QString& pattern, const QLocale& locale)
 {
-    if (!std::isfinite(value)) return QString::number(value);
+    if (!std::isfinite(value))
+        return QString::number(value);
 
     const qsizetype dot = pattern.indexOf(QLatin1Char('.'));
     const QString wholePattern = dot < 0 ? pattern : pattern.left(dot);
@@ -123,22 +134,28 @@ QString formatNumber(double value, const QString& pattern, const QLocale& locale
     int maxFraction = 0;
     int minFraction = 0;
     for (QChar c : fractionPattern) {
-        if (c == QLatin1Char('0') || c == QLatin1Char('#')) ++maxFraction;
-        if (c == QLatin1Char('0')) minFraction = maxFraction;
+        if (c == QLatin1Char('0') || c == QLatin1Char('#'))
+            ++maxFraction;
+        if (c == QLatin1Char('0'))
+            minFraction = maxFraction;
     }
 
     Decimal d = toDecimal(value);
     roundTo(d, maxFraction);
 
     QByteArray whole = integerDigits(d);
-    if (whole.size() < minWhole) whole.prepend(QByteArray(minWhole - whole.size(), '0'));
+    if (whole.size() < minWhole)
+        whole.prepend(QByteArray(minWhole - whole.size(), '0'));
     QByteArray fraction = fractionDigits(d);
-    if (fraction.size() < minFraction) fraction.append(minFraction - fraction.size(), '0');
+    if (fraction.size() < minFraction)
+        fraction.append(minFraction - fraction.size(), '0');
 
     QString out;
-    if (d.negative && !d.isZero()) out += QLatin1Char('-');
+    if (d.negative && !d.isZero())
+        out += QLatin1Char('-');
     out += QString::fromLatin1(whole);
-    if (!fraction.isEmpty()) out += locale.decimalPoint() + QString::fromLatin1(fraction);
+    if (!fraction.isEmpty())
+        out += locale.decimalPoint() + QString::fromLatin1(fraction);
     return out;
 }
 
@@ -157,11 +174,12 @@ double leadingNumber(const QString& text)
 {
     qsizetype i = 0;
     const qsizetype n = text.size();
-    while (i < n && (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\t') ||
-                     text[i] == QLatin1Char('\r') || text[i] == QLatin1Char('\n')))
+    while (i < n && (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\t') || text[i] == QLatin1Char('\r') ||
+                     text[i] == QLatin1Char('\n')))
         ++i;
     const qsizetype start = i;
-    if (i < n && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-'))) ++i;
+    if (i < n && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-')))
+        ++i;
     qsizetype digits = 0;
     while (i < n && isDigit(text[i])) {
         ++i;
@@ -174,12 +192,14 @@ double leadingNumber(const QString& text)
             ++digits;
         }
     }
-    if (digits == 0) return 0;
+    if (digits == 0)
+        return 0;
     qsizetype end = i;
     // An exponent counts only with at least one digit.
     if (i < n && (text[i] == QLatin1Char('e') || text[i] == QLatin1Char('E'))) {
         qsizetype j = i + 1;
-        if (j < n && (text[j] == QLatin1Char('+') || text[j] == QLatin1Char('-'))) ++j;
+        if (j < n && (text[j] == QLatin1Char('+') || text[j] == QLatin1Char('-')))
+            ++j;
         if (j < n && isDigit(text[j])) {
             while (j < n && isDigit(text[j]))
                 ++j;
@@ -187,7 +207,8 @@ double leadingNumber(const QString& text)
         }
     }
     QString number = text.mid(start, end - start);
-    if (number.endsWith(QLatin1Char('.'))) number.chop(1);
+    if (number.endsWith(QLatin1Char('.')))
+        number.chop(1);
     bool ok = false;
     const double value = number.toDouble(&ok); // C locale
     // Out of range: no usable number.
@@ -201,7 +222,8 @@ std::optional<double> parseLocaleNumber(const QString& text, const QLocale& loca
     reader.setNumberOptions(reader.numberOptions() | QLocale::RejectGroupSeparator);
     bool ok = false;
     const double value = reader.toDouble(text.trimmed(), &ok);
-    if (!ok || !std::isfinite(value)) return std::nullopt;
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
     return value;
 }
 

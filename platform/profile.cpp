@@ -27,9 +27,11 @@ QString decodeLine(const QByteArray& bytes)
 {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8(bytes);
-    if (!utf8.hasError()) return text;
+    if (!utf8.hasError())
+        return text;
     QStringDecoder ansi("windows-1252");
-    if (ansi.isValid()) return ansi(bytes);
+    if (ansi.isValid())
+        return ansi(bytes);
     return QString::fromLatin1(bytes);
 }
 
@@ -80,9 +82,11 @@ std::vector<Line> splitLines(const QByteArray& content)
 std::optional<QString> sectionName(const QByteArray& raw)
 {
     const QByteArray t = trimBlanks(raw);
-    if (!t.startsWith('[')) return std::nullopt;
+    if (!t.startsWith('['))
+        return std::nullopt;
     const qsizetype close = t.indexOf(']');
-    if (close < 0) return std::nullopt;
+    if (close < 0)
+        return std::nullopt;
     return decodeLine(trimBlanks(t.mid(1, close - 1)));
 }
 
@@ -90,7 +94,8 @@ std::optional<QString> sectionName(const QByteArray& raw)
 std::optional<QString> keyName(const QByteArray& raw)
 {
     const qsizetype eq = raw.indexOf('=');
-    if (eq < 0) return std::nullopt;
+    if (eq < 0)
+        return std::nullopt;
     return decodeLine(trimBlanks(raw.left(eq)));
 }
 
@@ -130,14 +135,17 @@ Location locate(const std::vector<Line>& lines, const QString& section, const QS
             }
             continue;
         }
-        if (!inSection) continue;
+        if (!inSection)
+            continue;
         const auto k = keyName(raw);
-        if (!k) continue;
+        if (!k)
+            continue;
         if (sameName(*k, key)) {
             loc.keyLine = i;
             return loc;
         }
-        if (inFirstSection) loc.sectionEnd = i + 1;
+        if (inFirstSection)
+            loc.sectionEnd = i + 1;
     }
     return loc;
 }
@@ -154,7 +162,8 @@ bool readFile(const QString& file, QByteArray* content, QByteArray* bom, bool* e
         content->clear();
         return true;
     }
-    if (!f.open(QIODevice::ReadOnly)) return false;
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
     *content = f.readAll();
     if (content->startsWith(kBom)) {
         *bom = kBom;
@@ -170,35 +179,37 @@ bool hasLineBreak(const QString& s)
 
 } // namespace
 
-QString getProfileString(const QString& section, const QString& key, const QString& defaultValue,
-                         const QString& file)
+QString getProfileString(const QString& section, const QString& key, const QString& defaultValue, const QString& file)
 {
     QByteArray content;
     QByteArray bom;
     bool exists = false;
-    if (!readFile(file, &content, &bom, &exists) || !exists) return defaultValue;
+    if (!readFile(file, &content, &bom, &exists) || !exists)
+        return defaultValue;
     const std::vector<Line> lines = splitLines(content);
     const Location loc = locate(lines, section, key);
-    if (!loc.keyLine) return defaultValue;
+    if (!loc.keyLine)
+        return defaultValue;
     return valueOf(lines[*loc.keyLine].raw).left(kMaxValueLength);
 }
 
 bool writeProfileString(const QString& section, const QString& key, const QString& value, const QString& file)
 {
     // A line break would split the entry into lines of their own.
-    if (section.trimmed().isEmpty() || key.trimmed().isEmpty() || hasLineBreak(section) ||
-        hasLineBreak(key) || hasLineBreak(value) || key.contains(QLatin1Char('=')) ||
-        section.contains(QLatin1Char(']')))
+    if (section.trimmed().isEmpty() || key.trimmed().isEmpty() || hasLineBreak(section) || hasLineBreak(key) ||
+        hasLineBreak(value) || key.contains(QLatin1Char('=')) || section.contains(QLatin1Char(']')))
         return false;
 
     QByteArray content;
     QByteArray bom;
     bool exists = false;
-    if (!readFile(file, &content, &bom, &exists)) return false; // never replace a file that could not be read
+    if (!readFile(file, &content, &bom, &exists))
+        return false; // never replace a file that could not be read
     std::vector<Line> lines = splitLines(content);
 
     QByteArray newline("\n");
-    if (!lines.empty()) newline = lines.front().end.isEmpty() ? QByteArray("\n") : lines.front().end;
+    if (!lines.empty())
+        newline = lines.front().end.isEmpty() ? QByteArray("\n") : lines.front().end;
 
     const Location loc = locate(lines, section, key);
     const QByteArray valueBytes = value.toUtf8();
@@ -207,7 +218,8 @@ bool writeProfileString(const QString& section, const QString& key, const QStrin
         const QByteArray keyText = trimBlanks(line.raw.left(line.raw.indexOf('=')));
         line.raw = keyText + '=' + valueBytes;
     } else {
-        if (!lines.empty() && lines.back().end.isEmpty()) lines.back().end = newline;
+        if (!lines.empty() && lines.back().end.isEmpty())
+            lines.back().end = newline;
         const Line entry{key.trimmed().toUtf8() + '=' + valueBytes, newline};
         if (loc.sectionLine) {
             lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(loc.sectionEnd), entry);
@@ -223,9 +235,11 @@ bool writeProfileString(const QString& section, const QString& key, const QStrin
         out += line.raw + line.end;
 
     const QFileInfo info(file);
-    if (!exists && !QDir().mkpath(info.absolutePath())) return false;
+    if (!exists && !QDir().mkpath(info.absolutePath()))
+        return false;
     QSaveFile save(file);
-    if (!save.open(QIODevice::WriteOnly)) return false;
+    if (!save.open(QIODevice::WriteOnly))
+        return false;
     if (save.write(out) != out.size()) {
         save.cancelWriting();
         return false;
@@ -245,9 +259,11 @@ QString locateIniFile(const QStringList& arguments)
         else if (arg.startsWith(optionEq))
             given = arg.mid(optionEq.size());
     }
-    if (!given.isEmpty()) return given;
+    if (!given.isEmpty())
+        return given;
     const QString fromEnv = qEnvironmentVariable("KOSTMO_INI");
-    if (!fromEnv.isEmpty()) return fromEnv;
+    if (!fromEnv.isEmpty())
+        return fromEnv;
     return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
         .filePath(QStringLiteral("ko20.ini"));
 }

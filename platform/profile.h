@@ -8,13 +8,11 @@ namespace kostmo {
 
 // Value of `key` in `section` of `file`, at most 255 characters; `defaultValue` when the file,
 // the section or the key is missing (or the file cannot be read).
-QString getProfileString(const QString& section, const QString& key, const QString& defaultValue,
-                         const QString& file);
+QString getProfileString(const QString& section, const QString& key, const QString& defaultValue, const QString& file);
 
 // Writes `key`=`value` into `section`, creating the file, the section or the key as needed;
 // every other line stays as it was. The file is replaced in one step. False on failure.
-bool writeProfileString(const QString& section, const QString& key, const QString& value,
-                        const QString& file);
+bool writeProfileString(const QString& section, const QString& key, const QString& value, const QString& file);
 
 // Where ko20.ini is: "--ini FILE" on the command line, else $KOSTMO_INI, else ko20.ini in the
 // user's configuration directory.

@@ -18,10 +18,10 @@ struct ReportSelection {
 };
 
 struct PrintJob {
-    QString dataFile;    // database file
-    QString layoutFile;  // program directory + "nahdruck.rpt" | "zub.rpt" | "mmzub.rpt"
+    QString dataFile;   // database file
+    QString layoutFile; // program directory + "nahdruck.rpt" | "zub.rpt" | "mmzub.rpt"
     std::optional<ReportSelection> selection;
-    PrinterChoice printer;  // destination: a printer, or a PDF file
+    PrinterChoice printer; // destination: a printer, or a PDF file
 };
 
 class ReportEngine {

@@ -22,7 +22,10 @@ void setError(QString* error, const QString& text)
         *error = text;
 }
 
-std::string utf8(const QString& s) { return s.toStdString(); }
+std::string utf8(const QString& s)
+{
+    return s.toStdString();
+}
 
 // Prints are German documents, whatever the screen's locale.
 const QLocale& printLocale()
@@ -31,7 +34,10 @@ const QLocale& printLocale()
     return locale;
 }
 
-bool isEmptyValue(const QVariant& v) { return v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty()); }
+bool isEmptyValue(const QVariant& v)
+{
+    return v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty());
+}
 
 bool numberOf(const QVariant& v, double* number)
 {
@@ -71,7 +77,10 @@ QStringList splitLines(const QString& text)
 }
 
 // Escaped text with its line breaks kept, for memo fields.
-QString htmlLines(const QString& text) { return splitLines(text.toHtmlEscaped()).join(QLatin1String("<br/>")); }
+QString htmlLines(const QString& text)
+{
+    return splitLines(text.toHtmlEscaped()).join(QLatin1String("<br/>"));
+}
 
 void addField(mu::data& row, const QString& key, const QVariant& v, FieldType type)
 {
@@ -83,7 +92,10 @@ void addField(mu::data& row, const QString& key, const QVariant& v, FieldType ty
         row.set(utf8(key + QLatin1String("_html")), utf8(htmlLines(shown)));
 }
 
-QVariant at(const std::vector<QVariant>& row, int pos) { return pos < int(row.size()) ? row[pos] : QVariant(); }
+QVariant at(const std::vector<QVariant>& row, int pos)
+{
+    return pos < int(row.size()) ? row[pos] : QVariant();
+}
 
 // Own recipes: the used ingredient slots and the ten values per person.
 void addRecipeLists(mu::data& obj, const std::vector<QVariant>& row)
@@ -108,11 +120,11 @@ void addRecipeLists(mu::data& obj, const std::vector<QVariant>& row)
         int pos;
     };
     static const Value values[] = {
-        {"Energie", "kcal", rezepte::Kcal},        {"Fett", "g", rezepte::Fett},
-        {"Kohlenhydrate", "g", rezepte::Kohleh},   {"Eiweiß", "g", rezepte::Proteine},
-        {"Vitamin C", "mg", rezepte::VitaminC},    {"Vitamin E", "mg", rezepte::VitaminE},
-        {"Kalium", "mg", rezepte::Kalium},         {"Calcium", "mg", rezepte::Calcium},
-        {"Magnesium", "mg", rezepte::Magnesium},   {"Cholesterin", "mg", rezepte::Cholesterin},
+        {"Energie", "kcal", rezepte::Kcal},      {"Fett", "g", rezepte::Fett},
+        {"Kohlenhydrate", "g", rezepte::Kohleh}, {"Eiweiß", "g", rezepte::Proteine},
+        {"Vitamin C", "mg", rezepte::VitaminC},  {"Vitamin E", "mg", rezepte::VitaminE},
+        {"Kalium", "mg", rezepte::Kalium},       {"Calcium", "mg", rezepte::Calcium},
+        {"Magnesium", "mg", rezepte::Magnesium}, {"Cholesterin", "mg", rezepte::Cholesterin},
     };
     mu::data nutrients{mu::data::type::list};
     for (const Value& v : values) {
@@ -185,7 +197,7 @@ QString reportFieldKey(const QString& fieldName)
 bool parseReportLayoutHeader(const QString& layout, ReportLayoutHeader* header)
 {
     QString first = layout.section(QLatin1Char('\n'), 0, 0).trimmed();
-    if (first.startsWith(QChar(0xFEFF)))  // byte order mark of an editor
+    if (first.startsWith(QChar(0xFEFF))) // byte order mark of an editor
         first = first.mid(1).trimmed();
     static const QRegularExpression re(QStringLiteral("^<!--\\s*kostmo-report\\b(.*)-->$"));
     const QRegularExpressionMatch m = re.match(first);

@@ -116,14 +116,16 @@ QStringList ScriptedDialogs::messages() const
 {
     QStringList out;
     for (const Shown& s : m_shown)
-        if (s.kind == Kind::Message) out << s.text;
+        if (s.kind == Kind::Message)
+            out << s.text;
     return out;
 }
 
 const ScriptedDialogs::Shown* ScriptedDialogs::lastMessage() const
 {
     for (auto it = m_shown.rbegin(); it != m_shown.rend(); ++it)
-        if (it->kind == Kind::Message) return &*it;
+        if (it->kind == Kind::Message)
+            return &*it;
     return nullptr;
 }
 
@@ -152,11 +154,11 @@ std::optional<ScriptedDialogs::Answer> ScriptedDialogs::take(Kind kind, const QS
 void ScriptedDialogs::fail(const QString& why)
 {
     m_failures << why;
-    if (m_onFailure) m_onFailure(why);
+    if (m_onFailure)
+        m_onFailure(why);
 }
 
-MsgResult ScriptedDialogs::message(const QString& text, const QString& title, MsgIcon icon,
-                                   MsgButtons buttons)
+MsgResult ScriptedDialogs::message(const QString& text, const QString& title, MsgIcon icon, MsgButtons buttons)
 {
     Shown s{Kind::Message, text, title, icon, buttons, {}};
     m_shown.push_back(s);
@@ -164,14 +166,16 @@ MsgResult ScriptedDialogs::message(const QString& text, const QString& title, Ms
 
     if (buttons == MsgButtons::Ok && m_autoOk) {
         // A queued OK is taken by this box; an answer meant for a later question is left alone.
-        const auto next = std::find_if(m_answers.begin(), m_answers.end(),
-                                       [](const Answer& a) { return a.kind == Kind::Message; });
-        if (next != m_answers.end() && next->result == MsgResult::Ok) m_answers.erase(next);
+        const auto next =
+            std::find_if(m_answers.begin(), m_answers.end(), [](const Answer& a) { return a.kind == Kind::Message; });
+        if (next != m_answers.end() && next->result == MsgResult::Ok)
+            m_answers.erase(next);
         return MsgResult::Ok;
     }
 
     const auto answer = take(Kind::Message, what);
-    if (!answer) return safeResult(buttons);
+    if (!answer)
+        return safeResult(buttons);
     if (!fits(answer->result, buttons)) {
         fail(QStringLiteral("answer %1 does not fit the buttons of message box %2")
                  .arg(resultName(answer->result), what));
@@ -189,26 +193,24 @@ std::optional<QString> ScriptedDialogs::input(const QString& prompt, const QStri
 
 std::optional<QString> ScriptedDialogs::openFile(const FileRequest& request)
 {
-    m_shown.push_back(
-        Shown{Kind::OpenFile, QString(), request.title, MsgIcon::None, MsgButtons::OkCancel, request});
+    m_shown.push_back(Shown{Kind::OpenFile, QString(), request.title, MsgIcon::None, MsgButtons::OkCancel, request});
     const auto answer = take(Kind::OpenFile, QStringLiteral("\"%1\"").arg(request.title));
     return answer ? answer->text : std::nullopt;
 }
 
 std::optional<QString> ScriptedDialogs::saveFile(const FileRequest& request)
 {
-    m_shown.push_back(
-        Shown{Kind::SaveFile, QString(), request.title, MsgIcon::None, MsgButtons::OkCancel, request});
+    m_shown.push_back(Shown{Kind::SaveFile, QString(), request.title, MsgIcon::None, MsgButtons::OkCancel, request});
     const auto answer = take(Kind::SaveFile, QStringLiteral("\"%1\"").arg(request.title));
     return answer ? answer->text : std::nullopt;
 }
 
 bool ScriptedDialogs::printerSetup(PrinterChoice& choice)
 {
-    m_shown.push_back(
-        Shown{Kind::PrinterSetup, QString(), QString(), MsgIcon::None, MsgButtons::OkCancel, {}});
+    m_shown.push_back(Shown{Kind::PrinterSetup, QString(), QString(), MsgIcon::None, MsgButtons::OkCancel, {}});
     const auto answer = take(Kind::PrinterSetup, QStringLiteral("printer setup"));
-    if (!answer || !answer->accepted) return false;
+    if (!answer || !answer->accepted)
+        return false;
     choice = answer->printer;
     return true;
 }

@@ -16,11 +16,11 @@ public:
 
     struct Shown {
         Kind kind;
-        QString text;  // message text or input prompt
+        QString text; // message text or input prompt
         QString title;
         MsgIcon icon = MsgIcon::None;
         MsgButtons buttons = MsgButtons::Ok;
-        FileRequest file;  // for file dialogs
+        FileRequest file; // for file dialogs
     };
 
     // Queue the answer for the next dialog of that kind, in order.

@@ -385,8 +385,7 @@ bool LikePattern::matchUtf8(const char* text, size_t size) const
         hit = size == m_literal.size() && equalsAsciiFolded(reinterpret_cast<const unsigned char*>(text), m_literal);
         break;
     case Kind::Prefix:
-        hit = size >= m_literal.size() &&
-              equalsAsciiFolded(reinterpret_cast<const unsigned char*>(text), m_literal);
+        hit = size >= m_literal.size() && equalsAsciiFolded(reinterpret_cast<const unsigned char*>(text), m_literal);
         break;
     case Kind::Contains:
         hit = containsAscii(text, size, m_literal, m_anchor);

@@ -31,9 +31,9 @@ private:
     bool asciiMayHideFold(const char* text, size_t size) const;
 
     Kind m_kind = Kind::Glob;
-    std::u32string m_glob;  // folded code points, with the two wildcard markers
-    std::string m_literal;  // lower-case ASCII literal of the fast kinds
-    size_t m_anchor = 0;    // position in m_literal searched for first (Contains)
+    std::u32string m_glob; // folded code points, with the two wildcard markers
+    std::string m_literal; // lower-case ASCII literal of the fast kinds
+    size_t m_anchor = 0;   // position in m_literal searched for first (Contains)
     bool m_literalHasKS = false;
     bool m_needsNonAscii = false; // a literal character outside ASCII
 };

@@ -51,7 +51,6 @@ QString fold(const QString& name)
     return name.toCaseFolded();
 }
 
-
 } // namespace
 
 bool isNumericVariant(const QVariant& v)
@@ -329,8 +328,8 @@ Stmt Connection::prepare(const std::string& sql)
         return Stmt(*this, it->second.stmt, &it->second);
     }
     sqlite3_stmt* stmt = nullptr;
-    const int rc = sqlite3_prepare_v3(m_db, sql.c_str(), static_cast<int>(sql.size()) + 1,
-                                      SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+    const int rc = sqlite3_prepare_v3(m_db, sql.c_str(), static_cast<int>(sql.size()) + 1, SQLITE_PREPARE_PERSISTENT,
+                                      &stmt, nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_finalize(stmt);
         failSqlite(m_db, rc, QStringLiteral("Abfrage nicht ausführbar"));
@@ -533,8 +532,8 @@ std::shared_ptr<const TableInfo> Connection::loadTable(const QString& storedName
         Stmt st = prepare("SELECT name, type FROM pragma_table_info(?1) ORDER BY cid");
         st.bindText(1, storedName);
         while (st.step()) {
-            info->def.fields.push_back(fieldFromDeclared(st.field(0, FieldType::Text).toString(),
-                                                         st.field(1, FieldType::Text).toString()));
+            info->def.fields.push_back(
+                fieldFromDeclared(st.field(0, FieldType::Text).toString(), st.field(1, FieldType::Text).toString()));
         }
     }
     {

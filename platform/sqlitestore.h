@@ -32,12 +32,12 @@ std::string quoteName(const QString& name);
 
 // A table as the layer sees it: its layout and the SQL built from it once.
 struct TableInfo {
-    TableDef def;          // with the stored table name
-    QByteArray nameUtf8;   // as SQLite reports it to the update hook
-    std::string table;     // quoted table name
+    TableDef def;                     // with the stored table name
+    QByteArray nameUtf8;              // as SQLite reports it to the update hook
+    std::string table;                // quoted table name
     std::vector<std::string> fields;  // quoted field names
     std::vector<std::string> indexes; // quoted SQL index names, parallel to def.indexes
-    std::string selectRow; // all fields by rowid
+    std::string selectRow;            // all fields by rowid
     std::string insert;
     std::string update;
     std::string remove;
@@ -125,7 +125,7 @@ public:
 
     // Schema.
     QStringList tableNames();
-    QString storedTableName(const QString& name); // empty when there is none (case ignored)
+    QString storedTableName(const QString& name);                // empty when there is none (case ignored)
     std::shared_ptr<const TableInfo> table(const QString& name); // NoSuchTable when missing
     void createTable(const TableDef& def);
     void deleteTable(const QString& name);

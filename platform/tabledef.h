@@ -35,9 +35,21 @@ struct TableDef {
     int position(const QString& fieldName) const;
 };
 
-inline FieldDef textField(const QString& name, int size = 50) { return {name, FieldType::Text, size}; }
-inline FieldDef doubleField(const QString& name) { return {name, FieldType::Double, 0}; }
-inline FieldDef int16Field(const QString& name) { return {name, FieldType::Int16, 0}; }
-inline FieldDef memoField(const QString& name) { return {name, FieldType::Memo, 0}; }
+inline FieldDef textField(const QString& name, int size = 50)
+{
+    return {name, FieldType::Text, size};
+}
+inline FieldDef doubleField(const QString& name)
+{
+    return {name, FieldType::Double, 0};
+}
+inline FieldDef int16Field(const QString& name)
+{
+    return {name, FieldType::Int16, 0};
+}
+inline FieldDef memoField(const QString& name)
+{
+    return {name, FieldType::Memo, 0};
+}
 
 } // namespace kostmo

@@ -29,9 +29,18 @@ enum Pos {
 inline constexpr int kFieldCount = 89;
 
 // Ingredient k (1..25): food name, amount in grams (ml for litre foods), unit text.
-inline constexpr int ingredientName(int k) { return 3 * k - 2; }
-inline constexpr int ingredientAmount(int k) { return 3 * k - 1; }
-inline constexpr int ingredientUnit(int k) { return 3 * k; }
+inline constexpr int ingredientName(int k)
+{
+    return 3 * k - 2;
+}
+inline constexpr int ingredientAmount(int k)
+{
+    return 3 * k - 1;
+}
+inline constexpr int ingredientUnit(int k)
+{
+    return 3 * k;
+}
 
 const TableDef& definition();
 

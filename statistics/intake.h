@@ -9,12 +9,12 @@
 namespace kostmo {
 
 struct IntakeEntry {
-    QString text;    // entry text
-    Naehrwerte values;  // stored units
+    QString text;      // entry text
+    Naehrwerte values; // stored units
     QString unit;
-    QString amount;  // as typed
+    QString amount; // as typed
     QString user;
-    QString date;    // "dd-mm-yy"
+    QString date; // "dd-mm-yy"
 };
 
 // Appends one record to statistiktabelle (through ctx.intakeSet) and updates it.

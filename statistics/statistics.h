@@ -14,7 +14,7 @@ namespace kostmo {
 QStringList dateRuns(AppContext& ctx);
 
 struct DayTotals {
-    QStringList entries;  // entry texts in stored order
+    QStringList entries; // entry texts in stored order
     Naehrwerte totals;
 };
 
@@ -22,8 +22,8 @@ struct DayTotals {
 DayTotals dayTotals(AppContext& ctx, const QString& date);
 
 struct StatisticsView {
-    QStringList dates;  // as dateRuns()
-    DayTotals lastDay;  // as dayTotals() of the last date; empty without dates
+    QStringList dates; // as dateRuns()
+    DayTotals lastDay; // as dayTotals() of the last date; empty without dates
 };
 
 // dateRuns() and the day totals of the last date together; the last date's records are read

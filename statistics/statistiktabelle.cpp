@@ -5,19 +5,18 @@ namespace kostmo {
 
 const TableDef& statistiktabelle::definition()
 {
-    static const TableDef def{
-        QString::fromLatin1(kTable),
-        {textField(QStringLiteral("Nahrungsmittel"), 255), doubleField(QStringLiteral("kcal")),
-         doubleField(QStringLiteral("Fett")), doubleField(QStringLiteral("Frei")),
-         doubleField(QStringLiteral("Kohlehydrate")), doubleField(QStringLiteral("Proteine")),
-         doubleField(QStringLiteral("VitaminC")), doubleField(QStringLiteral("VitaminE")),
-         doubleField(QStringLiteral("Kalium")), doubleField(QStringLiteral("Calcium")),
-         doubleField(QStringLiteral("Magnesium")), textField(QStringLiteral("Einheit"), 50),
-         textField(QStringLiteral("Menge"), 50), textField(QStringLiteral("user"), 50),
-         textField(QStringLiteral("Datum"), 8), doubleField(QStringLiteral("Cholesterin"))},
-        // Not part of the stored order; they speed up the per-user lists and the day totals.
-        {{QStringLiteral("userindex"), QStringLiteral("user"), false},
-         {QStringLiteral("datumindex"), QStringLiteral("Datum"), false}}};
+    static const TableDef def{QString::fromLatin1(kTable),
+                              {textField(QStringLiteral("Nahrungsmittel"), 255), doubleField(QStringLiteral("kcal")),
+                               doubleField(QStringLiteral("Fett")), doubleField(QStringLiteral("Frei")),
+                               doubleField(QStringLiteral("Kohlehydrate")), doubleField(QStringLiteral("Proteine")),
+                               doubleField(QStringLiteral("VitaminC")), doubleField(QStringLiteral("VitaminE")),
+                               doubleField(QStringLiteral("Kalium")), doubleField(QStringLiteral("Calcium")),
+                               doubleField(QStringLiteral("Magnesium")), textField(QStringLiteral("Einheit"), 50),
+                               textField(QStringLiteral("Menge"), 50), textField(QStringLiteral("user"), 50),
+                               textField(QStringLiteral("Datum"), 8), doubleField(QStringLiteral("Cholesterin"))},
+                              // Not part of the stored order; they speed up the per-user lists and the day totals.
+                              {{QStringLiteral("userindex"), QStringLiteral("user"), false},
+                               {QStringLiteral("datumindex"), QStringLiteral("Datum"), false}}};
     return def;
 }
 

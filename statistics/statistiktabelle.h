@@ -8,10 +8,10 @@ namespace kostmo::statistiktabelle {
 inline constexpr const char* kTable = "statistiktabelle";
 
 enum Pos {
-    Nahrungsmittel = 0,  // entry text
+    Nahrungsmittel = 0, // entry text
     Kcal = 1,
     Fett = 2,
-    Unused = 3,          // never written
+    Unused = 3, // never written
     Kohleh = 4,
     Proteine = 5,
     VitaminC = 6,
@@ -20,9 +20,9 @@ enum Pos {
     Calcium = 9,
     Magnesium = 10,
     Einheit = 11,
-    Menge = 12,          // amount as typed
+    Menge = 12, // amount as typed
     User = 13,
-    Datum = 14,          // "dd-mm-yy"
+    Datum = 14, // "dd-mm-yy"
     Cholesterin = 15,
 };
 

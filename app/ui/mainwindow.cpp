@@ -3,11 +3,11 @@
 
 #include "app/compaction.h"
 #include "app/startup.h"
-#include "app/usertables.h"
-#include "app/users.h"
 #include "app/ui/aboutwindow.h"
 #include "app/ui/userlist.h"
 #include "app/ui/usershow.h"
+#include "app/users.h"
+#include "app/usertables.h"
 #include "platform/ui/centre.h"
 
 #include <QAction>
@@ -15,10 +15,10 @@
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScreen>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -150,8 +150,8 @@ void MainWindow::buildToolbar()
     utilities->addWidget(addToolButton(picture, "Command3D3", "statistics.png",
                                        QStringLiteral("Zeigt Statistik des ausgewählten Users"),
                                        &MainWindow::toolbarStatistics));
-    utilities->addWidget(
-        addToolButton(picture, "Settings", "settings.png", QStringLiteral("Programm Setup"), &MainWindow::openSettings));
+    utilities->addWidget(addToolButton(picture, "Settings", "settings.png", QStringLiteral("Programm Setup"),
+                                       &MainWindow::openSettings));
     utilities->addWidget(addToolButton(picture, "command3d7", "compact.png", QStringLiteral("Datenbankpflege"),
                                        &MainWindow::compactDatabaseCommand));
 
@@ -159,15 +159,16 @@ void MainWindow::buildToolbar()
     auto* end = new QHBoxLayout;
     end->setSpacing(2);
     end->addWidget(addToolButton(picture, "Command3D6", "help.png", QStringLiteral("Hilfe"), &MainWindow::openHelp));
-    end->addWidget(addToolButton(picture, "Ende", "exit.png", QStringLiteral("Und tschueß..."), &MainWindow::exitCommand));
+    end->addWidget(
+        addToolButton(picture, "Ende", "exit.png", QStringLiteral("Und tschueß..."), &MainWindow::exitCommand));
     row->addLayout(end);
     row->setAlignment(end, Qt::AlignBottom);
 
     picture->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     bar->addWidget(picture);
 
-    for (const char* name : {"Command3D1", "Command3D2", "Command3D3", "Command3D4", "Command3D5", "Settings",
-                             "command3d7"})
+    for (const char* name :
+         {"Command3D1", "Command3D2", "Command3D3", "Command3D4", "Command3D5", "Settings", "command3d7"})
         m_moduleCommands.push_back(picture->findChild<QToolButton*>(QString::fromLatin1(name)));
 }
 
@@ -199,12 +200,12 @@ void MainWindow::buildMenus()
     QMenu* ut = bar->addMenu(QStringLiteral("U&tilities"));
     ut->setObjectName(QStringLiteral("ut"));
     m_moduleCommands.push_back(ut->menuAction());
-    m_moduleCommands.push_back(
-        addCommand(ut, "rech", QStringLiteral("Rechner"), QKeySequence(Qt::CTRL | Qt::Key_R), &MainWindow::menuCalculator));
+    m_moduleCommands.push_back(addCommand(ut, "rech", QStringLiteral("Rechner"), QKeySequence(Qt::CTRL | Qt::Key_R),
+                                          &MainWindow::menuCalculator));
     m_moduleCommands.push_back(addCommand(ut, "stat", QStringLiteral("Statistik"), QKeySequence(Qt::CTRL | Qt::Key_S),
                                           &MainWindow::menuStatistics));
-    m_moduleCommands.push_back(
-        addCommand(ut, "sete", QStringLiteral("Settings"), QKeySequence(Qt::CTRL | Qt::Key_G), &MainWindow::openSettings));
+    m_moduleCommands.push_back(addCommand(ut, "sete", QStringLiteral("Settings"), QKeySequence(Qt::CTRL | Qt::Key_G),
+                                          &MainWindow::openSettings));
     m_moduleCommands.push_back(addCommand(ut, "dbpfleg", QStringLiteral("Datenbankpflege"),
                                           QKeySequence(Qt::CTRL | Qt::Key_D), &MainWindow::compactDatabaseCommand));
 
@@ -416,8 +417,8 @@ void MainWindow::menuStatistics()
 
 void MainWindow::openSettings()
 {
-    closeModules({Module::FoodBrowser, Module::Statistics, Module::Calculator, Module::RecipeBrowser,
-                  Module::MealMaster});
+    closeModules(
+        {Module::FoodBrowser, Module::Statistics, Module::Calculator, Module::RecipeBrowser, Module::MealMaster});
     if (!m_settings) {
         QWidget* w = m_settingsFactory ? m_settingsFactory(*this) : nullptr;
         if (!w)
@@ -579,8 +580,8 @@ void MainWindow::switchToUser(const QString& name)
 
 void MainWindow::addUserCommand()
 {
-    closeModules({Module::FoodBrowser, Module::Statistics, Module::Calculator, Module::RecipeBrowser,
-                  Module::MealMaster});
+    closeModules(
+        {Module::FoodBrowser, Module::Statistics, Module::Calculator, Module::RecipeBrowser, Module::MealMaster});
     try {
         if (!roomForAnotherUser(m_ctx)) {
             m_ctx.dialogs().message(
@@ -592,8 +593,9 @@ void MainWindow::addUserCommand()
         showDbError(e.message());
         return;
     }
-    const QString name =
-        m_ctx.dialogs().input(QStringLiteral("Geben Sie Ihren Namen ein !"), QStringLiteral("Neuer User")).value_or(QString());
+    const QString name = m_ctx.dialogs()
+                             .input(QStringLiteral("Geben Sie Ihren Namen ein !"), QStringLiteral("Neuer User"))
+                             .value_or(QString());
     switch (checkNewUserName(name)) {
     case NewNameCheck::Empty:
         return;

@@ -68,8 +68,7 @@ SettingsDialog::SettingsDialog(AppContext& ctx, MainWindow* main, QWidget* paren
 
     auto* import = frame(QStringLiteral("Frame4"), QStringLiteral("Meal-Master Import Optionen"), this);
     m_overwrite = option(QStringLiteral("Option3D2"), QStringLiteral("Doppelte überschreiben"), import);
-    m_append =
-        option(QStringLiteral("Option3D3"), QStringLiteral("Doppelte mit Erweiterung (D) anhängen"), import);
+    m_append = option(QStringLiteral("Option3D3"), QStringLiteral("Doppelte mit Erweiterung (D) anhängen"), import);
     m_ignore = option(QStringLiteral("Option3D1"), QStringLiteral("Doppelte Ignorieren"), import);
     auto* importLayout = new QVBoxLayout(import);
     importLayout->addWidget(m_overwrite);
@@ -142,7 +141,8 @@ void SettingsDialog::apply()
 
 void SettingsDialog::closeEvent(QCloseEvent* event)
 {
-    if (m_main) m_main->setStatusText(QString());
+    if (m_main)
+        m_main->setStatusText(QString());
     QWidget::closeEvent(event);
 }
 
@@ -151,8 +151,10 @@ SettingsDialog* showSettingsDialog(MainWindow& main)
     SettingsDialog* dialog = nullptr;
     // A closed dialog may still wait for its deletion.
     for (SettingsDialog* open : main.findChildren<SettingsDialog*>(QString(), Qt::FindDirectChildrenOnly))
-        if (open->isVisible()) dialog = open;
-    if (!dialog) dialog = new SettingsDialog(main.context(), &main, &main);
+        if (open->isVisible())
+            dialog = open;
+    if (!dialog)
+        dialog = new SettingsDialog(main.context(), &main, &main);
     dialog->show();
     dialog->raise();
     dialog->activateWindow();

@@ -31,11 +31,11 @@ StartDialog::StartDialog(AppContext& ctx, std::function<void()> accepted, QWidge
     big.setBold(true);
     heading->setFont(big);
 
-    auto* text = new QLabel(QStringLiteral(
-                                "Tragen Sie bitte Ihren Namen ein. Anschließend gelangen Sie in den Nährstoffrechner, "
-                                "der Ihre persönlichen Daten berechnet. Diese Prozedur erfolgt nur beim ersten Aufruf "
-                                "des Programms."),
-                            this);
+    auto* text = new QLabel(
+        QStringLiteral("Tragen Sie bitte Ihren Namen ein. Anschließend gelangen Sie in den Nährstoffrechner, "
+                       "der Ihre persönlichen Daten berechnet. Diese Prozedur erfolgt nur beim ersten Aufruf "
+                       "des Programms."),
+        this);
     text->setObjectName(QStringLiteral("Label2"));
     text->setWordWrap(true);
 

@@ -21,10 +21,10 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QLocale>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -42,7 +42,7 @@ enum GridColumn { CaptionColumn = 0, ChosenColumn = 1, SumColumn = 2, ReferenceC
 struct SortItem {
     const char* objectName;
     const char* caption;
-    const char* field;  // nullptr: sorting off
+    const char* field; // nullptr: sorting off
     bool ascending;
 };
 
@@ -280,7 +280,6 @@ FoodBrowser::FoodBrowser(MainWindow& main, QWidget* parent)
     fitGrid();
     guarded([this] { refreshReferenceColumn(); });
     guarded([this] { showTodayTotals(); });
-
 }
 
 FoodBrowser::~FoodBrowser() = default;

@@ -128,7 +128,7 @@ private:
     QPointer<CategoryWindow> m_category;
 
     std::optional<ShownFood> m_shown;
-    std::optional<qint64> m_shownRow;  // bookmark of the food table row shown last
+    std::optional<qint64> m_shownRow; // bookmark of the food table row shown last
     bool m_shownRowDeleted = false;
     Naehrwerte m_todayTotals;
     bool m_haveTotals = false;

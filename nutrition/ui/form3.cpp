@@ -62,8 +62,7 @@ Form3::Form3(AppContext& ctx, std::function<void()> saved, QWidget* parent)
             for (Nutrient n : kAllNutrients)
                 m_boxes[index(n)]->setText(formatPlain(rec->values[n]));
     } catch (const DbError& e) {
-        m_ctx.dialogs().message(e.message(), QStringLiteral("Datenbankfehler"), MsgIcon::Stop,
-                                MsgButtons::Ok);
+        m_ctx.dialogs().message(e.message(), QStringLiteral("Datenbankfehler"), MsgIcon::Stop, MsgButtons::Ok);
     }
 
     setMinimumWidth(300);
@@ -90,11 +89,11 @@ void Form3::save()
     try {
         calculator::saveManualReference(m_ctx, values);
     } catch (const DbError& e) {
-        m_ctx.dialogs().message(e.message(), QStringLiteral("Datenbankfehler"), MsgIcon::Stop,
-                                MsgButtons::Ok);
+        m_ctx.dialogs().message(e.message(), QStringLiteral("Datenbankfehler"), MsgIcon::Stop, MsgButtons::Ok);
         return;
     }
-    if (m_saved) m_saved();
+    if (m_saved)
+        m_saved();
     close();
 }
 

@@ -46,8 +46,8 @@ constexpr int kUsualBox = 11;
 constexpr int kMaxNameLength = 50;
 
 const char* const kUnits[] = {"Portion", "Glas", "Stück", "EL", "TL", "Bund", "Priese", "Flasche", "Becher", "Liter"};
-const char* const kCategories[] = {"Obst",     "Gemüse",   "Fleisch",       "Geflügel", "Süsswaren",
-                                   "Fisch",    "Getränke", "Milchprodukte", "Getreide", "Sonstige"};
+const char* const kCategories[] = {"Obst",  "Gemüse",   "Fleisch",       "Geflügel", "Süsswaren",
+                                   "Fisch", "Getränke", "Milchprodukte", "Getreide", "Sonstige"};
 
 // The editor's numbers always use "." as the decimal sign.
 QString editorNumber(double v)
@@ -294,8 +294,8 @@ void FoodEditor::addRecord()
         table.setIndex(QString::fromLatin1(kaltab::kIndex));
         table.seek(name);
         if (!table.noMatch()) {
-            if (m_ctx.dialogs().message(QStringLiteral("Dieser Name existiert bereits. Überschreiben ?"),
-                                        kProgramTitle, MsgIcon::Stop, MsgButtons::YesNo) != MsgResult::Yes)
+            if (m_ctx.dialogs().message(QStringLiteral("Dieser Name existiert bereits. Überschreiben ?"), kProgramTitle,
+                                        MsgIcon::Stop, MsgButtons::YesNo) != MsgResult::Yes)
                 return;
             table.edit();
         } else {

@@ -50,12 +50,12 @@ private:
     MainWindow& m_main;
     AppContext& m_ctx;
     std::array<QLineEdit*, kBoxCount> m_boxes{};
-    QComboBox* m_unit = nullptr;      // Combo2
-    QComboBox* m_category = nullptr;  // Combo1
-    QPushButton* m_add = nullptr;     // dsneu
-    QPushButton* m_change = nullptr;  // dsändern
-    QPushButton* m_cancel = nullptr;  // Command3
-    std::optional<qint64> m_row;      // the row being changed
+    QComboBox* m_unit = nullptr;     // Combo2
+    QComboBox* m_category = nullptr; // Combo1
+    QPushButton* m_add = nullptr;    // dsneu
+    QPushButton* m_change = nullptr; // dsändern
+    QPushButton* m_cancel = nullptr; // Command3
+    std::optional<qint64> m_row;     // the row being changed
 };
 
 } // namespace kostmo

@@ -90,8 +90,7 @@ Naehrstoffrechner::Naehrstoffrechner(AppContext& ctx, MainWindow* main, QWidget*
     inputs->addStretch(1);
 
     // Results.
-    auto* heading =
-        new QLabel(QStringLiteral("Empfehlungen für die Energie- und Nährstoffzufuhr pro Tag"), this);
+    auto* heading = new QLabel(QStringLiteral("Empfehlungen für die Energie- und Nährstoffzufuhr pro Tag"), this);
     heading->setObjectName(QStringLiteral("Label1"));
     QFont bold = heading->font();
     bold.setBold(true);
@@ -110,11 +109,10 @@ Naehrstoffrechner::Naehrstoffrechner(AppContext& ctx, MainWindow* main, QWidget*
     }
     rows->setColumnStretch(0, 1);
 
-    m_hint =
-        new QLabel(QStringLiteral("Um ordnungsgemäß weiterarbeiten zu können, müssen Sie beim ersten Aufruf, "
-                                  "bzw. beim Anlegen eines neuen Users, ihre persönlichen Daten Alter, "
-                                  "Geschlecht und Tätigkeit einstellen und bestätigen."),
-                   this);
+    m_hint = new QLabel(QStringLiteral("Um ordnungsgemäß weiterarbeiten zu können, müssen Sie beim ersten Aufruf, "
+                                       "bzw. beim Anlegen eines neuen Users, ihre persönlichen Daten Alter, "
+                                       "Geschlecht und Tätigkeit einstellen und bestätigen."),
+                        this);
     m_hint->setObjectName(QStringLiteral("Label2"));
     m_hint->setWordWrap(true);
     m_hint->setStyleSheet(QStringLiteral("color: #800000"));
@@ -171,7 +169,8 @@ Naehrstoffrechner::Naehrstoffrechner(AppContext& ctx, MainWindow* main, QWidget*
 Naehrstoffrechner::~Naehrstoffrechner()
 {
     // Left open, it would save its values for whoever is the current user by then.
-    if (m_form3) m_form3->close();
+    if (m_form3)
+        m_form3->close();
 }
 
 void Naehrstoffrechner::open()
@@ -184,8 +183,7 @@ void Naehrstoffrechner::open()
         try {
             rec = readUserRecord(m_ctx, m_ctx.currentUser);
         } catch (const DbError& e) {
-            m_ctx.dialogs().message(e.message(), QStringLiteral("Datenbankfehler"), MsgIcon::Stop,
-                                    MsgButtons::Ok);
+            m_ctx.dialogs().message(e.message(), QStringLiteral("Datenbankfehler"), MsgIcon::Stop, MsgButtons::Ok);
         }
         if (rec) {
             std::array<QString, kNutrientCount> texts;
@@ -208,12 +206,15 @@ void Naehrstoffrechner::open()
     } else {
         std::array<QString, kNutrientCount> texts = shownTexts();
         for (Nutrient n : kAllNutrients)
-            if (n != Nutrient::Cholesterol) texts[index(n)] = QStringLiteral("0");
+            if (n != Nutrient::Cholesterol)
+                texts[index(n)] = QStringLiteral("0");
         setShown(texts);
-        if (m_ctx.userState == UserState::FirstStart) m_ageBar->setValue(1);
+        if (m_ctx.userState == UserState::FirstStart)
+            m_ageBar->setValue(1);
     }
 
-    if (m_main) m_main->updateTitle();
+    if (m_main)
+        m_main->updateTitle();
 }
 
 Sex Naehrstoffrechner::sex() const
@@ -224,7 +225,8 @@ Sex Naehrstoffrechner::sex() const
 Activity Naehrstoffrechner::activity() const
 {
     for (int i = 0; i < int(m_activities.size()); ++i)
-        if (m_activities[i]->isChecked()) return Activity(i + 1);
+        if (m_activities[i]->isChecked())
+            return Activity(i + 1);
     return Activity::None;
 }
 
@@ -246,7 +248,8 @@ void Naehrstoffrechner::setShown(const std::array<QString, kNutrientCount>& text
     for (Nutrient n : kAllNutrients)
         m_values[index(n)]->setText(texts[index(n)]);
     const QString& carbohydrates = texts[index(Nutrient::Carbohydrates)];
-    if (carbohydrates != kNoData) m_lastCarbohydrates = carbohydrates;
+    if (carbohydrates != kNoData)
+        m_lastCarbohydrates = carbohydrates;
 }
 
 void Naehrstoffrechner::compute()
@@ -262,22 +265,24 @@ void Naehrstoffrechner::save()
     // "k.A." belongs to an age outside every bracket; the other rows still show the last
     // computed results, so the carbohydrates of that computation are saved with them.
     QString& carbohydrates = texts[index(Nutrient::Carbohydrates)];
-    if (carbohydrates == kNoData) carbohydrates = m_lastCarbohydrates;
+    if (carbohydrates == kNoData)
+        carbohydrates = m_lastCarbohydrates;
 
     const std::optional<Naehrwerte> values = storedValues(texts, m_units);
-    if (!values) return;
+    if (!values)
+        return;
     const PersonalData person{activityText(activity()), m_age->text(), sexText(sex())};
     const bool creating = m_ctx.userState != UserState::Normal;
     try {
         saveReference(m_ctx, *values, person);
     } catch (const DbError& e) {
-        m_ctx.dialogs().message(e.message(), QStringLiteral("Datenbankfehler"), MsgIcon::Stop,
-                                MsgButtons::Ok);
+        m_ctx.dialogs().message(e.message(), QStringLiteral("Datenbankfehler"), MsgIcon::Stop, MsgButtons::Ok);
         return;
     }
 
     if (m_main) {
-        if (creating) m_main->setModuleCommandsEnabled(true);
+        if (creating)
+            m_main->setModuleCommandsEnabled(true);
         if (m_ctx.settings.autorefreshOn()) {
             if (FoodBrowserHooks* browser = m_main->foodBrowser()) {
                 for (Nutrient n : kAllNutrients)
@@ -301,7 +306,8 @@ void Naehrstoffrechner::requestClose()
 
 void Naehrstoffrechner::manualChange()
 {
-    if (m_ctx.userState != UserState::Normal) return;
+    if (m_ctx.userState != UserState::Normal)
+        return;
     if (m_form3) {
         m_form3->show();
         m_form3->raise();
@@ -312,7 +318,8 @@ void Naehrstoffrechner::manualChange()
     m_form3 = new Form3(
         m_ctx,
         [self] {
-            if (self) self->closeWindow();
+            if (self)
+                self->closeWindow();
         },
         m_main.data());
     m_form3->show();

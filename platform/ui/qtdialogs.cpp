@@ -47,10 +47,13 @@ std::optional<QString> runFileDialog(const FileRequest& request, QFileDialog::Ac
         const int i = request.filterIndex - 1;
         dialog.selectNameFilter(filters.value(i >= 0 && i < filters.size() ? i : 0));
     }
-    if (!request.fileName.isEmpty()) dialog.selectFile(request.fileName);
-    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    if (!request.fileName.isEmpty())
+        dialog.selectFile(request.fileName);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
     const QStringList files = dialog.selectedFiles();
-    if (files.isEmpty()) return std::nullopt;
+    if (files.isEmpty())
+        return std::nullopt;
     return files.front();
 }
 
@@ -59,7 +62,8 @@ std::optional<QString> runFileDialog(const FileRequest& request, QFileDialog::Ac
 QStringList qtFilters(const QString& filter)
 {
     QStringList out;
-    if (filter.isEmpty()) return out;
+    if (filter.isEmpty())
+        return out;
     const QStringList parts = filter.split(QLatin1Char('|'));
     static const QRegularExpression trailingPatterns(QStringLiteral("\\s*\\([^()]*\\)\\s*$"));
     for (qsizetype i = 0; i < parts.size(); i += 2) {
@@ -71,7 +75,8 @@ QStringList qtFilters(const QString& filter)
             // "*.*" means every file, also those without a dot.
             patterns << (pattern == QLatin1String("*.*") ? QStringLiteral("*") : pattern);
         }
-        if (patterns.isEmpty()) patterns << QStringLiteral("*");
+        if (patterns.isEmpty())
+            patterns << QStringLiteral("*");
         description.remove(trailingPatterns);
         out << QStringLiteral("%1 (%2)").arg(description.trimmed(), patterns.join(QLatin1Char(' ')));
     }
@@ -124,13 +129,12 @@ MsgResult QtDialogs::message(const QString& text, const QString& title, MsgIcon 
     }
 }
 
-std::optional<QString> QtDialogs::input(const QString& prompt, const QString& title,
-                                        const QString& defaultText)
+std::optional<QString> QtDialogs::input(const QString& prompt, const QString& title, const QString& defaultText)
 {
     bool ok = false;
-    const QString text =
-        QInputDialog::getText(dialogParent(), title, prompt, QLineEdit::Normal, defaultText, &ok);
-    if (!ok) return std::nullopt;
+    const QString text = QInputDialog::getText(dialogParent(), title, prompt, QLineEdit::Normal, defaultText, &ok);
+    if (!ok)
+        return std::nullopt;
     return text;
 }
 
@@ -154,7 +158,8 @@ bool QtDialogs::printerSetup(PrinterChoice& choice)
         printer.setPrinterName(choice.printerName);
     }
     QPrintDialog dialog(&printer, dialogParent());
-    if (dialog.exec() != QDialog::Accepted) return false;
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
     if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
         choice.pdfFile = printer.outputFileName();
         choice.printerName.clear();

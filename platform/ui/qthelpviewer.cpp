@@ -17,7 +17,8 @@ QtHelpViewer::~QtHelpViewer()
 bool QtHelpViewer::showHelp(const QString& file, const QString& anchor)
 {
     const QFileInfo info(file);
-    if (!info.isFile() || !info.isReadable()) return false;
+    if (!info.isFile() || !info.isReadable())
+        return false;
 
     if (!m_window) {
         m_window = new QTextBrowser;
@@ -32,7 +33,8 @@ bool QtHelpViewer::showHelp(const QString& file, const QString& anchor)
     m_window->show();
     m_window->raise();
     m_window->activateWindow();
-    if (!anchor.isEmpty()) m_window->scrollToAnchor(anchor);
+    if (!anchor.isEmpty())
+        m_window->scrollToAnchor(anchor);
     return true;
 }
 

@@ -84,9 +84,10 @@ bool printReportHtml(const QString& html, QPrinter& printer, QString* error)
 
     QPainter painter;
     if (!painter.begin(&printer)) {
-        setError(error, printer.outputFileName().isEmpty()
-                            ? QStringLiteral("Der Drucker kann nicht angesprochen werden.")
-                            : QStringLiteral("Die Datei %1 kann nicht geschrieben werden.").arg(printer.outputFileName()));
+        setError(error,
+                 printer.outputFileName().isEmpty()
+                     ? QStringLiteral("Der Drucker kann nicht angesprochen werden.")
+                     : QStringLiteral("Die Datei %1 kann nicht geschrieben werden.").arg(printer.outputFileName()));
         return false;
     }
     const int pages = doc.pageCount();
@@ -112,7 +113,8 @@ bool printReportHtml(const QString& html, QPrinter& printer, QString* error)
         painter.setPen(QColor(90, 90, 90));
         const QRectF footer(0, lineY + fm.height() * 0.3, area.width(), fm.height() * 1.2);
         painter.drawText(footer, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Kostmo"));
-        painter.drawText(footer, Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("Seite %1 von %2").arg(i + 1).arg(pages));
+        painter.drawText(footer, Qt::AlignRight | Qt::AlignVCenter,
+                         QStringLiteral("Seite %1 von %2").arg(i + 1).arg(pages));
     }
     if (!painter.end()) {
         setError(error, QStringLiteral("Der Druck konnte nicht abgeschlossen werden."));

@@ -75,9 +75,9 @@ TEST(FirstStart, FromFreshInstallToTheMainWindow)
     auto users = db->openTable(QString::fromLatin1(userdaten::kTable));
     ASSERT_EQ(users->recordCount(), 1);
     EXPECT_EQ(users->text(userdaten::Name), QStringLiteral("Jörg"));
-    const double expected[][2] = {{userdaten::Kcal, 3000}, {userdaten::Fett, 81}, {userdaten::Kohleh, 402},
-                                  {userdaten::Proteine, 59}, {userdaten::VitaminC, 75}, {userdaten::VitaminE, 12},
-                                  {userdaten::Kalium, 2000}, {userdaten::Calcium, 900}, {userdaten::Magnesium, 350},
+    const double expected[][2] = {{userdaten::Kcal, 3000},      {userdaten::Fett, 81},     {userdaten::Kohleh, 402},
+                                  {userdaten::Proteine, 59},    {userdaten::VitaminC, 75}, {userdaten::VitaminE, 12},
+                                  {userdaten::Kalium, 2000},    {userdaten::Calcium, 900}, {userdaten::Magnesium, 350},
                                   {userdaten::Cholesterin, 300}};
     for (const auto& [pos, value] : expected)
         EXPECT_DOUBLE_EQ(users->number(int(pos)), value) << "position " << pos;

@@ -55,7 +55,7 @@ const char* const kShippedFiles[] = {"nahdruck.rpt", "zub.rpt", "mmzub.rpt", "ko
 TEST(Install, CreatesProgramDirectoryDatabasesFilesAndSettings)
 {
     QTemporaryDir tmp;
-    const QString dir = tmp.filePath(QStringLiteral("daten/kostmo"));  // neither level exists yet
+    const QString dir = tmp.filePath(QStringLiteral("daten/kostmo")); // neither level exists yet
     const QString iniFile = tmp.filePath(QStringLiteral("config/ko20.ini"));
     QString error;
     ASSERT_TRUE(installProgram(dir, iniFile, &error)) << error.toStdString();
@@ -102,10 +102,10 @@ TEST(Install, SeedsEveryFoodWithAValidKeyNumbersAndAUnit)
     ASSERT_GT(seedRecordCount(), 1000);
     EXPECT_EQ(foods->recordCount(), seedRecordCount());
 
-    const QSet<QString> categories{"Obst",      "Gemüse", "Fleisch",       "Geflügel", "Süsswaren",
-                                   "Fisch",     "Getränke", "Milchprodukte", "Getreide", "Sonstige"};
-    const QSet<QString> units{"Portion", "Glas", "Stück", "EL", "TL", "Bund", "Priese", "Flasche",
-                              "Becher",  "Liter", "Scheibe"};
+    const QSet<QString> categories{"Obst",  "Gemüse",   "Fleisch",       "Geflügel", "Süsswaren",
+                                   "Fisch", "Getränke", "Milchprodukte", "Getreide", "Sonstige"};
+    const QSet<QString> units{"Portion", "Glas",    "Stück",  "EL",    "TL",     "Bund",
+                              "Priese",  "Flasche", "Becher", "Liter", "Scheibe"};
     QSet<QString> keys;
     int rows = 0;
     for (foods->moveFirst(); !foods->eof(); foods->moveNext(), ++rows) {
@@ -117,7 +117,7 @@ TEST(Install, SeedsEveryFoodWithAValidKeyNumbersAndAUnit)
         EXPECT_FALSE(keys.contains(name.toCaseFolded())) << "duplicate name";
         keys.insert(name.toCaseFolded());
         for (Nutrient n : kAllNutrients)
-            EXPECT_GE(foods->number(kaltabPosition(n)), 0.0);  // throws on an empty field
+            EXPECT_GE(foods->number(kaltabPosition(n)), 0.0); // throws on an empty field
         EXPECT_TRUE(categories.contains(foods->text(kaltab::Kategorie)));
         const QString unit = foods->text(kaltab::Einheit);
         EXPECT_TRUE(units.contains(unit)) << unit.toStdString();
@@ -150,16 +150,31 @@ TEST(Install, SeedRowsKeepQuotedNamesAndTheirValues)
     } cases[] = {
         // commas and doubled quotes inside a quoted field
         {QStringLiteral("Lamm, Filet, \"medium\" gebraten (o. Fett/Salz)"),
-         {147, 4.8, 0, 25.8, 0, 0.2, 290, 14, 31, 88}, QStringLiteral("Fleisch"), QStringLiteral("Portion"), 150},
+         {147, 4.8, 0, 25.8, 0, 0.2, 290, 14, 31, 88},
+         QStringLiteral("Fleisch"),
+         QStringLiteral("Portion"),
+         150},
         // vitamin C, vitamin E and cholesterol are unknown in the source: stored as 0
-        {QStringLiteral("Agar Agar"), {160, 0.2, 0, 2.4, 0, 0, 52, 660, 100, 0}, QStringLiteral("Sonstige"),
-         QStringLiteral("TL"), 2},
-        {QStringLiteral("Vollmilch, UHT"), {70, 4.22, 4.74, 3.3, 1.03, 0.134, 165, 124, 10.3, 16.5},
-         QStringLiteral("Milchprodukte"), QStringLiteral("Liter"), 0.2},
-        {QStringLiteral("Apfel, roh"), {52, 0.3, 11.6, 0.3, 7.2, 0.09, 120, 5.3, 6.5, 0}, QStringLiteral("Obst"),
-         QStringLiteral("Stück"), 150},
-        {QStringLiteral("Vacherin Mont d\u2019Or"), {278, 23.2, 0, 17.2, 0, 0.64, 78, 430, 20, 70},
-         QStringLiteral("Milchprodukte"), QStringLiteral("Portion"), 30},
+        {QStringLiteral("Agar Agar"),
+         {160, 0.2, 0, 2.4, 0, 0, 52, 660, 100, 0},
+         QStringLiteral("Sonstige"),
+         QStringLiteral("TL"),
+         2},
+        {QStringLiteral("Vollmilch, UHT"),
+         {70, 4.22, 4.74, 3.3, 1.03, 0.134, 165, 124, 10.3, 16.5},
+         QStringLiteral("Milchprodukte"),
+         QStringLiteral("Liter"),
+         0.2},
+        {QStringLiteral("Apfel, roh"),
+         {52, 0.3, 11.6, 0.3, 7.2, 0.09, 120, 5.3, 6.5, 0},
+         QStringLiteral("Obst"),
+         QStringLiteral("Stück"),
+         150},
+        {QStringLiteral("Vacherin Mont d\u2019Or"),
+         {278, 23.2, 0, 17.2, 0, 0.64, 78, 430, 20, 70},
+         QStringLiteral("Milchprodukte"),
+         QStringLiteral("Portion"),
+         30},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name.toStdString());
@@ -195,7 +210,8 @@ TEST(Install, SecondInstallKeepsDataAndSettingsAndRestoresMissingFiles)
     }
     writeFile(dir + QStringLiteral("nahdruck.rpt"), "my own layout");
     ASSERT_TRUE(QFile::remove(dir + QStringLiteral("zub.rpt")));
-    ASSERT_TRUE(writeProfileString(QStringLiteral("Allgemeines"), QStringLiteral("Autojoker"), QStringLiteral("0"), iniFile));
+    ASSERT_TRUE(
+        writeProfileString(QStringLiteral("Allgemeines"), QStringLiteral("Autojoker"), QStringLiteral("0"), iniFile));
 
     ASSERT_TRUE(installProgram(dir, iniFile, &error)) << error.toStdString();
 
@@ -219,19 +235,22 @@ TEST(Install, FailsCleanlyWhereNothingCanBeWritten)
     const QString readOnly = tmp.filePath(QStringLiteral("read-only"));
     ASSERT_TRUE(QDir().mkpath(readOnly));
     ASSERT_TRUE(QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ExeOwner));
-    const bool root = geteuid() == 0;  // root writes into read-only directories
+    const bool root = geteuid() == 0; // root writes into read-only directories
 
     const struct {
         const char* what;
         QString dir, iniFile;
         bool skip;
-        QString absent;  // no half-created database is left here
+        QString absent; // no half-created database is left here
     } cases[] = {
         {"directory below a file", file + QStringLiteral("/kostmo"), tmp.filePath(QStringLiteral("a.ini")), false, {}},
         {"read-only directory", readOnly, tmp.filePath(QStringLiteral("b.ini")), root,
          readOnly + QStringLiteral("/diaet.mdb")},
-        {"settings file below a file", tmp.filePath(QStringLiteral("prog")), file + QStringLiteral("/ko20.ini"),
-         false, {}},
+        {"settings file below a file",
+         tmp.filePath(QStringLiteral("prog")),
+         file + QStringLiteral("/ko20.ini"),
+         false,
+         {}},
     };
     for (const auto& c : cases) {
         if (c.skip)
@@ -272,6 +291,6 @@ TEST(Install, HelpFileLinksResolveAndNameTheDataSource)
         EXPECT_TRUE(anchors.contains(m.captured(1))) << m.captured(1).toStdString();
         ++links;
     }
-    EXPECT_GE(links, 9);  // the index links every section
+    EXPECT_GE(links, 9); // the index links every section
     EXPECT_TRUE(help.contains(QString::fromUtf8(kSeedSourceNote)));
 }

@@ -25,18 +25,24 @@ using kostmo::test::TestEnv;
 
 namespace {
 
-const Module kAllModules[] = {Module::FoodBrowser, Module::FoodEditor, Module::Calculator,
-                              Module::Statistics, Module::RecipeBrowser, Module::MealMaster};
+const Module kAllModules[] = {Module::FoodBrowser, Module::FoodEditor,    Module::Calculator,
+                              Module::Statistics,  Module::RecipeBrowser, Module::MealMaster};
 
 const char* moduleName(Module m)
 {
     switch (m) {
-    case Module::FoodBrowser: return "FoodBrowser";
-    case Module::FoodEditor: return "FoodEditor";
-    case Module::Calculator: return "Calculator";
-    case Module::Statistics: return "Statistics";
-    case Module::RecipeBrowser: return "RecipeBrowser";
-    case Module::MealMaster: return "MealMaster";
+    case Module::FoodBrowser:
+        return "FoodBrowser";
+    case Module::FoodEditor:
+        return "FoodEditor";
+    case Module::Calculator:
+        return "Calculator";
+    case Module::Statistics:
+        return "Statistics";
+    case Module::RecipeBrowser:
+        return "RecipeBrowser";
+    case Module::MealMaster:
+        return "MealMaster";
     }
     return "?";
 }
@@ -167,7 +173,7 @@ struct Program {
             env.setCurrentUser(current);
         ctx = env.startContext();
         if (current.isEmpty())
-            ctx->currentUser = QStringLiteral("Neu");  // as the first-start dialog leaves it
+            ctx->currentUser = QStringLiteral("Neu"); // as the first-start dialog leaves it
         main = std::make_unique<MainWindow>(*ctx, standIns(counters));
         main->setEndProgramHandler([this] { ++ended; });
         main->setSettingsFactory([this](MainWindow&) {
@@ -178,10 +184,7 @@ struct Program {
         main->show();
     }
 
-    QToolButton* button(const char* name) const
-    {
-        return main->findChild<QToolButton*>(QString::fromLatin1(name));
-    }
+    QToolButton* button(const char* name) const { return main->findChild<QToolButton*>(QString::fromLatin1(name)); }
     QAction* action(const char* name) const { return main->findChild<QAction*>(QString::fromLatin1(name)); }
     bool enabled(const char* name) const
     {
@@ -233,7 +236,7 @@ TEST(MainWindow, RoutingTable)
     struct Route {
         const char* control;
         std::set<Module> closes;
-        std::optional<Module> shows;  // nullopt: the settings dialog
+        std::optional<Module> shows; // nullopt: the settings dialog
         bool hourglass;
     };
     const std::set<Module> allButEditor = {M::FoodBrowser, M::Statistics, M::Calculator, M::RecipeBrowser,
@@ -307,7 +310,7 @@ TEST(MainWindow, ToolbarButtonsExplainThemselvesLeftToRight)
         SCOPED_TRACE(name);
         QToolButton* b = p.button(name);
         ASSERT_NE(b, nullptr);
-        EXPECT_GT(opaquePixels(b->icon()), 100);  // the picture is there, not an empty icon
+        EXPECT_GT(opaquePixels(b->icon()), 100); // the picture is there, not an empty icon
         EXPECT_GT(xOf(b), lastX);
         lastX = xOf(b);
 
@@ -364,7 +367,10 @@ TEST(MainWindow, MenuItemsAndShortcuts)
         return [&d, title] { return !d.shown().empty() && d.shown().back().title == QString::fromUtf8(title); };
     };
     const Item items[] = {
-        {"rech", "Rechner", QKeySequence(Qt::CTRL | Qt::Key_R), {},
+        {"rech",
+         "Rechner",
+         QKeySequence(Qt::CTRL | Qt::Key_R),
+         {},
          [&] { return p.main->module(Module::Calculator) != nullptr; }},
         {"stat", "Statistik", QKeySequence(Qt::CTRL | Qt::Key_S), {}, [&] { return p.counters.statisticsFills == 1; }},
         {"sete", "Settings", QKeySequence(Qt::CTRL | Qt::Key_G), {}, windowShown("Setup")},
@@ -376,7 +382,10 @@ TEST(MainWindow, MenuItemsAndShortcuts)
         {"deluser", "User &löschen", QKeySequence(Qt::CTRL | Qt::Key_L), [&] { d.answerInput(QStringLiteral("Zoe")); },
          [&] { return d.messages().contains(QStringLiteral("User nicht gelöscht, bzw. nicht vorhanden")); }},
         {"schowuser", "User &anzeigen", QKeySequence(Qt::CTRL | Qt::Key_A), {}, windowShown("usershow")},
-        {"kostmohilfe1", "Hilfe Index ", QKeySequence(Qt::Key_F1), {},
+        {"kostmohilfe1",
+         "Hilfe Index ",
+         QKeySequence(Qt::Key_F1),
+         {},
          [&] { return p.env.help.calls() == QStringList{p.env.programDir() + QStringLiteral("kostmo.hlp#index")}; }},
     };
     for (const Item& item : items) {
@@ -468,7 +477,7 @@ TEST(MainWindow, AddUserRefusesASixthUserBeforeAsking)
 {
     Program p;
     p.start({"Anna", "Bert", "Cleo", "Dora", "Emil"});
-    p.press("newuser");  // an input box would fail the test: none is answered
+    p.press("newuser"); // an input box would fail the test: none is answered
     ASSERT_EQ(p.env.dialogs.shown().size(), 1u);
     EXPECT_EQ(p.lastMessage().text,
               QStringLiteral("Es sind maximal 5 User möglich. Löschen Sie unter 'Benutzer löschen' einen Benutzer"));
@@ -482,7 +491,7 @@ TEST(MainWindow, AddUserAsksForAName)
     struct Case {
         const char* name;
         std::optional<QString> answer;
-        QString message;  // empty: none
+        QString message; // empty: none
         bool accepted;
     };
     const QString twenty(20, QLatin1Char('x'));
@@ -513,7 +522,7 @@ TEST(MainWindow, AddUserAsksForAName)
             EXPECT_EQ(p.lastMessage().title, QStringLiteral("Datenbankfehler"));
             EXPECT_EQ(p.lastMessage().icon, MsgIcon::Stop);
         }
-        EXPECT_EQ(p.main->module(Module::RecipeBrowser), nullptr);  // closed before asking
+        EXPECT_EQ(p.main->module(Module::RecipeBrowser), nullptr); // closed before asking
         EXPECT_EQ(p.ctx->currentUser, c.accepted ? twenty : QStringLiteral("Anna"));
         EXPECT_EQ(p.ctx->userState, c.accepted ? UserState::AddingUser : UserState::Normal);
         EXPECT_EQ(p.main->moduleCommandsEnabled(), !c.accepted);
@@ -549,8 +558,7 @@ TEST(MainWindow, DeleteUserRefusals)
         p.env.dialogs.answerInput(c.answer);
         p.press("deluser");
         ASSERT_EQ(p.env.dialogs.shown().size(), 2u);
-        EXPECT_EQ(p.env.dialogs.shown()[0].text,
-                  QStringLiteral("Geben Sie den Namen des zu löschenden Benutzers ein"));
+        EXPECT_EQ(p.env.dialogs.shown()[0].text, QStringLiteral("Geben Sie den Namen des zu löschenden Benutzers ein"));
         EXPECT_EQ(p.lastMessage().text, c.message);
         EXPECT_EQ(p.lastMessage().title, c.title);
         EXPECT_EQ(p.lastMessage().icon, c.icon);
@@ -607,7 +615,7 @@ TEST(MainWindow, SwitchUser)
     auto* names = list->findChild<QListWidget*>(QStringLiteral("List1"));
     ASSERT_NE(names, nullptr);
     ASSERT_EQ(names->count(), 2);
-    EXPECT_EQ(names->item(0)->text(), QStringLiteral("Zora"));  // stored order
+    EXPECT_EQ(names->item(0)->text(), QStringLiteral("Zora")); // stored order
     EXPECT_EQ(names->item(1)->text(), QStringLiteral("Anna"));
 
     const int busy = p.env.dialogs.busyCount();
@@ -748,7 +756,7 @@ TEST(MainWindow, CompactionRefusalsKeepTheProgramRunning)
     struct Case {
         const char* name;
         std::optional<QString> chosen;
-        QString message;  // empty: nothing shown after the file dialog
+        QString message; // empty: nothing shown after the file dialog
     };
     const Case cases[] = {
         {"cancelled", std::nullopt, {}},

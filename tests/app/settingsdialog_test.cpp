@@ -68,11 +68,11 @@ protected:
     void writeIni(const Keys& k)
     {
         QByteArray ini = "[Programmpfad]\r\nPfad=" + env.programDir().toUtf8() + "\r\n";
-        auto section = [&ini](const char* name,
-                              std::initializer_list<std::pair<const char*, const char*>> keys) {
+        auto section = [&ini](const char* name, std::initializer_list<std::pair<const char*, const char*>> keys) {
             ini += QByteArray("[") + name + "]\r\n";
             for (auto [key, value] : keys)
-                if (value) ini += QByteArray(key) + "=" + value + "\r\n";
+                if (value)
+                    ini += QByteArray(key) + "=" + value + "\r\n";
         };
         section("Allgemeines", {{"Autojoker", k.autojoker}, {"Autorefresh", k.autorefresh}});
         section("Einheiten", {{"Kalorien", k.kalorien}, {"BE", k.be}});
@@ -89,14 +89,16 @@ protected:
         // Through the menu item "Settings".
         auto* item = main->findChild<QAction*>(QStringLiteral("sete"));
         EXPECT_TRUE(item);
-        if (!item) return nullptr;
+        if (!item)
+            return nullptr;
         item->trigger();
         auto* d = main->findChild<SettingsDialog*>(QStringLiteral("Settingss"));
         EXPECT_TRUE(d && d->isVisible() && d->isWindow());
         return d;
     }
 
-    template <typename T = QAbstractButton> T* control(QWidget* d, const char* name)
+    template <typename T = QAbstractButton>
+    T* control(QWidget* d, const char* name)
     {
         T* w = d->findChild<T*>(QString::fromUtf8(name));
         EXPECT_TRUE(w) << name;

@@ -43,7 +43,7 @@ TEST(Startup, LoadsCurrentUserAndReferenceValues)
     AppContext ctx(env.services(), env.iniFile());
     const StartupResult r = runStartup(ctx);
     ASSERT_EQ(r.outcome, StartupResult::Outcome::MainWindow) << r.failure.toStdString();
-    EXPECT_EQ(ctx.currentUser, QStringLiteral("anna"));  // as stored in kobenutzer
+    EXPECT_EQ(ctx.currentUser, QStringLiteral("anna")); // as stored in kobenutzer
     EXPECT_EQ(ctx.reference, ref);
     EXPECT_EQ(ctx.userState, UserState::Normal);
     EXPECT_EQ(ctx.today, QStringLiteral("22-12-26"));
@@ -62,8 +62,8 @@ TEST(Startup, FailureTable)
     };
     const Case cases[] = {
         {"no current user", [](TestEnv&) {}, StartupResult::Outcome::FirstStart},
-        {"current user without userdaten",
-         [](TestEnv& e) { e.setCurrentUser(QStringLiteral("Bert")); }, StartupResult::Outcome::FirstStart},
+        {"current user without userdaten", [](TestEnv& e) { e.setCurrentUser(QStringLiteral("Bert")); },
+         StartupResult::Outcome::FirstStart},
         {"empty user name",
          [](TestEnv& e) {
              e.addUser(QStringLiteral("Anna"), test::sampleReference());
@@ -156,8 +156,9 @@ TEST(ProgramStart, FreshInstallShowsTheFirstStartDialog)
     const QString ini = env.path(QStringLiteral("config/ko20.ini"));
     const QString dir = env.path(QStringLiteral("programm"));
     QString failure;
-    auto app = KostmoApp::start({QStringLiteral("kostmo"), QStringLiteral("--ini"), ini, QStringLiteral("--install"), dir},
-                                env.services(), &failure);
+    auto app =
+        KostmoApp::start({QStringLiteral("kostmo"), QStringLiteral("--ini"), ini, QStringLiteral("--install"), dir},
+                         env.services(), &failure);
     ASSERT_TRUE(app) << failure.toStdString();
     EXPECT_TRUE(QFileInfo::exists(dir + QStringLiteral("/diaet.mdb")));
     EXPECT_EQ(QDir::cleanPath(getProfileString(QStringLiteral("programmpfad"), QStringLiteral("PFAD"), {}, ini)),
@@ -180,14 +181,14 @@ TEST(ProgramStart, FreshInstallShowsTheFirstStartDialog)
     EXPECT_TRUE(start->isVisible());
     EXPECT_EQ(app->mainWindow(), nullptr);
 
-    name->setText(QStringLiteral("Zwanzig Zeichen Name"));  // exactly 20
+    name->setText(QStringLiteral("Zwanzig Zeichen Name")); // exactly 20
     QTest::keyClick(name, Qt::Key_Return);
     ASSERT_TRUE(app->mainWindow());
     EXPECT_TRUE(app->mainWindow()->isVisible());
     EXPECT_EQ(app->mainWindow()->windowTitle(), QStringLiteral("Kostmo v2.0 [Zwanzig Zeichen Name]"));
     EXPECT_EQ(app->context().userState, UserState::FirstStart);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(app->startDialog(), nullptr);  // closed and gone
+    EXPECT_EQ(app->startDialog(), nullptr); // closed and gone
 }
 
 TEST(ProgramStart, EmptyNameClosesTheFirstStartDialog)
@@ -220,8 +221,8 @@ TEST(ProgramStart, FailureEndsWithoutWindow)
     env.install();
     QFile::remove(env.path(QStringLiteral("kostat.mdb")));
     QString failure;
-    auto app = KostmoApp::start({QStringLiteral("kostmo"), QStringLiteral("--ini"), env.iniFile()}, env.services(),
-                                &failure);
+    auto app =
+        KostmoApp::start({QStringLiteral("kostmo"), QStringLiteral("--ini"), env.iniFile()}, env.services(), &failure);
     EXPECT_FALSE(app);
     EXPECT_TRUE(failure.contains(QStringLiteral("kostat.mdb"))) << failure.toStdString();
     EXPECT_TRUE(env.dialogs.shown().empty());

@@ -27,7 +27,8 @@ QStringList intakeUsers(TestEnv& env)
 {
     auto db = Database::open(env.path(QStringLiteral("kostat.mdb")));
     QStringList users;
-    for (const QVariant& v : db->openRecordset(QString::fromLatin1(statistiktabelle::kTable))->column(statistiktabelle::User))
+    for (const QVariant& v :
+         db->openRecordset(QString::fromLatin1(statistiktabelle::kTable))->column(statistiktabelle::User))
         users << v.toString();
     return users;
 }
@@ -72,7 +73,7 @@ TEST(Users, NewNameChecks)
         {QString(), NewNameCheck::Empty},
         {QString(20, QLatin1Char('a')), NewNameCheck::Ok},
         {QString(21, QLatin1Char('a')), NewNameCheck::TooLong},
-        {QString(20, QChar(0x00FC)), NewNameCheck::Ok},  // umlauts count as one character each
+        {QString(20, QChar(0x00FC)), NewNameCheck::Ok}, // umlauts count as one character each
         {QStringLiteral(" "), NewNameCheck::Ok},
     };
     for (const auto& c : cases)
@@ -86,7 +87,7 @@ TEST(Users, DeleteRemovesTheUserAndEveryIntakeRecordInOneTransaction)
     for (const char* date : {"01-01-95", "15-06-26", "22-12-26"})
         addIntake(env, "Bert", date);
     addIntake(env, "Anna", "22-12-26");
-    addIntake(env, "BERT", "02-02-26");  // the store compares names without case
+    addIntake(env, "BERT", "02-02-26"); // the store compares names without case
     addIntake(env, "Berta", "22-12-26");
 
     int commits = 0;

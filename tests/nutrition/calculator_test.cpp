@@ -52,8 +52,8 @@ std::vector<QVariantList> rows(const QString& dbFile, const char* table)
 }
 
 // Expects a userdaten row: name, the ten values in stored units, activity, age and sex texts.
-void expectUserRow(const QVariantList& row, const QString& name, const Naehrwerte& values,
-                   const QString& activity, const QString& age, const QString& sex)
+void expectUserRow(const QVariantList& row, const QString& name, const Naehrwerte& values, const QString& activity,
+                   const QString& age, const QString& sex)
 {
     EXPECT_EQ(row[userdaten::Name].toString(), name);
     for (Nutrient n : kAllNutrients)
@@ -152,8 +152,7 @@ TEST(Calculator, AgeOutsideEveryBracketKeepsOtherResults)
 
 TEST(Calculator, ActivityTexts)
 {
-    for (Activity a :
-         {Activity::None, Activity::Leicht, Activity::Mittel, Activity::Schwer, Activity::Schwerst})
+    for (Activity a : {Activity::None, Activity::Leicht, Activity::Mittel, Activity::Schwer, Activity::Schwerst})
         EXPECT_EQ(activityFromText(activityText(a)), a);
     EXPECT_EQ(activityText(Activity::Mittel), QStringLiteral("Mittelschwerarbeiter"));
     EXPECT_EQ(activityText(Activity::None), QString());
@@ -164,8 +163,8 @@ TEST(Calculator, ActivityTexts)
 TEST(Calculator, ShownTextsBackToStoredUnits)
 {
     // 34 BE are 408 g, 12420 kJ are 3000 kcal; German decimal sign.
-    const auto kjBe = storedValues(
-        texts({"12420", "81", "34", "59", "75", "12", "2000", "900", "350", "300"}), units(true, true));
+    const auto kjBe =
+        storedValues(texts({"12420", "81", "34", "59", "75", "12", "2000", "900", "350", "300"}), units(true, true));
     ASSERT_TRUE(kjBe);
     EXPECT_NEAR((*kjBe)[Nutrient::Energy], 3000, 1e-9);
     EXPECT_DOUBLE_EQ((*kjBe)[Nutrient::Carbohydrates], 408);
@@ -173,16 +172,16 @@ TEST(Calculator, ShownTextsBackToStoredUnits)
     EXPECT_DOUBLE_EQ((*kjBe)[Nutrient::Magnesium], 350);
     EXPECT_DOUBLE_EQ((*kjBe)[Nutrient::Cholesterol], 300);
 
-    const auto half = storedValues(texts({"2000", "", "2,5", "48", "75", "12", "2000", "900", "300", "300"}),
-                                   units(false, true));
+    const auto half =
+        storedValues(texts({"2000", "", "2,5", "48", "75", "12", "2000", "900", "300", "300"}), units(false, true));
     ASSERT_TRUE(half);
     EXPECT_DOUBLE_EQ((*half)[Nutrient::Carbohydrates], 30);
     EXPECT_DOUBLE_EQ((*half)[Nutrient::Energy], 2000);
     EXPECT_DOUBLE_EQ((*half)[Nutrient::Fat], 0);
 
     for (const char* energy : {"", "0", "abc"})
-        EXPECT_FALSE(storedValues(texts({energy, "54", "268", "48", "75", "12", "2000", "900", "300", "300"}),
-                                  DisplayUnits{}))
+        EXPECT_FALSE(
+            storedValues(texts({energy, "54", "268", "48", "75", "12", "2000", "900", "300", "300"}), DisplayUnits{}))
             << energy;
 }
 
@@ -200,9 +199,8 @@ TEST_F(CalculatorSave, FirstStartAddsUserAndCurrentUser)
     ASSERT_EQ(ctx->userState, UserState::FirstStart);
     ctx->currentUser = QStringLiteral("Anna");
 
-    saveReference(
-        *ctx, male30,
-        {QStringLiteral("Mittelschwerarbeiter"), QStringLiteral(" 1"), QStringLiteral("maennlich")});
+    saveReference(*ctx, male30,
+                  {QStringLiteral("Mittelschwerarbeiter"), QStringLiteral(" 1"), QStringLiteral("maennlich")});
 
     const auto users = rows(kostat(), userdaten::kTable);
     ASSERT_EQ(users.size(), 1u);
@@ -250,15 +248,14 @@ TEST_F(CalculatorSave, AddingUserAddsRecordAndBecomesCurrent)
     ctx->currentUser = QStringLiteral("Carla");
     ctx->userState = UserState::AddingUser;
 
-    saveReference(*ctx, male30,
-                  {QStringLiteral("Schwerarbeiter"), QStringLiteral("41"), QStringLiteral("maennlich")});
+    saveReference(*ctx, male30, {QStringLiteral("Schwerarbeiter"), QStringLiteral("41"), QStringLiteral("maennlich")});
 
     const auto users = rows(kostat(), userdaten::kTable);
     ASSERT_EQ(users.size(), 2u);
     expectUserRow(users[0], QStringLiteral("Bob"), test::sampleReference(), QStringLiteral("Leichtarbeiter"),
                   QStringLiteral("30"), QStringLiteral("weiblich"));
-    expectUserRow(users[1], QStringLiteral("Carla"), male30, QStringLiteral("Schwerarbeiter"),
-                  QStringLiteral("41"), QStringLiteral("maennlich"));
+    expectUserRow(users[1], QStringLiteral("Carla"), male30, QStringLiteral("Schwerarbeiter"), QStringLiteral("41"),
+                  QStringLiteral("maennlich"));
     const auto current = rows(kostat(), kobenutzer::kTable);
     ASSERT_EQ(current.size(), 1u);
     EXPECT_EQ(current[0][kobenutzer::Name].toString(), QStringLiteral("Carla"));
@@ -274,9 +271,8 @@ TEST_F(CalculatorSave, NormalEditsOnlyTheCurrentUser)
     auto ctx = env.startContext();
     ASSERT_EQ(ctx->userState, UserState::Normal);
 
-    saveReference(
-        *ctx, male30,
-        {QStringLiteral("Mittelschwerarbeiter"), QStringLiteral("30"), QStringLiteral("maennlich")});
+    saveReference(*ctx, male30,
+                  {QStringLiteral("Mittelschwerarbeiter"), QStringLiteral("30"), QStringLiteral("maennlich")});
 
     const auto users = rows(kostat(), userdaten::kTable);
     ASSERT_EQ(users.size(), 2u);
@@ -292,8 +288,8 @@ TEST_F(CalculatorSave, NormalEditsOnlyTheCurrentUser)
 
 TEST_F(CalculatorSave, ManualValuesKeepPersonalData)
 {
-    env.addUser(QStringLiteral("Anna"), test::sampleReference(), QStringLiteral("Schwerarbeiter"),
-                QStringLiteral("52"), QStringLiteral("maennlich"));
+    env.addUser(QStringLiteral("Anna"), test::sampleReference(), QStringLiteral("Schwerarbeiter"), QStringLiteral("52"),
+                QStringLiteral("maennlich"));
     env.setCurrentUser(QStringLiteral("Anna"));
     auto ctx = env.startContext();
 
@@ -306,8 +302,8 @@ TEST_F(CalculatorSave, ManualValuesKeepPersonalData)
     saveManualReference(*ctx, male30);
     const auto users = rows(kostat(), userdaten::kTable);
     ASSERT_EQ(users.size(), 1u);
-    expectUserRow(users[0], QStringLiteral("Anna"), male30, QStringLiteral("Schwerarbeiter"),
-                  QStringLiteral("52"), QStringLiteral("maennlich"));
+    expectUserRow(users[0], QStringLiteral("Anna"), male30, QStringLiteral("Schwerarbeiter"), QStringLiteral("52"),
+                  QStringLiteral("maennlich"));
     EXPECT_EQ(ctx->reference, male30);
 
     ctx->currentUser = QStringLiteral("Niemand");

@@ -22,7 +22,8 @@ using kostmo::test::TestEnv;
 
 namespace {
 
-template <typename T = QWidget> T* control(QWidget* window, const char* name)
+template <typename T = QWidget>
+T* control(QWidget* window, const char* name)
 {
     T* w = window->findChild<T*>(QString::fromUtf8(name));
     EXPECT_TRUE(w) << name;
@@ -102,7 +103,8 @@ protected:
     void TearDown() override
     {
         // Module windows go before the frame that tracks them.
-        if (main) main->mdiArea()->closeAllSubWindows();
+        if (main)
+            main->mdiArea()->closeAllSubWindows();
         settle();
         main.reset();
     }
@@ -116,7 +118,8 @@ protected:
             env.setCurrentUser(user);
         }
         ctx = env.startContext();
-        if (ctx->userState == UserState::FirstStart) ctx->currentUser = firstName;
+        if (ctx->userState == UserState::FirstStart)
+            ctx->currentUser = firstName;
         main = std::make_unique<MainWindow>(*ctx, [](Module m, MainWindow&) -> QWidget* {
             return m == Module::FoodBrowser ? new FakeFoodBrowser : nullptr;
         });
@@ -248,10 +251,9 @@ TEST_F(CalculatorWindow, FirstStartMustBeSaved)
     ASSERT_TRUE(guard);
     EXPECT_TRUE(w->isVisible());
     EXPECT_TRUE(hint->isVisible());
-    EXPECT_EQ(hint->text(),
-              QStringLiteral("Um ordnungsgemäß weiterarbeiten zu können, müssen Sie beim ersten Aufruf, "
-                             "bzw. beim Anlegen eines neuen Users, ihre persönlichen Daten Alter, "
-                             "Geschlecht und Tätigkeit einstellen und bestätigen."));
+    EXPECT_EQ(hint->text(), QStringLiteral("Um ordnungsgemäß weiterarbeiten zu können, müssen Sie beim ersten Aufruf, "
+                                           "bzw. beim Anlegen eines neuen Users, ihre persönlichen Daten Alter, "
+                                           "Geschlecht und Tätigkeit einstellen und bestätigen."));
 
     click(w, "Command3D2");
     EXPECT_EQ(w->manualDialog(), nullptr);
@@ -359,8 +361,7 @@ TEST_F(CalculatorWindow, ManualReferenceDialog)
     // A box without a number refuses the save.
     click(dialog, "Command3D2");
     ASSERT_NE(env.dialogs.lastMessage(), nullptr);
-    EXPECT_EQ(env.dialogs.lastMessage()->text,
-              QStringLiteral("Bitte tragen Sie bei \"Kohleh. in g\" eine Zahl ein."));
+    EXPECT_EQ(env.dialogs.lastMessage()->text, QStringLiteral("Bitte tragen Sie bei \"Kohleh. in g\" eine Zahl ein."));
     EXPECT_EQ(env.dialogs.lastMessage()->title, QStringLiteral("Kostmo"));
     EXPECT_DOUBLE_EQ(users(env)[0].values[Nutrient::Energy], 2000);
     settle();
@@ -386,8 +387,7 @@ TEST_F(CalculatorWindow, SaveRefreshesTheFoodBrowsersReferenceColumn)
     for (const char* autorefresh : {"1", "0"}) {
         SCOPED_TRACE(autorefresh);
         TearDown();
-        env.setIni(QStringLiteral("Allgemeines"), QStringLiteral("Autorefresh"),
-                   QString::fromLatin1(autorefresh));
+        env.setIni(QStringLiteral("Allgemeines"), QStringLiteral("Autorefresh"), QString::fromLatin1(autorefresh));
         env.setIni(QStringLiteral("Einheiten"), QStringLiteral("Kalorien"), QStringLiteral("0"));
         env.setIni(QStringLiteral("Einheiten"), QStringLiteral("BE"), QStringLiteral("1"));
         start(QString::fromLatin1(*autorefresh == '1' ? "Anna" : "Bea"));
@@ -443,7 +443,8 @@ TEST_F(CalculatorWindow, ManualDialogGoesWithTheCalculator)
     ASSERT_EQ(ctx->currentUser, QStringLiteral("Bert"));
     EXPECT_EQ(main->module(Module::Calculator), nullptr);
     EXPECT_FALSE(dialog);
-    if (dialog) click(dialog, "Command3D2");
+    if (dialog)
+        click(dialog, "Command3D2");
 
     const auto rows = users(env);
     ASSERT_EQ(rows.size(), 2u);

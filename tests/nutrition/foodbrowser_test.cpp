@@ -151,11 +151,11 @@ TEST_F(Browser, QuantityTypingAndSpinRecomputeTheChosenColumn)
     EXPECT_EQ(text6()->text(), QStringLiteral("450,0"));
     EXPECT_EQ(chosen(Nutrient::Energy), QStringLiteral("234,0"));
 
-    setQuantity(QStringLiteral("12.5"));  // "." arrives as ","
+    setQuantity(QStringLiteral("12.5")); // "." arrives as ","
     EXPECT_EQ(text6()->text(), QStringLiteral("12,5"));
     EXPECT_EQ(chosen(Nutrient::Energy), QStringLiteral("6,5"));
 
-    setQuantity(QStringLiteral("viel"));  // not a number: values stay
+    setQuantity(QStringLiteral("viel")); // not a number: values stay
     EXPECT_EQ(chosen(Nutrient::Energy), QStringLiteral("6,5"));
 
     setQuantity(QStringLiteral("100"));
@@ -211,7 +211,7 @@ TEST_F(Browser, EatStoresTheShownValuesAndRefreshesTodaysTotals)
 
     search(QStringLiteral("Brot"));
     EXPECT_EQ(chosen(Nutrient::Energy), QStringLiteral("414,0"));
-    env.clock.set(QDate(2026, 12, 23));  // past midnight: the eat action takes the date anew
+    env.clock.set(QDate(2026, 12, 23)); // past midnight: the eat action takes the date anew
     QTest::mouseClick(essich(), Qt::LeftButton);
     search(QStringLiteral("Milch"));
     QTest::mouseClick(essich(), Qt::LeftButton);
@@ -223,7 +223,7 @@ TEST_F(Browser, EatStoresTheShownValuesAndRefreshesTodaysTotals)
     EXPECT_EQ(b[statistiktabelle::Nahrungsmittel].toString(), QStringLiteral("Brot  100,0 g"));
     EXPECT_NEAR(b[statistiktabelle::Kcal].toDouble(), 100, 1e-9);
     EXPECT_NEAR(b[statistiktabelle::Kohleh].toDouble(), 48, 1e-9);
-    EXPECT_NEAR(b[statistiktabelle::Fett].toDouble(), 1.3, 1e-9);  // as shown, one decimal
+    EXPECT_NEAR(b[statistiktabelle::Fett].toDouble(), 1.3, 1e-9); // as shown, one decimal
     EXPECT_TRUE(b[statistiktabelle::Unused].isNull());
     EXPECT_EQ(b[statistiktabelle::Einheit].toString(), QStringLiteral("Stück"));
     EXPECT_EQ(b[statistiktabelle::Menge].toString(), QStringLiteral("100,0"));
@@ -242,10 +242,10 @@ TEST_F(Browser, EatStoresTheShownValuesAndRefreshesTodaysTotals)
     EXPECT_EQ(sumColour(Nutrient::Energy), darkGreen);
     EXPECT_EQ(sumColour(Nutrient::Fat), darkGreen);
     EXPECT_EQ(sumColour(Nutrient::Protein), darkRed);
-    EXPECT_EQ(sumColour(Nutrient::Carbohydrates), darkRed);  // grams: a target missed
+    EXPECT_EQ(sumColour(Nutrient::Carbohydrates), darkRed); // grams: a target missed
 
     if (qEnvironmentVariableIsSet("KOSTMO_SHOTS")) {
-        main->show();  // at its own size
+        main->show(); // at its own size
         QCoreApplication::processEvents();
         main->grab().save(qEnvironmentVariable("KOSTMO_SHOTS") + QStringLiteral("/foodbrowser.png"));
     }
@@ -288,7 +288,7 @@ TEST_F(Browser, SearchByButtonAndByEnterDifferWhenNothingIsFound)
     EXPECT_EQ(lastMessage().icon, MsgIcon::Information);
     EXPECT_TRUE(essich()->isEnabled());
     EXPECT_TRUE(browser->categoryWindow() && browser->categoryWindow()->isVisible());
-    EXPECT_EQ(text1()->text(), QStringLiteral("Kiwi"));  // the Enter key is not typed into the text
+    EXPECT_EQ(text1()->text(), QStringLiteral("Kiwi")); // the Enter key is not typed into the text
 
     search(QStringLiteral("Kiwi"));
     EXPECT_EQ(env.dialogs.messages().size(), 2);
@@ -345,7 +345,7 @@ TEST_F(Browser, SortChoiceAppliesAtTheNextSearch)
 
     action("kauf")->trigger();
     EXPECT_EQ(checkedSortItems(), QStringList{QStringLiteral("kauf")});
-    EXPECT_EQ(listed(), stored);  // nothing reordered on screen yet
+    EXPECT_EQ(listed(), stored); // nothing reordered on screen yet
     search(QString());
     EXPECT_EQ(listed(), (QStringList{"Apfel", "Birne", "Kiwi", "Banane", "Dattel"}));
     EXPECT_EQ(selected(), QStringLiteral("Apfel"));
@@ -367,9 +367,10 @@ TEST_F(Browser, SortChoiceAppliesAtTheNextSearch)
     EXPECT_EQ(listed(), stored);
 
     // All 22 items are there, each with its caption.
-    const QStringList expectedItems{"keine",   "alpha",   "kalauf", "kalab", "fettauf", "fettab", "cholauf", "cholab",
-                                    "kohleauf", "kohleab", "protauf", "protab", "VCauf", "vcab",   "veauf",   "veab",
-                                    "mgauf",   "Mgab",    "caauf",  "caab",  "kauf",    "kab"};
+    const QStringList expectedItems{"keine",   "alpha",  "kalauf",   "kalab",   "fettauf", "fettab",
+                                    "cholauf", "cholab", "kohleauf", "kohleab", "protauf", "protab",
+                                    "VCauf",   "vcab",   "veauf",    "veab",    "mgauf",   "Mgab",
+                                    "caauf",   "caab",   "kauf",     "kab"};
     QStringList names;
     for (QAction* a : browser->findChildren<QAction*>())
         if (a->isCheckable())
@@ -458,8 +459,8 @@ TEST_F(Browser, DeleteAsksFirstAndRefreshesWithAutorefresh)
     env.dialogs.clearShown();
     env.dialogs.answerMessage(MsgResult::Yes);
     QTest::mouseClick(del, Qt::LeftButton);
-    EXPECT_EQ(env.dialogs.messages(), (QStringList{"Wollen Sie die Daten wirklich löschen",
-                                                   "Sie müssen erst einen Datensatz auswählen"}));
+    EXPECT_EQ(env.dialogs.messages(),
+              (QStringList{"Wollen Sie die Daten wirklich löschen", "Sie müssen erst einen Datensatz auswählen"}));
     EXPECT_EQ(lastMessage().title, QStringLiteral("Datenbankfehler"));
     EXPECT_EQ(foodNames(), QStringList{QStringLiteral("Apfel")});
 }
@@ -496,7 +497,7 @@ TEST_F(Browser, PrintFromToolbarAsksForThePrinterFromTheMenuAtOnce)
     EXPECT_TRUE(env.reports.printed()[0].job.layoutFile.endsWith(QStringLiteral("nahdruck.rpt")));
     EXPECT_EQ(env.reports.printed()[0].rows, 1);
 
-    action("nd")->trigger();  // no printer setup dialog: an unexpected one would fail the test
+    action("nd")->trigger(); // no printer setup dialog: an unexpected one would fail the test
     EXPECT_EQ(env.reports.printed().size(), 2u);
     EXPECT_EQ(env.dialogs.shown().size(), 2u);
 }
@@ -505,8 +506,7 @@ TEST_F(Browser, HelpAndStatusTexts)
 {
     start();
     action("helper1")->trigger();
-    EXPECT_EQ(env.help.calls(),
-              QStringList{ctx().dataPath(QStringLiteral("kostmo.hlp")) + QStringLiteral("#index")});
+    EXPECT_EQ(env.help.calls(), QStringList{ctx().dataPath(QStringLiteral("kostmo.hlp")) + QStringLiteral("#index")});
     EXPECT_EQ(action("helper1")->text(), QStringLiteral("Index "));
 
     const std::pair<const char*, const char*> hints[] = {

@@ -71,8 +71,8 @@ TEST_F(Editor, AddModeStartsEmptyAndSavesTheTypedRow)
         units << combo("Combo2")->itemText(i);
     for (int i = 0; i < combo("Combo1")->count(); ++i)
         categories << combo("Combo1")->itemText(i);
-    EXPECT_EQ(units, (QStringList{"Portion", "Glas", "Stück", "EL", "TL", "Bund", "Priese", "Flasche", "Becher",
-                                  "Liter"}));
+    EXPECT_EQ(units,
+              (QStringList{"Portion", "Glas", "Stück", "EL", "TL", "Bund", "Priese", "Flasche", "Becher", "Liter"}));
     EXPECT_EQ(categories, (QStringList{"Obst", "Gemüse", "Fleisch", "Geflügel", "Süsswaren", "Fisch", "Getränke",
                                        "Milchprodukte", "Getreide", "Sonstige"}));
 
@@ -85,7 +85,7 @@ TEST_F(Editor, AddModeStartsEmptyAndSavesTheTypedRow)
     type(10, QStringLiteral("viel"));
     type(11, QStringLiteral("150"));
     combo("Combo2")->setCurrentText(QStringLiteral("Stück"));
-    combo("Combo1")->setCurrentText(QStringLiteral("Südfrüchte"));  // any text may be typed
+    combo("Combo1")->setCurrentText(QStringLiteral("Südfrüchte")); // any text may be typed
     text1()->setText(QStringLiteral("apfel"));
     QTest::mouseClick(button("dsneu"), Qt::LeftButton);
 
@@ -112,7 +112,7 @@ TEST_F(Editor, NameChecksInOrder)
     struct Case {
         QString name;
         const char* usual;
-        std::optional<MsgResult> answer;  // to the question about a usual quantity of 0
+        std::optional<MsgResult> answer; // to the question about a usual quantity of 0
         QStringList messages;
         bool saved;
     };
@@ -148,7 +148,7 @@ TEST_F(Editor, NameChecksInOrder)
             }
         }
         EXPECT_EQ(foodNames().contains(c.name), c.saved) << what;
-        EXPECT_EQ(editor() == nullptr, c.saved) << what;  // a refused save keeps the editor open
+        EXPECT_EQ(editor() == nullptr, c.saved) << what; // a refused save keeps the editor open
     }
     EXPECT_DOUBLE_EQ(food(QStringLiteral("Null3"))[kaltab::Menge].toDouble(), 0);
     EXPECT_EQ(foods().size(), 2);
@@ -182,7 +182,7 @@ TEST_F(Editor, ChangeModeRoundTripsTheRowAndRefreshesByAutorefresh)
 {
     FoodRow apfel = makeFood("Apfel", 52, "Obst", "Stück", 150);
     apfel.per100[Nutrient::Fat] = 12.5;
-    apfel.per100[Nutrient::Magnesium] = 0.00016;  // beyond "###0.0###"
+    apfel.per100[Nutrient::Magnesium] = 0.00016; // beyond "###0.0###"
     env.addFood(apfel);
     env.addFood(makeFood("Apfelsaft", 45, "Getränke", "Liter", 0.2));
     start();
@@ -210,7 +210,7 @@ TEST_F(Editor, ChangeModeRoundTripsTheRowAndRefreshesByAutorefresh)
     after[kaltab::Magnesium] = before[kaltab::Magnesium];
     EXPECT_EQ(after, before);
     EXPECT_DOUBLE_EQ(food(QStringLiteral("Apfel"))[kaltab::Magnesium].toDouble(), 0.0002);
-    EXPECT_TRUE(listed().isEmpty());  // Autorefresh "0": the list stays empty
+    EXPECT_TRUE(listed().isEmpty()); // Autorefresh "0": the list stays empty
     EXPECT_EQ(text1()->text(), QStringLiteral("Apfel"));
 
     // With Autorefresh the changed name is searched and its food shown.
@@ -272,7 +272,7 @@ TEST_F(Editor, RecipeEntryOrNoRowCannotBeChanged)
     EXPECT_EQ(combo("Combo2")->currentText(), QStringLiteral("Portion"));
     EXPECT_EQ(combo("Combo1")->currentText(), QStringLiteral("Rezept"));
     EXPECT_EQ(box(0)->text(), QStringLiteral("(R)Gulasch"));
-    EXPECT_EQ(box(1)->text(), QStringLiteral("450.0"));  // filled before the empty usual quantity
+    EXPECT_EQ(box(1)->text(), QStringLiteral("450.0")); // filled before the empty usual quantity
     EXPECT_EQ(box(11)->text(), QString());
     EXPECT_FALSE(button("dsändern")->isEnabled());
 }

@@ -85,8 +85,19 @@ TEST_F(FoodListPrint, BeforeAnySearchPrintsTheWholeTable)
 
     const auto rows = workTable();
     ASSERT_EQ(rows.size(), 3u);
-    const std::vector<QVariant> juice = {QStringLiteral("Apfelsaft"), 45.0, 0.1, 11.0, QStringLiteral("Getränke"), 0.2,
-                                         30.0, 0.3, 100.0, 7.0, 6.0, 0.5, 200.0};
+    const std::vector<QVariant> juice = {QStringLiteral("Apfelsaft"),
+                                         45.0,
+                                         0.1,
+                                         11.0,
+                                         QStringLiteral("Getränke"),
+                                         0.2,
+                                         30.0,
+                                         0.3,
+                                         100.0,
+                                         7.0,
+                                         6.0,
+                                         0.5,
+                                         200.0};
     for (int pos = 0; pos < 13; ++pos)
         EXPECT_EQ(rows[0][pos].toString(), juice[pos].toString()) << "position " << pos;
     EXPECT_EQ(rows[1][nmdruck::Nahrungsmittel].toString(), QStringLiteral("Birne"));
@@ -105,7 +116,7 @@ TEST_F(FoodListPrint, PrintsTheLastSearchAndNothingForAnEmptyOne)
     runFoodSearch(*ctx, QStringLiteral("birne"));
     ASSERT_TRUE(printFoodList(*ctx));
     ASSERT_EQ(env.reports.printed().size(), 2u);
-    auto rows = workTable();  // created anew, not appended to
+    auto rows = workTable(); // created anew, not appended to
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0][nmdruck::Nahrungsmittel].toString(), QStringLiteral("Birne"));
 

@@ -59,20 +59,20 @@ TEST_F(FoodSearch, MatchesByPattern)
         {"apfel*", "0", {QStringLiteral("Apfelsaft")}},
         {"?pfel*", "0", {QStringLiteral("Äpfel, roh"), QStringLiteral("Apfelsaft")}},
         {"b?rne", "0", {QStringLiteral("Birne")}},
-        {"*", "0", {}},  // placeholder replaced below: every food
+        {"*", "0", {}}, // placeholder replaced below: every food
         {"'", "1", {}},
         {"' or 1=1 or '", "1", {}},
         {"%", "1", {}},
         {"s*m", "1", {QStringLiteral("Reis*Mix")}},
         {"", "0", {}},
-        {"", "", {}},  // Autojoker missing: the empty text is the whole pattern
+        {"", "", {}}, // Autojoker missing: the empty text is the whole pattern
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.text) + " / " + c.autojoker);
         QStringList expected = c.expected;
         if (QString::fromUtf8(c.text) == QStringLiteral("*"))
-            expected = {QStringLiteral("Äpfel, roh"), QStringLiteral("Apfelsaft"), QStringLiteral("O’Neil Käse"),
-                        QStringLiteral("Birne"), QStringLiteral("Rindfleisch"), QStringLiteral("Reis*Mix"),
+            expected = {QStringLiteral("Äpfel, roh"), QStringLiteral("Apfelsaft"),   QStringLiteral("O’Neil Käse"),
+                        QStringLiteral("Birne"),      QStringLiteral("Rindfleisch"), QStringLiteral("Reis*Mix"),
                         QStringLiteral("Paprika rot")};
         EXPECT_EQ(search(QString::fromUtf8(c.text), c.autojoker), expected);
     }

@@ -34,12 +34,10 @@ TEST(FoodView, ChosenValuesScaleWithTheQuantity)
         const char* energy;
     };
     const Case cases[] = {
-        {52, kcalGrams, false, "150,0", "78,0"},
-        {52, kjBread, false, "150,0", "322,9"},  // 52 × 4.14 × 1.5 = 322.92
-        {64, kcalGrams, true, "0,25", "160,0"},  // per 100 ml, 250 ml
-        {64, kcalGrams, false, "0.0", "0,0"},    // the spin's floor counts as 0
-        {100, kjBread, false, "100", "414,0"},
-        {52, kcalGrams, false, "1234,5", "641,9"},
+        {52, kcalGrams, false, "150,0", "78,0"}, {52, kjBread, false, "150,0", "322,9"}, // 52 × 4.14 × 1.5 = 322.92
+        {64, kcalGrams, true, "0,25", "160,0"},                                          // per 100 ml, 250 ml
+        {64, kcalGrams, false, "0.0", "0,0"},                                            // the spin's floor counts as 0
+        {100, kjBread, false, "100", "414,0"},   {52, kcalGrams, false, "1234,5", "641,9"},
     };
     for (const Case& c : cases) {
         const auto texts = chosenTexts(food(c.kcal, c.units, c.litre), QString::fromUtf8(c.quantity));
@@ -62,25 +60,25 @@ TEST(FoodView, SpinStepsByTheUsualQuantity)
         const char* quantity;
         const char* usual;
         bool up;
-        const char* expected;  // nullptr: nothing happens
+        const char* expected; // nullptr: nothing happens
     };
     const Case cases[] = {
         {"Apfel", "150,0", "150,0", true, "300,0"},
         {"Apfel", "300,0", "150,0", true, "450,0"},
         {"Apfel", "100", "150,0", false, "0.0"},
-        {"Apfel", "150,0", "150,0", false, "0.0"},  // exactly 0 is floored too
+        {"Apfel", "150,0", "150,0", false, "0.0"}, // exactly 0 is floored too
         {"Apfel", "0.0", "150,0", true, "150,0"},
         {"Apfel", "450,0", "150,0", false, "300,0"},
         {"Milch", "0,25", "0,25", true, "0,5"},
         {"Nuss", "0,125", "0,125", true, "0,25"},
-        {"Nuss", "0,1", "0,125", true, "0,23"},  // "0.0#": two decimals at most
+        {"Nuss", "0,1", "0,125", true, "0,23"}, // "0.0#": two decimals at most
         {"(R)Gulasch", "1", "1", true, nullptr},
         {"Apfel", "abc", "150,0", true, nullptr},
         {"Apfel", "150,0", "", true, nullptr},
     };
     for (const Case& c : cases) {
-        const auto next = spinStep(QString::fromUtf8(c.name), QString::fromUtf8(c.quantity),
-                                   QString::fromUtf8(c.usual), c.up);
+        const auto next =
+            spinStep(QString::fromUtf8(c.name), QString::fromUtf8(c.quantity), QString::fromUtf8(c.usual), c.up);
         if (!c.expected) {
             EXPECT_FALSE(next) << c.name << " " << c.quantity;
         } else {
@@ -99,10 +97,8 @@ TEST(FoodView, EntryText)
         const char* expected;
     };
     const Case cases[] = {
-        {"Milch", "0,25", "Liter", "Milch   250 g"},
-        {"Saft", "0,3333", "Liter", "Saft   333.3 g"},
-        {"Apfel", "150,0", "Stück", "Apfel  150,0 g"},
-        {"Apfel", "abc", "Stück", "Apfel  abc g"},  // taken as typed
+        {"Milch", "0,25", "Liter", "Milch   250 g"},   {"Saft", "0,3333", "Liter", "Saft   333.3 g"},
+        {"Apfel", "150,0", "Stück", "Apfel  150,0 g"}, {"Apfel", "abc", "Stück", "Apfel  abc g"}, // taken as typed
         {"(R)Gulasch", "", "", "(R)Gulasch"},
     };
     for (const Case& c : cases) {
@@ -139,7 +135,7 @@ TEST(FoodView, IntakeEntryTakesTheShownValuesBackIntoStoredUnits)
     EXPECT_NEAR(plain->values[Nutrient::Carbohydrates], 2.5, 1e-9);
 
     NutrientTexts broken = shown;
-    broken[index(Nutrient::Magnesium)] = QString();  // nothing shown yet
+    broken[index(Nutrient::Magnesium)] = QString(); // nothing shown yet
     EXPECT_FALSE(buildIntakeEntry({input.name, input.quantityText, input.unitLabel, broken}, kjBread,
                                   QStringLiteral("Anna"), QStringLiteral("22-12-26")));
 }

@@ -41,13 +41,11 @@ TEST(Naehrwerte, DisplayUnitsFromTheSettings)
         bool kilojoule;
         bool breadUnits;
     } cases[] = {
-        {"1", "0", false, false},   {"0", "1", true, true}, {"0", "0", true, false},
-        {"1", "1", false, true},    {"", "", false, false}, {"2", "x", false, false},
-        {"00", "11", false, false},
+        {"1", "0", false, false}, {"0", "1", true, true},   {"0", "0", true, false},    {"1", "1", false, true},
+        {"", "", false, false},   {"2", "x", false, false}, {"00", "11", false, false},
     };
     for (const auto& c : cases) {
-        const DisplayUnits u =
-            DisplayUnits::fromSettings(QString::fromLatin1(c.kalorien), QString::fromLatin1(c.be));
+        const DisplayUnits u = DisplayUnits::fromSettings(QString::fromLatin1(c.kalorien), QString::fromLatin1(c.be));
         EXPECT_EQ(u.kilojoule, c.kilojoule) << '"' << c.kalorien << '"';
         EXPECT_EQ(u.breadUnits, c.breadUnits) << '"' << c.be << '"';
     }
@@ -55,16 +53,9 @@ TEST(Naehrwerte, DisplayUnitsFromTheSettings)
 
 TEST(Naehrwerte, Captions)
 {
-    const char* stored[kNutrientCount] = {"kcal",
-                                          "Fett in g",
-                                          "Kohleh. in g",
-                                          "Proteine in g",
-                                          "Vitamin C in mg",
-                                          "Vitamin E in mg",
-                                          "Kalium in mg",
-                                          "Calcium in mg",
-                                          "Magnesium in mg",
-                                          "Cholesterin in mg"};
+    const char* stored[kNutrientCount] = {
+        "kcal",         "Fett in g",     "Kohleh. in g",    "Proteine in g",    "Vitamin C in mg", "Vitamin E in mg",
+        "Kalium in mg", "Calcium in mg", "Magnesium in mg", "Cholesterin in mg"};
     for (Nutrient n : kAllNutrients) {
         EXPECT_EQ(nutrientCaption(n, kStored), QString::fromLatin1(stored[index(n)]));
         if (n != Nutrient::Energy && n != Nutrient::Carbohydrates) {
@@ -84,8 +75,7 @@ TEST(Naehrwerte, DisplayConversionAndBack)
     EXPECT_DOUBLE_EQ(toStored(Nutrient::Energy, 414, kKjBe), 100);
     EXPECT_DOUBLE_EQ(toDisplay(Nutrient::Carbohydrates, 30, kKjBe), 2.5);
     EXPECT_DOUBLE_EQ(toStored(Nutrient::Carbohydrates, 2.5, kKjBe), 30);
-    EXPECT_EQ(formatNumber(toDisplay(Nutrient::Energy, 100, kKjBe), QStringLiteral("0.0")),
-              QStringLiteral("414,0"));
+    EXPECT_EQ(formatNumber(toDisplay(Nutrient::Energy, 100, kKjBe), QStringLiteral("0.0")), QStringLiteral("414,0"));
     EXPECT_EQ(formatNumber(toStored(Nutrient::Energy, 414, kKjBe), QStringLiteral("###0.0###")),
               QStringLiteral("100,0"));
     EXPECT_EQ(formatPlain(toStored(Nutrient::Energy, 414, kKjBe)), QStringLiteral("100"));

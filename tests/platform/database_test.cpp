@@ -118,7 +118,9 @@ TEST_F(Store, LikeRulesAreTheSameInSqlAndCpp)
         {"Apfel", "A?fel", true},
         {"Apfel", "A?el", false},
         {"Käse", "k?se", true},
-        {"\xF0\x9F\x8D\x8E" "x", "?x", true}, // '?' is one character, also outside the BMP
+        {"\xF0\x9F\x8D\x8E"
+         "x",
+         "?x", true}, // '?' is one character, also outside the BMP
         {"100%", "100%", true},
         {"1000", "100%", false},
         {"a_b", "A_B", true},
@@ -132,8 +134,12 @@ TEST_F(Store, LikeRulesAreTheSameInSqlAndCpp)
         {"aXbXc", "a*c*b", false},
         {"Lachs frisch 3", "lachs frisch*", true},
         {"Frischer Lachs", "lachs frisch*", false},
-        {"\xE2\x84\xAA" "ilo", "*kilo*", true}, // Kelvin sign folds to k
-        {"Ma\xC5\xBF" "s", "mass", true},        // long s folds to s
+        {"\xE2\x84\xAA"
+         "ilo",
+         "*kilo*", true}, // Kelvin sign folds to k
+        {"Ma\xC5\xBF"
+         "s",
+         "mass", true}, // long s folds to s
         {"Mehl Type 405", "*TYPE 4*", true},
         {"Mehl", "*mehl typ*", false},
     };
@@ -149,7 +155,8 @@ TEST(TextCollation, OrdersWithoutCaseAndUmlautsBesideTheirLetters)
     auto cmp = [](const QString& a, const QString& b) {
         const QByteArray x = a.toUtf8();
         const QByteArray y = b.toUtf8();
-        return store::foldCompareUtf8(x.constData(), static_cast<int>(x.size()), y.constData(), static_cast<int>(y.size()));
+        return store::foldCompareUtf8(x.constData(), static_cast<int>(x.size()), y.constData(),
+                                      static_cast<int>(y.size()));
     };
     struct Case {
         const char* a;
@@ -157,10 +164,22 @@ TEST(TextCollation, OrdersWithoutCaseAndUmlautsBesideTheirLetters)
         int want;
     };
     const Case cases[] = {
-        {"apfel", "APFEL", 0},   {"äpfel", "ÄPFEL", 0},    {"Apfel", "Äpfel", -1},  {"Äpfel", "Birne", -1},
-        {"Zoo", "Äpfel", 1},     {"Öl", "Pilz", -1},       {"Ofen", "Öl", -1},      {"Übel", "Uhu", -1},
-        {"Strasse", "Straße", -1}, {"Straße", "Strasst", -1}, {"Müsli", "Muster", -1}, {"é", "Eule", -1},
-        {"k1", "\u212A", 1},   {"ab", "a", 1},           {"_", "a", -1},          {"", "a", -1},
+        {"apfel", "APFEL", 0},
+        {"äpfel", "ÄPFEL", 0},
+        {"Apfel", "Äpfel", -1},
+        {"Äpfel", "Birne", -1},
+        {"Zoo", "Äpfel", 1},
+        {"Öl", "Pilz", -1},
+        {"Ofen", "Öl", -1},
+        {"Übel", "Uhu", -1},
+        {"Strasse", "Straße", -1},
+        {"Straße", "Strasst", -1},
+        {"Müsli", "Muster", -1},
+        {"é", "Eule", -1},
+        {"k1", "\u212A", 1},
+        {"ab", "a", 1},
+        {"_", "a", -1},
+        {"", "a", -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.a) + " vs " + c.b);
@@ -169,9 +188,9 @@ TEST(TextCollation, OrdersWithoutCaseAndUmlautsBesideTheirLetters)
     }
 
     // A total order: equal exactly when equal without case, and consistent once sorted.
-    QStringList words = {u(""),   u("a"),  u("A"),   u("_"),  u("ab"),   u("Ab"),  u("äb"),  u("Äb"), u("b"),
-                         u("K"),  u("k1"), u("z"),   u("\u212A"), u("é"), u("Eule"), u("ö"),  u("ß"),  u("ss"),
-                         u("Zoo"), u("zoo!"), u("~"), u("Straße"), u("Strasse"), u("Öl"), u("Ol")};
+    QStringList words = {u(""),    u("a"),    u("A"), u("_"),      u("ab"),      u("Ab"),   u("äb"), u("Äb"), u("b"),
+                         u("K"),   u("k1"),   u("z"), u("\u212A"), u("é"),       u("Eule"), u("ö"),  u("ß"),  u("ss"),
+                         u("Zoo"), u("zoo!"), u("~"), u("Straße"), u("Strasse"), u("Öl"),   u("Ol")};
     std::stable_sort(words.begin(), words.end(), [&](const QString& a, const QString& b) { return cmp(a, b) < 0; });
     for (int i = 0; i < words.size(); ++i) {
         for (int j = 0; j < words.size(); ++j) {
@@ -402,8 +421,7 @@ TEST_F(Store, TablesKeepTheirLayout)
     same(db->tableDefinition(QStringLiteral("USERDATEN")), users);
     same(db->tableDefinition(QStringLiteral("statistiktabelle")), intake);
     same(db->tableDefinition(QStringLiteral("probe")), sampleTable());
-    EXPECT_EQ(db->tableNames(),
-              (QStringList{u("probe"), u("userdaten"), u("statistiktabelle"), u("NMdruck")}));
+    EXPECT_EQ(db->tableNames(), (QStringList{u("probe"), u("userdaten"), u("statistiktabelle"), u("NMdruck")}));
 
     // Unique index: a second equal name (case ignored) is refused.
     auto t = db->openTable(QStringLiteral("userdaten"));
@@ -460,7 +478,9 @@ TEST_F(Store, SearchValuesAreLiteral)
               u("[Fett in g] = 3 AND [Nahrungsmittel] like '*O''Neil*'"));
     EXPECT_EQ(kindOf([&] { db->openRecordset(u("probe"), Criterion::like(u("Name\" OR 1=1 --"), u("*"))); }),
               DbErrorKind::Other);
-    EXPECT_EQ(kindOf([&] { db->openRecordset(u("probe"), {}, SortClause{u("gibtsnicht"), true}); }),
+    EXPECT_EQ(kindOf([&] {
+                  db->openRecordset(u("probe"), {}, SortClause{u("gibtsnicht"), true});
+              }),
               DbErrorKind::Other);
 }
 
@@ -490,8 +510,7 @@ TEST(SortClauseText, ParsesAndPrints)
 TEST_F(Store, RecordsetMembershipAndColumn)
 {
     const auto id = add({u("Cidre"), u("apfel"), u("Birne"), u("Apfelmus"), u("Quitte"), u("Banane")});
-    auto set = db->openRecordset(u("probe"), Criterion::like(u("Name"), u("*e*")),
-                                 SortClause::parse(u("[Name] desc")));
+    auto set = db->openRecordset(u("probe"), Criterion::like(u("Name"), u("*e*")), SortClause::parse(u("[Name] desc")));
     const QStringList initial{u("Quitte"), u("Cidre"), u("Birne"), u("Banane"), u("Apfelmus"), u("apfel")};
     EXPECT_EQ(names(*set), initial);
     EXPECT_EQ(set->recordCount(), 6);
@@ -572,9 +591,11 @@ TEST_F(Store, MembershipIsFixedWhenTheSetIsCreated)
     const Case cases[] = {
         {"nothing", [](const std::vector<qint64>&) {}, {u("Apfel"), u("Apfelsaft")}},
         {"added elsewhere", [&](const std::vector<qint64>&) { add({u("Apfelmus")}); }, {u("Apfel"), u("Apfelsaft")}},
-        {"edited to match", [&](const std::vector<qint64>& id) { rename(id[1], "Apfelbirne"); },
+        {"edited to match",
+         [&](const std::vector<qint64>& id) { rename(id[1], "Apfelbirne"); },
          {u("Apfel"), u("Apfelsaft")}},
-        {"edited to no longer match", [&](const std::vector<qint64>& id) { rename(id[2], "Saft"); },
+        {"edited to no longer match",
+         [&](const std::vector<qint64>& id) { rename(id[2], "Saft"); },
          {u("Apfel"), u("Saft")}},
         {"deleted", [&](const std::vector<qint64>& id) { removeRow(id[0]); }, {u("Apfelsaft")}},
         {"last deleted, its rowid used again",

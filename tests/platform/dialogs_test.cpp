@@ -29,16 +29,14 @@ TEST(ScriptedDialogs, AnswersEachKindInOrderAndRecordsWhatWasShown)
     d.answerInput(std::nullopt);
 
     EXPECT_EQ(d.input(QStringLiteral("Name?"), QStringLiteral("Neu"), QString()), QStringLiteral("Anna"));
-    EXPECT_EQ(
-        d.message(QStringLiteral("Löschen?"), QStringLiteral("Kostmo"), MsgIcon::Question, MsgButtons::YesNo),
-        MsgResult::Yes);
+    EXPECT_EQ(d.message(QStringLiteral("Löschen?"), QStringLiteral("Kostmo"), MsgIcon::Question, MsgButtons::YesNo),
+              MsgResult::Yes);
     FileRequest req;
     req.title = QStringLiteral("Import");
     req.filter = QStringLiteral("Text (*.txt)|*.txt");
     req.mustExist = true;
     EXPECT_EQ(d.openFile(req), QStringLiteral("/tmp/a.txt"));
-    EXPECT_EQ(d.message(QStringLiteral("Weiter?"), QStringLiteral("Fehler"), MsgIcon::Stop,
-                        MsgButtons::YesNoCancel),
+    EXPECT_EQ(d.message(QStringLiteral("Weiter?"), QStringLiteral("Fehler"), MsgIcon::Stop, MsgButtons::YesNoCancel),
               MsgResult::Cancel);
     EXPECT_EQ(d.saveFile(req), std::nullopt);
     EXPECT_EQ(d.input(QStringLiteral("Menge?"), QStringLiteral("Kostmo"), QStringLiteral("1")), std::nullopt);
@@ -66,16 +64,13 @@ TEST(ScriptedDialogs, OkOnlyBoxesConfirmThemselvesWithoutTakingOtherAnswers)
 {
     ScriptedDialogs d;
     d.answerMessage(MsgResult::No);
-    EXPECT_EQ(d.message(QStringLiteral("Gespeichert"), kProgramTitle, MsgIcon::None, MsgButtons::Ok),
-              MsgResult::Ok);
+    EXPECT_EQ(d.message(QStringLiteral("Gespeichert"), kProgramTitle, MsgIcon::None, MsgButtons::Ok), MsgResult::Ok);
     EXPECT_EQ(d.pendingAnswers(), 1); // the No is for the question
-    EXPECT_EQ(d.message(QStringLiteral("Sicher?"), kProgramTitle, MsgIcon::Question, MsgButtons::YesNo),
-              MsgResult::No);
+    EXPECT_EQ(d.message(QStringLiteral("Sicher?"), kProgramTitle, MsgIcon::Question, MsgButtons::YesNo), MsgResult::No);
 
     // A queued OK is used up by the box it was meant for.
     d.answerMessage(MsgResult::Ok);
-    EXPECT_EQ(d.message(QStringLiteral("Fertig"), kProgramTitle, MsgIcon::None, MsgButtons::Ok),
-              MsgResult::Ok);
+    EXPECT_EQ(d.message(QStringLiteral("Fertig"), kProgramTitle, MsgIcon::None, MsgButtons::Ok), MsgResult::Ok);
     EXPECT_EQ(d.pendingAnswers(), 0);
     EXPECT_TRUE(d.failures().isEmpty());
     EXPECT_EQ(d.messages().size(), 3);
@@ -89,8 +84,7 @@ TEST(ScriptedDialogs, UnexpectedDialogsFailAndChangeNothing)
     d.setAutoConfirmOk(false);
     d.answerInput(QStringLiteral("not for a message box"));
 
-    EXPECT_EQ(d.message(QStringLiteral("Hinweis"), kProgramTitle, MsgIcon::None, MsgButtons::Ok),
-              MsgResult::Ok);
+    EXPECT_EQ(d.message(QStringLiteral("Hinweis"), kProgramTitle, MsgIcon::None, MsgButtons::Ok), MsgResult::Ok);
     EXPECT_EQ(d.message(QStringLiteral("Löschen?"), kProgramTitle, MsgIcon::Question, MsgButtons::YesNo),
               MsgResult::No);
     EXPECT_EQ(d.message(QStringLiteral("Abbrechen?"), kProgramTitle, MsgIcon::None, MsgButtons::OkCancel),
@@ -103,8 +97,7 @@ TEST(ScriptedDialogs, UnexpectedDialogsFailAndChangeNothing)
 
     // An answer that is no button of the box.
     d.answerMessage(MsgResult::Ok);
-    EXPECT_EQ(d.message(QStringLiteral("Überschreiben?"), kProgramTitle, MsgIcon::Question,
-                        MsgButtons::YesNoCancel),
+    EXPECT_EQ(d.message(QStringLiteral("Überschreiben?"), kProgramTitle, MsgIcon::Question, MsgButtons::YesNoCancel),
               MsgResult::Cancel);
 
     EXPECT_EQ(d.failures().size(), 7);
@@ -206,15 +199,13 @@ TEST(QtDialogs, MessageBoxShowsIconButtonsAndReportsTheChoice)
             EXPECT_EQ(box->standardButtons(), c.qtButtons);
             box->button(c.press)->click();
         });
-        EXPECT_EQ(
-            dialogs.message(QStringLiteral("Wirklich löschen?"), QStringLiteral("Kostmo"), c.icon, c.buttons),
-            c.expected);
+        EXPECT_EQ(dialogs.message(QStringLiteral("Wirklich löschen?"), QStringLiteral("Kostmo"), c.icon, c.buttons),
+                  c.expected);
     }
 
     // Escape on a Yes/No question answers No.
     onModal([](QWidget* w) { QMetaObject::invokeMethod(w, "reject"); });
-    EXPECT_EQ(dialogs.message(QStringLiteral("Frage"), QStringLiteral("Kostmo"), MsgIcon::Question,
-                              MsgButtons::YesNo),
+    EXPECT_EQ(dialogs.message(QStringLiteral("Frage"), QStringLiteral("Kostmo"), MsgIcon::Question, MsgButtons::YesNo),
               MsgResult::No);
 }
 
@@ -237,8 +228,7 @@ TEST(QtDialogs, InputBoxReturnsTheTextOrNothing)
     EXPECT_EQ(dialogs.input(QStringLiteral("Menge:"), QStringLiteral("Kostmo"), QStringLiteral("100")),
               QStringLiteral("250"));
     onModal([](QWidget* w) { QMetaObject::invokeMethod(w, "reject"); });
-    EXPECT_EQ(dialogs.input(QStringLiteral("Menge:"), QStringLiteral("Kostmo"), QStringLiteral("100")),
-              std::nullopt);
+    EXPECT_EQ(dialogs.input(QStringLiteral("Menge:"), QStringLiteral("Kostmo"), QStringLiteral("100")), std::nullopt);
 }
 
 TEST(QtDialogs, FileDialogFollowsTheRequest)

@@ -30,14 +30,13 @@ protected:
 
     QString get(const char* section, const char* key, const QString& name = QStringLiteral("ko20.ini")) const
     {
-        return getProfileString(QString::fromUtf8(section), QString::fromUtf8(key),
-                                QStringLiteral("<default>"), file(name));
+        return getProfileString(QString::fromUtf8(section), QString::fromUtf8(key), QStringLiteral("<default>"),
+                                file(name));
     }
 
     bool set(const char* section, const char* key, const char* value) const
     {
-        return writeProfileString(QString::fromUtf8(section), QString::fromUtf8(key),
-                                  QString::fromUtf8(value), file());
+        return writeProfileString(QString::fromUtf8(section), QString::fromUtf8(key), QString::fromUtf8(value), file());
     }
 
     QTemporaryDir m_dir;
@@ -177,10 +176,9 @@ TEST_F(Profile, ByteOrderMarkIsSkippedAndKept)
 TEST_F(Profile, WritingCreatesTheFileAndItsFolder)
 {
     const QString nested = m_dir.filePath(QStringLiteral("conf/sub/ko20.ini"));
+    ASSERT_TRUE(writeProfileString(QStringLiteral("Einheiten"), QStringLiteral("BE"), QStringLiteral("1"), nested));
     ASSERT_TRUE(
-        writeProfileString(QStringLiteral("Einheiten"), QStringLiteral("BE"), QStringLiteral("1"), nested));
-    ASSERT_TRUE(writeProfileString(QStringLiteral("Einheiten"), QStringLiteral("Kalorien"),
-                                   QStringLiteral("0"), nested));
+        writeProfileString(QStringLiteral("Einheiten"), QStringLiteral("Kalorien"), QStringLiteral("0"), nested));
     QFile f(nested);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("[Einheiten]\nBE=1\nKalorien=0\n"));
@@ -200,7 +198,8 @@ TEST_F(Profile, UnreadableFileIsNotReplaced)
     put(kSample);
     QFile f(file());
     ASSERT_TRUE(f.setPermissions(QFileDevice::WriteOwner));
-    if (f.open(QIODevice::ReadOnly)) GTEST_SKIP() << "file permissions do not apply to this user";
+    if (f.open(QIODevice::ReadOnly))
+        GTEST_SKIP() << "file permissions do not apply to this user";
     EXPECT_EQ(get("Einheiten", "BE"), QStringLiteral("<default>"));
     EXPECT_FALSE(set("Einheiten", "BE", "1"));
     ASSERT_TRUE(f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
@@ -213,16 +212,15 @@ TEST(LocateIniFile, OptionThenEnvironmentThenConfigDirectory)
     const bool hadEnv = qEnvironmentVariableIsSet("KOSTMO_INI");
     qputenv("KOSTMO_INI", "/env/ko20.ini");
     const QString kostmo = QStringLiteral("kostmo");
-    EXPECT_EQ(locateIniFile({kostmo, QStringLiteral("--ini"), QStringLiteral("/a/b.ini")}),
-              QStringLiteral("/a/b.ini"));
+    EXPECT_EQ(locateIniFile({kostmo, QStringLiteral("--ini"), QStringLiteral("/a/b.ini")}), QStringLiteral("/a/b.ini"));
     EXPECT_EQ(locateIniFile({kostmo, QStringLiteral("--ini=/c/d.ini")}), QStringLiteral("/c/d.ini"));
     EXPECT_EQ(locateIniFile({kostmo}), QStringLiteral("/env/ko20.ini"));
     EXPECT_EQ(locateIniFile({kostmo, QStringLiteral("--ini")}), QStringLiteral("/env/ko20.ini"));
     qunsetenv("KOSTMO_INI");
-    EXPECT_EQ(locateIniFile({kostmo}),
-              QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
-                  .filePath(QStringLiteral("ko20.ini")));
-    if (hadEnv) qputenv("KOSTMO_INI", saved);
+    EXPECT_EQ(locateIniFile({kostmo}), QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+                                           .filePath(QStringLiteral("ko20.ini")));
+    if (hadEnv)
+        qputenv("KOSTMO_INI", saved);
 }
 
 } // namespace

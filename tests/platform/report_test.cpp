@@ -80,17 +80,25 @@ protected:
     QTemporaryDir m_dir;
 };
 
-#define SKIP_WITHOUT(text)                                                                                   \
-    if (!(text))                                                                                             \
+#define SKIP_WITHOUT(text)                                                                                             \
+    if (!(text))                                                                                                       \
     GTEST_SKIP() << "pdftotext is not installed"
 
 Row food(const QString& name, double kcal, double fat, const QVariant& cholesterol = 12.0)
 {
-    return {{nmdruck::Nahrungsmittel, name}, {nmdruck::Kcal, kcal},       {nmdruck::Fett, fat},
-            {nmdruck::Kohleh, 11.4},         {nmdruck::Kategorie, QStringLiteral("Gemüse")},
-            {nmdruck::Protein, 0.3},         {nmdruck::VitaminC, 12.0},   {nmdruck::VitaminE, 0.49},
-            {nmdruck::Kalium, 144.0},        {nmdruck::Calcium, 7.0},     {nmdruck::Magnesium, 5.0},
-            {nmdruck::Cholesterin, cholesterol}, {nmdruck::Menge, 125.0}};
+    return {{nmdruck::Nahrungsmittel, name},
+            {nmdruck::Kcal, kcal},
+            {nmdruck::Fett, fat},
+            {nmdruck::Kohleh, 11.4},
+            {nmdruck::Kategorie, QStringLiteral("Gemüse")},
+            {nmdruck::Protein, 0.3},
+            {nmdruck::VitaminC, 12.0},
+            {nmdruck::VitaminE, 0.49},
+            {nmdruck::Kalium, 144.0},
+            {nmdruck::Calcium, 7.0},
+            {nmdruck::Magnesium, 5.0},
+            {nmdruck::Cholesterin, cholesterol},
+            {nmdruck::Menge, 125.0}};
 }
 
 Row recipe(const QString& name, const QString& ingredient, const QString& preparation)
@@ -106,8 +114,8 @@ Row recipe(const QString& name, const QString& ingredient, const QString& prepar
           {rezepte::ingredientName(3), QStringLiteral("Kartoffeln")},
           {rezepte::ingredientAmount(3), 62.5},
           {rezepte::ingredientUnit(3), QStringLiteral("1,0 Portion")}};
-    const int values[] = {rezepte::Kcal,    rezepte::Fett,      rezepte::Kohleh,    rezepte::Proteine,
-                          rezepte::VitaminC, rezepte::VitaminE, rezepte::Kalium,    rezepte::Calcium,
+    const int values[] = {rezepte::Kcal,      rezepte::Fett,       rezepte::Kohleh, rezepte::Proteine,
+                          rezepte::VitaminC,  rezepte::VitaminE,   rezepte::Kalium, rezepte::Calcium,
                           rezepte::Magnesium, rezepte::Cholesterin};
     for (int i = 0; i < 10; ++i)
         r.push_back({values[i], 100.0 * (i + 1) + 0.3});
@@ -116,10 +124,9 @@ Row recipe(const QString& name, const QString& ingredient, const QString& prepar
 
 TEST_F(ReportTest, FoodListPrintsEveryRowInStoredOrderWithHeaderOnEveryPage)
 {
-    std::vector<Row> rows{food(QStringLiteral("Zwiebeln"), 28, 0.25),
-                          food(QStringLiteral("Äpfel, roh"), 52, 0.4, QVariant()),
-                          food(QStringLiteral("O'Neil's Pie"), 310.5, 17.0),
-                          food(QStringLiteral("<b>Fake</b> & Co"), 1, 1)};
+    std::vector<Row> rows{
+        food(QStringLiteral("Zwiebeln"), 28, 0.25), food(QStringLiteral("Äpfel, roh"), 52, 0.4, QVariant()),
+        food(QStringLiteral("O'Neil's Pie"), 310.5, 17.0), food(QStringLiteral("<b>Fake</b> & Co"), 1, 1)};
     for (int i = 1; i <= 40; ++i)
         rows.push_back(food(QStringLiteral("Füllung %1").arg(i, 2, 10, QLatin1Char('0')), i, i));
     const PrintJob j = job(makeDb(QStringLiteral("diaet.mdb"), nmdruck::definition(), rows), "nahdruck.rpt");
@@ -151,12 +158,11 @@ TEST_F(ReportTest, FoodListPrintsEveryRowInStoredOrderWithHeaderOnEveryPage)
 TEST_F(ReportTest, RecipePrintsOnlyTheSelectedRecipe)
 {
     const QString prep = QStringLiteral("Fleisch würfeln und anbraten.\r\nMit Brühe 2 Stunden schmoren.");
-    const QString db = makeDb(QStringLiteral("diaet.mdb"), rezepte::definition(),
-                              {recipe(QStringLiteral("Brien's Stew"), QStringLiteral("Lammfleisch"),
-                                      QStringLiteral("Anders.")),
-                               recipe(QStringLiteral("O'Brien's Stew"), QStringLiteral("Rind <mager>"), prep),
-                               recipe(QStringLiteral("Obstsalat"), QStringLiteral("Äpfel"),
-                                      QStringLiteral("Schneiden."))});
+    const QString db =
+        makeDb(QStringLiteral("diaet.mdb"), rezepte::definition(),
+               {recipe(QStringLiteral("Brien's Stew"), QStringLiteral("Lammfleisch"), QStringLiteral("Anders.")),
+                recipe(QStringLiteral("O'Brien's Stew"), QStringLiteral("Rind <mager>"), prep),
+                recipe(QStringLiteral("Obstsalat"), QStringLiteral("Äpfel"), QStringLiteral("Schneiden."))});
     const PrintJob j = job(db, "zub.rpt", ReportSelection{QStringLiteral("Name"), QStringLiteral("O'Brien's Stew")});
 
     int count = 0;
@@ -175,27 +181,29 @@ TEST_F(ReportTest, RecipePrintsOnlyTheSelectedRecipe)
 
 TEST_F(ReportTest, MealMasterCardShowsLinesHeadingsAndDirections)
 {
-    Row mm{{mmrezepte::Titel, QStringLiteral("Grüne Soße & Kartoffeln")},
-           {mmrezepte::Kategorien, QStringLiteral("Saucen, Hessen")},
-           {mmrezepte::Personen, 1},
-           {mmrezepte::Zubereitung,
-            QStringLiteral("Kräuter fein hacken.\r\n\r\n\r\n\r\nMit Schmand verrühren.\r\n\r\n")},
-           {mmrezepte::zutat(1), QStringLiteral("    300 g  Kräuter; gemischt")},
-           {mmrezepte::zutat(2), QStringLiteral("(SAUCE)")},
-           {mmrezepte::zutat(3), QStringLiteral("    200 g  Schmand")},
-           {mmrezepte::zutat(4), QStringLiteral("-----FILLING-----")},
-           {mmrezepte::zutat(5), QStringLiteral("      1 kg Kartoffeln")}};
-    Row other{{mmrezepte::Titel, QStringLiteral("Grüne Bohnen")}, {mmrezepte::Personen, 2},
-              {mmrezepte::Zubereitung, QStringLiteral("Kochen.")}, {mmrezepte::zutat(1), QStringLiteral("Bohnen")}};
+    Row mm{
+        {mmrezepte::Titel, QStringLiteral("Grüne Soße & Kartoffeln")},
+        {mmrezepte::Kategorien, QStringLiteral("Saucen, Hessen")},
+        {mmrezepte::Personen, 1},
+        {mmrezepte::Zubereitung, QStringLiteral("Kräuter fein hacken.\r\n\r\n\r\n\r\nMit Schmand verrühren.\r\n\r\n")},
+        {mmrezepte::zutat(1), QStringLiteral("    300 g  Kräuter; gemischt")},
+        {mmrezepte::zutat(2), QStringLiteral("(SAUCE)")},
+        {mmrezepte::zutat(3), QStringLiteral("    200 g  Schmand")},
+        {mmrezepte::zutat(4), QStringLiteral("-----FILLING-----")},
+        {mmrezepte::zutat(5), QStringLiteral("      1 kg Kartoffeln")}};
+    Row other{{mmrezepte::Titel, QStringLiteral("Grüne Bohnen")},
+              {mmrezepte::Personen, 2},
+              {mmrezepte::Zubereitung, QStringLiteral("Kochen.")},
+              {mmrezepte::zutat(1), QStringLiteral("Bohnen")}};
     const QString db = makeDb(QStringLiteral("mm.mdb"), mmrezepte::definition(), {other, mm});
     const PrintJob j =
         job(db, "mmzub.rpt", ReportSelection{QStringLiteral("Titel"), QStringLiteral("grüne soße & kartoffeln")});
 
     const auto text = printedText(j);
     SKIP_WITHOUT(text);
-    for (const char* seen : {"Grüne Soße & Kartoffeln", "Saucen, Hessen", "Ergibt: 1 Portion",
-                             "300 g Kräuter; gemischt",
-                             "SAUCE", "FILLING", "1 kg Kartoffeln", "Kräuter fein hacken.", "Mit Schmand verrühren."})
+    for (const char* seen :
+         {"Grüne Soße & Kartoffeln", "Saucen, Hessen", "Ergibt: 1 Portion", "300 g Kräuter; gemischt", "SAUCE",
+          "FILLING", "1 kg Kartoffeln", "Kräuter fein hacken.", "Mit Schmand verrühren."})
         EXPECT_TRUE(text->contains(QString::fromUtf8(seen))) << seen;
     for (const char* hidden : {"Portionen", "(SAUCE)", "-----FILLING", "Bohnen", "Kochen."})
         EXPECT_FALSE(text->contains(QString::fromUtf8(hidden))) << hidden;
@@ -221,7 +229,8 @@ TEST_F(ReportTest, FailuresPrintNothing)
         {"missing table", job(db, "nahdruck.rpt")},
         {"missing layout", job(db, "gibtsnicht.rpt", byName)},
         {"layout without table line", PrintJob{db, bad.fileName(), byName, {}}},
-        {"selection matches nothing", job(db, "zub.rpt", ReportSelection{QStringLiteral("Name"), QStringLiteral("Sup*")})},
+        {"selection matches nothing",
+         job(db, "zub.rpt", ReportSelection{QStringLiteral("Name"), QStringLiteral("Sup*")})},
         {"selection on an unknown field",
          job(db, "zub.rpt", ReportSelection{QStringLiteral("Titel"), QStringLiteral("Suppe")})},
         {"empty table", job(emptyDb, "nahdruck.rpt")},
@@ -289,7 +298,8 @@ public:
     void setBusy(bool) override {}
 
 private:
-    template <typename T> T unexpected(T value)
+    template <typename T>
+    T unexpected(T value)
     {
         ADD_FAILURE() << "unexpected dialog";
         return value;

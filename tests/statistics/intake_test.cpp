@@ -68,8 +68,8 @@ TEST_F(Intake, AppendWritesEveryPositionAndLeavesPositionThreeEmpty)
     appendIntake(*ctx, IntakeEntry{QStringLiteral("Apfel  150 g"), v, QStringLiteral("Stück"), QStringLiteral("1,5"),
                                    QStringLiteral("Anna"), QStringLiteral("22-12-26")});
     // An amount longer than its field is left out; the record is still written.
-    appendIntake(*ctx, IntakeEntry{QStringLiteral("Saft  200 g"), v, QStringLiteral("Liter"), QString(60, QLatin1Char('9')),
-                                   QStringLiteral("Anna"), QStringLiteral("22-12-26")});
+    appendIntake(*ctx, IntakeEntry{QStringLiteral("Saft  200 g"), v, QStringLiteral("Liter"),
+                                   QString(60, QLatin1Char('9')), QStringLiteral("Anna"), QStringLiteral("22-12-26")});
 
     auto db = Database::open(env.path(QStringLiteral("kostat.mdb")));
     auto t = db->openTable(QString::fromLatin1(statistiktabelle::kTable));
@@ -123,17 +123,17 @@ TEST_F(Intake, DateRunsFollowStoredOrderOfTheCurrentUser)
 
     eat("a", "Anna", "01-03-26");
     eat("b", "Anna", "01-03-26");
-    eat("c", "Bert", "02-03-26");  // another user's record does not split a run
+    eat("c", "Bert", "02-03-26"); // another user's record does not split a run
     eat("d", "Anna", "01-03-26");
     eat("e", "Anna", "02-03-26");
-    eat("f", "Anna", "01-03-26");  // the same date again after another one: listed again
+    eat("f", "Anna", "01-03-26"); // the same date again after another one: listed again
     eat("g", "Bert", "05-03-26");
-    EXPECT_EQ(dateRuns(*ctx), (QStringList{QStringLiteral("01-03-26"), QStringLiteral("02-03-26"),
-                                           QStringLiteral("01-03-26")}));
+    EXPECT_EQ(dateRuns(*ctx),
+              (QStringList{QStringLiteral("01-03-26"), QStringLiteral("02-03-26"), QStringLiteral("01-03-26")}));
 
     const DayTotals day = dayTotals(*ctx, QStringLiteral("01-03-26"));
-    EXPECT_EQ(day.entries, (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("d"),
-                                        QStringLiteral("f")}));
+    EXPECT_EQ(day.entries,
+              (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("d"), QStringLiteral("f")}));
     EXPECT_DOUBLE_EQ(day.totals[Nutrient::Energy], 400);
     EXPECT_DOUBLE_EQ(day.totals[Nutrient::Cholesterol], 60);
     EXPECT_TRUE(dayTotals(*ctx, QStringLiteral("05-03-26")).entries.isEmpty());
@@ -145,12 +145,17 @@ TEST_F(Intake, StatisticsViewIsTheRunsAndTheLastDay)
 
     struct Case {
         const char* name;
-        std::vector<std::pair<const char*, const char*>> records;  // user, date
+        std::vector<std::pair<const char*, const char*>> records; // user, date
         int lastDayEntries;
     };
     const Case cases[] = {
-        {"last run only, other users between", {{"Anna", "01-03-26"}, {"Anna", "02-03-26"}, {"Bert", "02-03-26"},
-                                                {"Anna", "02-03-26"}, {"Bert", "03-03-26"}, {"Anna", "02-03-26"}},
+        {"last run only, other users between",
+         {{"Anna", "01-03-26"},
+          {"Anna", "02-03-26"},
+          {"Bert", "02-03-26"},
+          {"Anna", "02-03-26"},
+          {"Bert", "03-03-26"},
+          {"Anna", "02-03-26"}},
          3},
         {"last date also earlier", {{"Anna", "02-03-26"}, {"Anna", "01-03-26"}, {"Anna", "02-03-26"}}, 2},
         {"single record", {{"Anna", "05-03-26"}}, 1},
@@ -177,8 +182,8 @@ TEST_F(Intake, StatisticsViewIsTheRunsAndTheLastDay)
 
 TEST_F(Intake, IdenticalEntriesChooseAndDeleteTheFirstOfTheCurrentUser)
 {
-    eat("Apfel  100 g", "Bert", "03-03-26", scaled(7));  // earlier, but another user's
-    eat("Apfel  100 g", "Anna", "02-03-26", scaled(5));  // other day
+    eat("Apfel  100 g", "Bert", "03-03-26", scaled(7)); // earlier, but another user's
+    eat("Apfel  100 g", "Anna", "02-03-26", scaled(5)); // other day
     eat("Apfel  100 g", "Anna", "03-03-26", scaled(1));
     eat("Brot  50 g", "Anna", "03-03-26", scaled(3));
     eat("Apfel  100 g", "Anna", "03-03-26", scaled(2));
@@ -189,8 +194,9 @@ TEST_F(Intake, IdenticalEntriesChooseAndDeleteTheFirstOfTheCurrentUser)
     EXPECT_FALSE(entryValues(*ctx, day, QStringLiteral("Birne")).has_value());
 
     EXPECT_TRUE(deleteEntry(*ctx, day, apple));
-    EXPECT_EQ(stored(), (QStringList{QStringLiteral("Apfel  100 g|Bert|03-03-26"), QStringLiteral("Apfel  100 g|Anna|02-03-26"),
-                                     QStringLiteral("Brot  50 g|Anna|03-03-26"), QStringLiteral("Apfel  100 g|Anna|03-03-26")}));
+    EXPECT_EQ(stored(),
+              (QStringList{QStringLiteral("Apfel  100 g|Bert|03-03-26"), QStringLiteral("Apfel  100 g|Anna|02-03-26"),
+                           QStringLiteral("Brot  50 g|Anna|03-03-26"), QStringLiteral("Apfel  100 g|Anna|03-03-26")}));
     EXPECT_EQ(entryValues(*ctx, day, apple), scaled(2));
     EXPECT_TRUE(deleteEntry(*ctx, day, apple));
     EXPECT_FALSE(deleteEntry(*ctx, day, apple));
@@ -210,9 +216,9 @@ TEST_F(Intake, DeleteMonthRemovesThatMonthOfEveryUser)
         {"Januar", "95", {"a|Anna|15-01-95", "b|Bert|31-01-95"}},
         {"März", "1995", {"c|Anna|15-03-95"}},
         {"Dezember", "2026", {"f|Anna|24-12-26"}},
-        {"januar", "1995", {}},  // not one of the names
+        {"januar", "1995", {}}, // not one of the names
         {"Jänner", "1995", {}},
-        {"Januar", "19?5", {}},  // typed wildcards are no wildcards
+        {"Januar", "19?5", {}}, // typed wildcards are no wildcards
         {"Januar", "*", {}},
         {"Januar", "", {}},
     };

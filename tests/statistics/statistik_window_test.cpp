@@ -108,8 +108,9 @@ TEST_F(StatistikWindow, UserWithoutRecordsSeesEmptyListsAndZeros)
         EXPECT_EQ(total(n)->text(), QStringLiteral("0"));
         EXPECT_EQ(entry(n)->text(), QStringLiteral("0"));
     }
-    const char* captions[] = {"kcal",         "Fett in g",       "Kohleh. in g", "Proteine in g",  "Vitamin C in mg",
-                              "Vitamin E in mg", "Kalium in mg", "Calcium in mg", "Magnesium in mg", "Cholesterin in mg"};
+    const char* captions[] = {
+        "kcal",         "Fett in g",     "Kohleh. in g",    "Proteine in g",    "Vitamin C in mg", "Vitamin E in mg",
+        "Kalium in mg", "Calcium in mg", "Magnesium in mg", "Cholesterin in mg"};
     for (Nutrient n : kAllNutrients)
         EXPECT_EQ(caption(n)->text(), QString::fromUtf8(captions[index(n)]));
     EXPECT_EQ(child<QPushButton>("Command3D2")->text(), QStringLiteral("Statistik schließen"));
@@ -128,12 +129,12 @@ TEST_F(StatistikWindow, ListsRunsOfDatesAndShowsTheLastDay)
     eat("Ei  60 g", "Anna", "01-03-26", values({90, 6.5, 0.5, 7.5, 0, 1, 80, 30, 7, 240}));
     window->fill();
 
-    EXPECT_EQ(texts(dates()), (QStringList{QStringLiteral("01-03-26"), QStringLiteral("02-03-26"),
-                                           QStringLiteral("01-03-26")}));
+    EXPECT_EQ(texts(dates()),
+              (QStringList{QStringLiteral("01-03-26"), QStringLiteral("02-03-26"), QStringLiteral("01-03-26")}));
     EXPECT_EQ(dates()->currentRow(), 2);
     // The last date is 01-03-26: every record of that date, from both runs.
-    EXPECT_EQ(texts(entries()), (QStringList{QStringLiteral("Apfel  100 g"), QStringLiteral("Brot  50 g"),
-                                             QStringLiteral("Ei  60 g")}));
+    EXPECT_EQ(texts(entries()),
+              (QStringList{QStringLiteral("Apfel  100 g"), QStringLiteral("Brot  50 g"), QStringLiteral("Ei  60 g")}));
     EXPECT_EQ(total(Nutrient::Energy)->text(), QStringLiteral("260,0"));
     EXPECT_EQ(total(Nutrient::Fat)->text(), QStringLiteral("7,5"));
     EXPECT_EQ(total(Nutrient::Carbohydrates)->text(), QStringLiteral("35,5"));
@@ -167,9 +168,8 @@ TEST_F(StatistikWindow, MarksTotalsAndEntriesAgainstTheDailyReference)
     const Case cases[] = {
         {"0", 250, kDarkRed, "250,0"},  // grams: a target missed
         {"1", 250, kDarkGreen, "20,8"}, // bread units: below the limit
-        {"0", 300, kDarkGreen, "300,0"},
-        {"1", 300, kDarkRed, "25,0"},
-        {"0", 268, kDarkGreen, "268,0"},  // equal is green
+        {"0", 300, kDarkGreen, "300,0"}, {"1", 300, kDarkRed, "25,0"},
+        {"0", 268, kDarkGreen, "268,0"}, // equal is green
         {"1", 268, kDarkGreen, "22,3"},
     };
     for (const Case& c : cases) {
@@ -181,14 +181,13 @@ TEST_F(StatistikWindow, MarksTotalsAndEntriesAgainstTheDailyReference)
         eat("Nudeln", "Anna", "05-03-26", values({2000, 60, c.carbs / 2, 40, 80, 12, 1000, 900, 100, 300}));
         eat("Nudeln", "Anna", "05-03-26", values({0, 0, c.carbs / 2, 0, 0, 0, 0, 0, 0, 0}));
         window->fill();
-        EXPECT_EQ(caption(Nutrient::Carbohydrates)->text(),
-                  QString::fromUtf8(*c.be == '1' ? "BE" : "Kohleh. in g"));
+        EXPECT_EQ(caption(Nutrient::Carbohydrates)->text(), QString::fromUtf8(*c.be == '1' ? "BE" : "Kohleh. in g"));
         EXPECT_EQ(total(Nutrient::Carbohydrates)->text(), QString::fromUtf8(c.carbText));
         EXPECT_EQ(colour(total(Nutrient::Carbohydrates)), c.carbColour);
-        EXPECT_EQ(colour(total(Nutrient::Energy)), kDarkGreen);    // equal to its limit
-        EXPECT_EQ(colour(total(Nutrient::Fat)), kDarkRed);         // above its limit
-        EXPECT_EQ(colour(total(Nutrient::Protein)), kDarkRed);     // below its target
-        EXPECT_EQ(colour(total(Nutrient::VitaminC)), kDarkGreen);  // above its target
+        EXPECT_EQ(colour(total(Nutrient::Energy)), kDarkGreen);   // equal to its limit
+        EXPECT_EQ(colour(total(Nutrient::Fat)), kDarkRed);        // above its limit
+        EXPECT_EQ(colour(total(Nutrient::Protein)), kDarkRed);    // below its target
+        EXPECT_EQ(colour(total(Nutrient::VitaminC)), kDarkGreen); // above its target
         EXPECT_EQ(colour(total(Nutrient::Potassium)), kDarkRed);
         EXPECT_EQ(colour(total(Nutrient::Cholesterol)), kDarkGreen);
     }
@@ -241,7 +240,7 @@ TEST_F(StatistikWindow, IdenticalEntriesShowAndDeleteTheFirst)
     EXPECT_EQ(msg.buttons, MsgButtons::Ok);
     EXPECT_EQ(entries()->count(), 3);
 
-    entries()->setCurrentRow(2);  // the second "Apfel" shows the first one's values
+    entries()->setCurrentRow(2); // the second "Apfel" shows the first one's values
     EXPECT_EQ(entry(Nutrient::Energy)->text(), QStringLiteral("50,0"));
     EXPECT_EQ(entry(Nutrient::Fat)->text(), QStringLiteral("1,0"));
 

@@ -45,8 +45,9 @@ public:
 
     // Direct writes into the installed databases.
     void addFood(const FoodRow& food);
-    void addUser(const QString& name, const Naehrwerte& reference, const QString& activity = QStringLiteral("Leichtarbeiter"),
-                 const QString& age = QStringLiteral("30"), const QString& sex = QStringLiteral("weiblich"));
+    void addUser(const QString& name, const Naehrwerte& reference,
+                 const QString& activity = QStringLiteral("Leichtarbeiter"), const QString& age = QStringLiteral("30"),
+                 const QString& sex = QStringLiteral("weiblich"));
     void setCurrentUser(const QString& name);
     // Writes a key of ko20.ini.
     void setIni(const QString& section, const QString& key, const QString& value);
