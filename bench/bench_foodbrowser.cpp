@@ -1,9 +1,9 @@
 // The food browser's everyday path with 10,000 foods and 200,000 intake records: opening, a search
 // that lists every food, showing a food, typing a quantity and eating.
-#include "app/install.h"
 #include "app/ui/kostmoapp.h"
 #include "app/ui/mainwindow.h"
 #include "app/usertables.h"
+#include "bench/benchdata.h"
 #include "nutrition/foodsearch.h"
 #include "nutrition/kaltab.h"
 #include "nutrition/ui/foodbrowser.h"
@@ -28,76 +28,6 @@ using namespace kostmo;
 
 namespace {
 
-const char* kWords[] = {"Apfel",  "Birne", "Brot",    "Käse",  "Milch",  "Reis", "Nudeln", "Huhn", "Rind",   "Lachs",
-                        "Tomate", "Gurke", "Joghurt", "Quark", "Kuchen", "Saft", "Wurst",  "Ei",   "Bohnen", "Linsen"};
-const char* kForms[] = {"roh", "gekocht", "gebraten", "getrocknet", "frisch", "tiefgekühlt", "Vollkorn", "fettarm"};
-
-void fill(const QString& dir, const QDate& today)
-{
-    auto main = Database::open(dir + QStringLiteral("/diaet.mdb"));
-    {
-        Transaction tx(*main);
-        auto foods = main->openTable(QString::fromLatin1(kaltab::kTable));
-        std::mt19937 rng(11);
-        for (int i = 0; i < 10000; ++i) {
-            foods->addNew();
-            foods->setValue(kaltab::Nahrungsmittel,
-                            QStringLiteral("%1 %2 %3")
-                                .arg(QString::fromUtf8(kWords[rng() % 20]), QString::fromUtf8(kForms[rng() % 8]))
-                                .arg(i));
-            for (Nutrient n : kAllNutrients)
-                foods->setValue(kaltabPosition(n), double(rng() % 5000) / 10.0);
-            foods->setValue(kaltab::Kategorie, QStringLiteral("Obst"));
-            foods->setValue(kaltab::Einheit, i % 10 ? QStringLiteral("Stück") : QStringLiteral("Liter"));
-            foods->setValue(kaltab::Menge, i % 10 ? 150.0 : 0.25);
-            foods->update();
-        }
-        tx.commit();
-    }
-    auto users = Database::open(dir + QStringLiteral("/kostat.mdb"));
-    Transaction tx(*users);
-    auto ud = users->openTable(QString::fromLatin1(userdaten::kTable));
-    const QStringList names = {QStringLiteral("Anna"), QStringLiteral("Bert"), QStringLiteral("Clara"),
-                               QStringLiteral("Dieter"), QStringLiteral("Eva")};
-    for (const QString& n : names) {
-        ud->addNew();
-        ud->setValue(userdaten::Name, n);
-        for (Nutrient nut : kAllNutrients)
-            ud->setValue(userdatenPosition(nut), 100.0);
-        ud->setValue(userdaten::Taetigkeit, QStringLiteral("Leichtarbeiter"));
-        ud->setValue(userdaten::Alter, QStringLiteral("30"));
-        ud->setValue(userdaten::Geschlecht, QStringLiteral("weiblich"));
-        ud->update();
-    }
-    auto kb = users->openTable(QString::fromLatin1(kobenutzer::kTable));
-    kb->addNew();
-    kb->setValue(kobenutzer::Name, names[0]);
-    kb->update();
-    // About eleven years of records, 50 a day; the last day is today.
-    auto intake = users->openTable(QString::fromLatin1(statistiktabelle::kTable));
-    QDate day = today.addDays(-4000);
-    for (int i = 0; i < 200000; ++i) {
-        if (i % 50 == 0)
-            day = day.addDays(1);
-        intake->addNew();
-        intake->setValue(statistiktabelle::Nahrungsmittel, QStringLiteral("Speise %1  150 g").arg(i % 300));
-        for (Nutrient n : kAllNutrients)
-            intake->setValue(statistikPosition(n), 12.5);
-        intake->setValue(statistiktabelle::Einheit, QStringLiteral("Stück"));
-        intake->setValue(statistiktabelle::Menge, QStringLiteral("150"));
-        intake->setValue(statistiktabelle::User, names[i % 5]);
-        intake->setValue(statistiktabelle::Datum, day.toString(QStringLiteral("dd-MM-yy")));
-        intake->update();
-    }
-    tx.commit();
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 double measure(int runs, const std::function<void()>& work)
 {
     std::vector<double> times;
@@ -108,7 +38,7 @@ double measure(int runs, const std::function<void()>& work)
         QApplication::processEvents();
         times.push_back(t.nsecsElapsed() / 1e6);
     }
-    return median(times);
+    return bench::median(times);
 }
 
 } // namespace
@@ -133,7 +63,14 @@ int main(int argc, char** argv)
         main->openRecordset(QString::fromLatin1(kaltab::kTable))->removeAll();
     }
     FixedClock clock(QDate::currentDate());
-    fill(dir, clock.today());
+    {
+        auto main = Database::open(dir + QStringLiteral("/diaet.mdb"));
+        bench::addFoods(*main, 10000, 11);
+        auto users = Database::open(dir + QStringLiteral("/kostat.mdb"));
+        bench::addUsers(*users);
+        // About eleven years of records, 50 a day; the last day is today.
+        bench::addIntake(*users, 200000, clock.today().addDays(-4000));
+    }
 
     ScriptedDialogs dialogs;
     dialogs.setFailureHandler([](const QString& why) { std::fprintf(stderr, "dialog: %s\n", qPrintable(why)); });

@@ -1,8 +1,8 @@
 // Start-up to the main window and the food search, with 10,000 foods and 200,000 intake records.
-#include "app/install.h"
 #include "app/ui/kostmoapp.h"
 #include "app/ui/mainwindow.h"
 #include "app/usertables.h"
+#include "bench/benchdata.h"
 #include "nutrition/foodsearch.h"
 #include "nutrition/kaltab.h"
 #include "platform/database.h"
@@ -21,79 +21,6 @@
 
 using namespace kostmo;
 
-namespace {
-
-const char* kWords[] = {"Apfel",  "Birne", "Brot",    "Käse",  "Milch",  "Reis", "Nudeln", "Huhn", "Rind",   "Lachs",
-                        "Tomate", "Gurke", "Joghurt", "Quark", "Kuchen", "Saft", "Wurst",  "Ei",   "Bohnen", "Linsen"};
-const char* kForms[] = {"roh", "gekocht", "gebraten", "getrocknet", "frisch", "tiefgekühlt", "Vollkorn", "fettarm"};
-
-void fill(const QString& dir)
-{
-    auto main = Database::open(dir + QStringLiteral("/diaet.mdb"));
-    {
-        Transaction tx(*main);
-        auto foods = main->openTable(QString::fromLatin1(kaltab::kTable));
-        std::mt19937 rng(7);
-        for (int i = 0; i < 10000; ++i) {
-            foods->addNew();
-            foods->setValue(kaltab::Nahrungsmittel,
-                            QStringLiteral("%1 %2 %3")
-                                .arg(QString::fromUtf8(kWords[rng() % 20]), QString::fromUtf8(kForms[rng() % 8]))
-                                .arg(i));
-            for (int pos : {1, 2, 3, 5, 6, 7, 8, 9, 10, 12})
-                foods->setValue(pos, double(rng() % 5000) / 10.0);
-            foods->setValue(kaltab::Kategorie, QStringLiteral("Sonstige"));
-            foods->setValue(kaltab::Einheit, QStringLiteral("Portion"));
-            foods->setValue(kaltab::Menge, 100.0);
-            foods->update();
-        }
-        tx.commit();
-    }
-    auto users = Database::open(dir + QStringLiteral("/kostat.mdb"));
-    Transaction tx(*users);
-    auto ud = users->openTable(QString::fromLatin1(userdaten::kTable));
-    const QStringList names = {QStringLiteral("Anna"), QStringLiteral("Bert"), QStringLiteral("Clara"),
-                               QStringLiteral("Dieter"), QStringLiteral("Eva")};
-    for (const QString& n : names) {
-        ud->addNew();
-        ud->setValue(userdaten::Name, n);
-        for (int pos : {1, 2, 3, 4, 5, 6, 7, 8, 12, 13})
-            ud->setValue(pos, 100.0);
-        ud->setValue(userdaten::Taetigkeit, QStringLiteral("Leichtarbeiter"));
-        ud->setValue(userdaten::Alter, QStringLiteral("30"));
-        ud->setValue(userdaten::Geschlecht, QStringLiteral("weiblich"));
-        ud->update();
-    }
-    auto kb = users->openTable(QString::fromLatin1(kobenutzer::kTable));
-    kb->addNew();
-    kb->setValue(kobenutzer::Name, names[0]);
-    kb->update();
-    auto intake = users->openTable(QString::fromLatin1(statistiktabelle::kTable));
-    QDate day(2015, 1, 1);
-    for (int i = 0; i < 200000; ++i) {
-        if (i % 50 == 0)
-            day = day.addDays(1);
-        intake->addNew();
-        intake->setValue(statistiktabelle::Nahrungsmittel, QStringLiteral("Speise %1  150 g").arg(i % 300));
-        for (int pos : {1, 2, 4, 5, 6, 7, 8, 9, 10, 15})
-            intake->setValue(pos, 12.5);
-        intake->setValue(statistiktabelle::Einheit, QStringLiteral("Portion"));
-        intake->setValue(statistiktabelle::Menge, QStringLiteral("150"));
-        intake->setValue(statistiktabelle::User, names[i % 5]);
-        intake->setValue(statistiktabelle::Datum, day.toString(QStringLiteral("dd-MM-yy")));
-        intake->update();
-    }
-    tx.commit();
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-} // namespace
-
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -102,21 +29,21 @@ int main(int argc, char** argv)
     QTemporaryDir tmp;
     const QString dir = tmp.filePath(QStringLiteral("programm"));
     const QString ini = tmp.filePath(QStringLiteral("ko20.ini"));
-    QString error;
-    if (!installProgram(dir, ini, &error)) {
-        std::fprintf(stderr, "install failed: %s\n", qPrintable(error));
+    if (!bench::installEmpty(dir, ini))
         return 1;
-    }
-    {
-        auto main = Database::open(dir + QStringLiteral("/diaet.mdb"));
-        main->openRecordset(QString::fromLatin1(kaltab::kTable))->removeAll();
-    }
     QElapsedTimer fillTimer;
     fillTimer.start();
-    fill(dir);
+    {
+        auto main = Database::open(dir + QStringLiteral("/diaet.mdb"));
+        bench::addFoods(*main, 10000, 7);
+        auto users = Database::open(dir + QStringLiteral("/kostat.mdb"));
+        bench::addUsers(*users);
+        bench::addIntake(*users, 200000, QDate(2015, 1, 1));
+    }
     std::printf("data: 10000 foods, 200000 intake records of 5 users (written in %.0f ms)\n",
                 double(fillTimer.elapsed()));
 
+    QString error;
     ScriptedDialogs dialogs;
     RecordingHelpViewer help;
     RecordingReportEngine reports;
@@ -137,7 +64,7 @@ int main(int argc, char** argv)
         starts.push_back(t.nsecsElapsed() / 1e6);
     }
     std::printf("start-up to main window: first %.1f ms, median of %zu %.1f ms (budget 300 ms)\n", starts.front(),
-                starts.size(), median(starts));
+                starts.size(), bench::median(starts));
 
     AppContext& ctx = program->context();
     struct Query {
@@ -162,7 +89,7 @@ int main(int argc, char** argv)
         }
         std::printf("food search \"%s\" (Autojoker %s%s%s): %lld hits, median %.2f ms (budget 20 ms)\n", q.text,
                     q.autojoker, q.sort ? ", sorted " : "", q.sort ? q.sort : "", static_cast<long long>(hits),
-                    median(times));
+                    bench::median(times));
     }
     return 0;
 }

@@ -1,7 +1,7 @@
 // Statistics window fill and today's totals with 200,000 intake records of five users.
-#include "app/install.h"
 #include "app/startup.h"
 #include "app/usertables.h"
+#include "bench/benchdata.h"
 #include "platform/database.h"
 #include "platform/helpviewer.h"
 #include "platform/report.h"
@@ -26,31 +26,14 @@ using namespace kostmo;
 namespace {
 
 constexpr int kRecords = 200000;
-const QStringList kUsers = {QStringLiteral("Anna"), QStringLiteral("Bert"), QStringLiteral("Clara"),
-                            QStringLiteral("Dieter"), QStringLiteral("Eva")};
 const char* kFoods[] = {"Apfel", "Brot", "Käse", "Milch", "Reis", "Nudeln", "Huhn", "Lachs", "Tomate", "Joghurt"};
 
 // Ten records per user and day, the users' meals interleaved as they are eaten; returns the last date.
 QString fill(const QString& dir)
 {
     auto users = Database::open(dir + QStringLiteral("/kostat.mdb"));
+    bench::addUsers(*users);
     Transaction tx(*users);
-    auto ud = users->openTable(QString::fromLatin1(userdaten::kTable));
-    for (const QString& n : kUsers) {
-        ud->addNew();
-        ud->setValue(userdaten::Name, n);
-        for (Nutrient nu : kAllNutrients)
-            ud->setValue(userdatenPosition(nu), 100.0);
-        ud->setValue(userdaten::Taetigkeit, QStringLiteral("Leichtarbeiter"));
-        ud->setValue(userdaten::Alter, QStringLiteral("30"));
-        ud->setValue(userdaten::Geschlecht, QStringLiteral("weiblich"));
-        ud->update();
-    }
-    auto kb = users->openTable(QString::fromLatin1(kobenutzer::kTable));
-    kb->addNew();
-    kb->setValue(kobenutzer::Name, kUsers[0]);
-    kb->update();
-
     auto intake = users->openTable(QString::fromLatin1(statistiktabelle::kTable));
     std::mt19937 rng(11);
     QDate day(2014, 1, 1);
@@ -67,30 +50,12 @@ QString fill(const QString& dir)
             intake->setValue(statistikPosition(n), double(rng() % 1000) / 10.0);
         intake->setValue(statistiktabelle::Einheit, QStringLiteral("Portion"));
         intake->setValue(statistiktabelle::Menge, QStringLiteral("150"));
-        intake->setValue(statistiktabelle::User, kUsers[int(rng() % 5)]);
+        intake->setValue(statistiktabelle::User, bench::kUsers[int(rng() % 5)]);
         intake->setValue(statistiktabelle::Datum, date);
         intake->update();
     }
     tx.commit();
     return date;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-double timed(int runs, const std::function<void()>& work)
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        work();
-        times.push_back(t.nsecsElapsed() / 1e6);
-    }
-    return median(times);
 }
 
 } // namespace
@@ -112,7 +77,7 @@ int main(int argc, char** argv)
     fillTimer.start();
     const QString lastDate = fill(dir);
     std::printf("data: %d intake records of %lld users (written in %.0f ms)\n", kRecords,
-                static_cast<long long>(kUsers.size()), double(fillTimer.elapsed()));
+                static_cast<long long>(bench::kUsers.size()), double(fillTimer.elapsed()));
 
     ScriptedDialogs dialogs;
     RecordingHelpViewer help;
@@ -128,7 +93,7 @@ int main(int argc, char** argv)
 
     Statistik window(ctx);
     window.resize(760, 360);
-    const double fillMs = timed(15, [&] {
+    const double fillMs = bench::timed(15, [&] {
         window.fill();
         QApplication::processEvents();
     });
@@ -138,17 +103,17 @@ int main(int argc, char** argv)
                 dates, entries);
 
     QStringList runs;
-    const double runsMs = timed(15, [&] { runs = dateRuns(ctx); });
+    const double runsMs = bench::timed(15, [&] { runs = dateRuns(ctx); });
     std::printf("  date runs of the current user: median %.1f ms (%lld runs)\n", runsMs,
                 static_cast<long long>(runs.size()));
-    const double viewMs = timed(15, [&] { statisticsView(ctx); });
+    const double viewMs = bench::timed(15, [&] { statisticsView(ctx); });
     std::printf("  date runs with the last day's totals: median %.1f ms\n", viewMs);
-    const double dayMs = timed(15, [&] { dayTotals(ctx, lastDate); });
+    const double dayMs = bench::timed(15, [&] { dayTotals(ctx, lastDate); });
     std::printf("day totals of a chosen date (List1 click): median %.1f ms\n", dayMs);
-    const double todayMs = timed(15, [&] { todaysTotals(ctx); });
+    const double todayMs = bench::timed(15, [&] { todaysTotals(ctx); });
     std::printf("today's totals: median %.1f ms\n", todayMs);
     QStringList years;
-    const double yearsMs = timed(7, [&] { years = storedYears(ctx); });
+    const double yearsMs = bench::timed(7, [&] { years = storedYears(ctx); });
     std::printf("years of every record (group dialog): median %.1f ms (%lld years)\n", yearsMs,
                 static_cast<long long>(years.size()));
     return 0;
