@@ -532,16 +532,20 @@ void MainWindow::compactDatabaseCommand()
 
 // ---- users ---------------------------------------------------------------------------------
 
+QStringList MainWindow::listedUserNames()
+{
+    try {
+        return userNames(m_ctx);
+    } catch (const DbError& e) {
+        showDbError(e.message());
+        return {};
+    }
+}
+
 void MainWindow::switchUserCommand()
 {
     closeModule(Module::Statistics);
-    QStringList names;
-    try {
-        names = userNames(m_ctx);
-    } catch (const DbError& e) {
-        showDbError(e.message());
-        return;
-    }
+    const QStringList names = listedUserNames();
     if (names.isEmpty())
         return;
     auto* list = qobject_cast<UserListWindow*>(m_userList.data());
@@ -640,13 +644,7 @@ void MainWindow::deleteUserCommand()
 
 void MainWindow::showUsersCommand()
 {
-    QStringList names;
-    try {
-        names = userNames(m_ctx);
-    } catch (const DbError& e) {
-        showDbError(e.message());
-        return;
-    }
+    const QStringList names = listedUserNames();
     if (names.isEmpty())
         return;
     auto* show = qobject_cast<UserShowWindow*>(m_userShow.data());

@@ -112,6 +112,8 @@ private:
 
     void recordCurrentUser();
     void showDbError(const QString& text);
+    // Every user's name in stored order; a database failure is shown and gives none.
+    QStringList listedUserNames();
 
     AppContext& m_ctx;
     QMdiArea* m_mdi = nullptr;
