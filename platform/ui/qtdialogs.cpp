@@ -57,6 +57,26 @@ std::optional<QString> runFileDialog(const FileRequest& request, QFileDialog::Ac
     return files.front();
 }
 
+// The normal pointer over a dialog shown while the program is busy.
+class NormalPointer {
+public:
+    explicit NormalPointer(int busy) : m_on(busy > 0)
+    {
+        if (m_on)
+            QApplication::setOverrideCursor(Qt::ArrowCursor);
+    }
+    ~NormalPointer()
+    {
+        if (m_on)
+            QApplication::restoreOverrideCursor();
+    }
+    NormalPointer(const NormalPointer&) = delete;
+    NormalPointer& operator=(const NormalPointer&) = delete;
+
+private:
+    bool m_on;
+};
+
 } // namespace
 
 QStringList qtFilters(const QString& filter)
@@ -85,6 +105,7 @@ QStringList qtFilters(const QString& filter)
 
 MsgResult QtDialogs::message(const QString& text, const QString& title, MsgIcon icon, MsgButtons buttons)
 {
+    NormalPointer pointer(m_busy);
     QMessageBox::StandardButtons qtButtons = QMessageBox::Ok;
     QMessageBox::StandardButton escape = QMessageBox::Ok;
     switch (buttons) {
@@ -131,6 +152,7 @@ MsgResult QtDialogs::message(const QString& text, const QString& title, MsgIcon 
 
 std::optional<QString> QtDialogs::input(const QString& prompt, const QString& title, const QString& defaultText)
 {
+    NormalPointer pointer(m_busy);
     bool ok = false;
     const QString text = QInputDialog::getText(dialogParent(), title, prompt, QLineEdit::Normal, defaultText, &ok);
     if (!ok)
@@ -140,16 +162,19 @@ std::optional<QString> QtDialogs::input(const QString& prompt, const QString& ti
 
 std::optional<QString> QtDialogs::openFile(const FileRequest& request)
 {
+    NormalPointer pointer(m_busy);
     return runFileDialog(request, QFileDialog::AcceptOpen);
 }
 
 std::optional<QString> QtDialogs::saveFile(const FileRequest& request)
 {
+    NormalPointer pointer(m_busy);
     return runFileDialog(request, QFileDialog::AcceptSave);
 }
 
 bool QtDialogs::printerSetup(PrinterChoice& choice)
 {
+    NormalPointer pointer(m_busy);
     QPrinter printer;
     if (!choice.pdfFile.isEmpty()) {
         printer.setOutputFormat(QPrinter::PdfFormat);
