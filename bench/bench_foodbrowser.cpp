@@ -53,15 +53,8 @@ int main(int argc, char** argv)
     QTemporaryDir tmp;
     const QString dir = tmp.filePath(QStringLiteral("programm"));
     const QString ini = tmp.filePath(QStringLiteral("ko20.ini"));
-    QString error;
-    if (!installProgram(dir, ini, &error)) {
-        std::fprintf(stderr, "install failed: %s\n", qPrintable(error));
+    if (!bench::installEmpty(dir, ini))
         return 1;
-    }
-    {
-        auto main = Database::open(dir + QStringLiteral("/diaet.mdb"));
-        main->openRecordset(QString::fromLatin1(kaltab::kTable))->removeAll();
-    }
     FixedClock clock(QDate::currentDate());
     {
         auto main = Database::open(dir + QStringLiteral("/diaet.mdb"));
@@ -76,6 +69,7 @@ int main(int argc, char** argv)
     dialogs.setFailureHandler([](const QString& why) { std::fprintf(stderr, "dialog: %s\n", qPrintable(why)); });
     RecordingHelpViewer help;
     RecordingReportEngine reports;
+    QString error;
     auto program = KostmoApp::start({QStringLiteral("kostmo"), QStringLiteral("--ini"), ini},
                                     Services{dialogs, help, reports, clock}, &error);
     if (!program || !program->mainWindow()) {

@@ -68,11 +68,8 @@ int main(int argc, char** argv)
     QTemporaryDir tmp;
     const QString dir = tmp.filePath(QStringLiteral("programm"));
     const QString ini = tmp.filePath(QStringLiteral("ko20.ini"));
-    QString error;
-    if (!installProgram(dir, ini, &error)) {
-        std::fprintf(stderr, "install failed: %s\n", qPrintable(error));
+    if (!bench::installEmpty(dir, ini))
         return 1;
-    }
     QElapsedTimer fillTimer;
     fillTimer.start();
     const QString lastDate = fill(dir);
