@@ -22,6 +22,7 @@ class QProgressBar;
 class QPushButton;
 class QStringListModel;
 class QToolButton;
+class QVBoxLayout;
 
 namespace kostmo {
 
@@ -58,7 +59,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void buildMenus(class QVBoxLayout* layout);
+    void buildMenus(QVBoxLayout* layout);
     QToolButton* pictureButton(const char* name, const QIcon& icon, const QString& tip, const QString& status);
     void setStatus(const QString& text);
     void updateCaption();
