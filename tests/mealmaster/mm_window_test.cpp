@@ -1,5 +1,6 @@
 // The Meal-Master window mm, the marked list mmlösch and the selection list mmimplist, driven
 // through their controls.
+#include "app/ui/mainwindow.h"
 #include "app/usertables.h"
 #include "mealmaster/mmstore.h"
 #include "mealmaster/ui/mm.h"
@@ -898,4 +899,42 @@ TEST_F(MmWindow, SelectionListImportsTheMarkedRecipes)
     QTest::mouseClick(window->importList()->findChild<QPushButton*>(QStringLiteral("Command2")), Qt::LeftButton);
     QApplication::processEvents();
     EXPECT_FALSE(window->importList());
+}
+
+TEST_F(MmWindow, MainWindowOpensItAndCompactionRefusesTheOpenedCollection)
+{
+    sample = collection("rezepte.mdb", sampleRecipes());
+    start();
+    MainWindow main(*ctx);
+    main.show();
+    main.findChild<QToolButton*>(QStringLiteral("Command3D5"))->click();
+    auto* mm = qobject_cast<Mm*>(main.module(Module::MealMaster));
+    ASSERT_TRUE(mm);
+    EXPECT_EQ(mm->objectName(), QStringLiteral("mm"));
+
+    // Its picture buttons explain themselves in the main window's status panel.
+    QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+    QCoreApplication::sendEvent(mm->findChild<QWidget*>(QStringLiteral("Command3D7")), &enter);
+    EXPECT_EQ(main.statusText(), QString()); // disabled until the first search
+    QCoreApplication::sendEvent(mm->findChild<QWidget*>(QStringLiteral("Command3D1")), &enter);
+    EXPECT_EQ(main.statusText(), QStringLiteral("Ausdruck des aktuellen Rezeptes"));
+
+    env.dialogs.answerOpenFile(sample);
+    mm->findChild<QAction*>(QStringLiteral("dböffnen"))->trigger();
+    ASSERT_TRUE(ctx->mealMaster->isOpen());
+    mm->findChild<QPushButton*>(QStringLiteral("Command3D2"))->click();
+    QCoreApplication::sendEvent(mm->findChild<QWidget*>(QStringLiteral("Command3D7")), &enter);
+    EXPECT_EQ(main.statusText(), QStringLiteral("Rezepte zum löschen, bzw. exportieren markieren"));
+
+    env.dialogs.answerOpenFile(sample);
+    env.dialogs.answerMessage(MsgResult::Ok);
+    main.findChild<QToolButton*>(QStringLiteral("command3d7"))->click();
+    expectMessage(QStringLiteral("Meal-Master Datenbanken können nur direkt nach dem Programmstart komprimiert werden !"),
+                  QStringLiteral("Datenbankfehler"), MsgIcon::Stop);
+    EXPECT_FALSE(main.programHasEnded());
+    main.closeModule(Module::MealMaster);
+    QApplication::processEvents();
+    EXPECT_EQ(main.module(Module::MealMaster), nullptr);
+    // The collection stays open for the next time the window opens.
+    EXPECT_TRUE(ctx->mealMaster->isOpen());
 }
