@@ -117,8 +117,13 @@ Mm::Mm(AppContext& ctx, MmStore& store, QWidget* parent) : QWidget(parent), m_ct
     m_servings->setFrameShape(QFrame::Panel);
     m_servings->setFrameShadow(QFrame::Sunken);
     m_servings->setMinimumWidth(50);
+    // The number of recipes found.
     m_count = new QLabel(m_body);
     m_count->setObjectName(QStringLiteral("Label1"));
+    m_count->setFrameShape(QFrame::Panel);
+    m_count->setFrameShadow(QFrame::Sunken);
+    m_count->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_count->setMinimumWidth(60);
     m_ingredients = new QListWidget(m_body);
     m_ingredients->setObjectName(QStringLiteral("List1"));
     m_ingredients->setFont(ingredientFont());
