@@ -484,6 +484,14 @@ TEST_F(MmWindow, SearchCriteria)
         env.dialogs.clearShown();
     }
     EXPECT_TRUE(child<QToolButton>("Command3D7")->isEnabled());
+
+    // Enter in the title search text searches as well.
+    ctx->settings.autojoker = QStringLiteral("1");
+    for (const char* box : {"Check3D1", "checkzutat"})
+        child<QCheckBox>(box)->setChecked(false);
+    child<QLineEdit>("Text2")->setText(QStringLiteral("tee"));
+    QTest::keyClick(child<QLineEdit>("Text2"), Qt::Key_Return);
+    EXPECT_EQ(comboTexts(titles()), QStringList{QStringLiteral("Tee_mit_Rum")});
 }
 
 TEST_F(MmWindow, ShowsTheFirstRecipeAndTheChosenOne)
