@@ -31,6 +31,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QStringListModel>
 #include <QStyle>
@@ -80,6 +81,19 @@ QString displayText(QString text)
     return text;
 }
 
+// Combo1 drops its list below the box: as a popup over the box the style measures every title
+// each time the list opens.
+class TitleBoxStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override
+    {
+        if (hint == QStyle::SH_ComboBox_Popup)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
 } // namespace
 
 Mm::Mm(AppContext& ctx, MmStore& store, QWidget* parent) : QWidget(parent), m_ctx(ctx), m_store(store)
@@ -102,6 +116,9 @@ Mm::Mm(AppContext& ctx, MmStore& store, QWidget* parent) : QWidget(parent), m_ct
     m_titles->setObjectName(QStringLiteral("Combo1"));
     m_titleModel = new QStringListModel(m_titles);
     m_titles->setModel(m_titleModel);
+    auto* titleStyle = new TitleBoxStyle;
+    titleStyle->setParent(m_titles);
+    m_titles->setStyle(titleStyle);
     // A hundred thousand titles: no measuring of every title for the box or its list.
     m_titles->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_titles->setMinimumContentsLength(40);
