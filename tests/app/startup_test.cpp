@@ -174,6 +174,7 @@ TEST(ProgramStart, FreshInstallShowsTheFirstStartDialog)
     ASSERT_TRUE(name && ok);
 
     name->setText(QString(21, QLatin1Char('x')));
+    env.dialogs.answerMessage(MsgResult::Ok);
     QTest::mouseClick(ok, Qt::LeftButton);
     ASSERT_EQ(env.dialogs.messages(), QStringList{QStringLiteral("Der Username darf maximal 20 Zeichen lang sein")});
     EXPECT_EQ(env.dialogs.lastMessage()->title, QStringLiteral("Datenbankfehler"));

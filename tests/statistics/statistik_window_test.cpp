@@ -231,6 +231,7 @@ TEST_F(StatistikWindow, IdenticalEntriesShowAndDeleteTheFirst)
     eat("Apfel  100 g", "Anna", "05-03-26", values({60, 3, 0, 0, 0, 0, 0, 0, 0, 0}));
     window->fill();
 
+    env.dialogs.answerMessage(MsgResult::Ok);
     click("einzellöschen");
     ASSERT_EQ(env.dialogs.shown().size(), 1u);
     const auto& msg = env.dialogs.shown()[0];
@@ -312,6 +313,7 @@ TEST_F(StatistikWindow, GroupDeletionDialogDeletesTheMonthOfEveryUser)
     ASSERT_TRUE(dialog);
     dialog->findChild<QComboBox*>(QStringLiteral("Combo1"))->setCurrentText(QStringLiteral("Jänner"));
     dialog->findChild<QComboBox*>(QStringLiteral("Combo2"))->setCurrentText(QStringLiteral("2026"));
+    env.dialogs.answerMessage(MsgResult::Ok);
     QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("Gruppenlöschen")), Qt::LeftButton);
     ASSERT_EQ(env.dialogs.shown().size(), 1u);
     EXPECT_EQ(env.dialogs.shown()[0].text, QStringLiteral("Keinen Datensatz mit passendem Kriterium gefunden"));
