@@ -8,6 +8,7 @@
 #include "app/ui/usershow.h"
 #include "app/users.h"
 #include "app/usertables.h"
+#include "platform/dbfailure.h"
 #include "platform/ui/centre.h"
 
 #include <QAction>
@@ -451,7 +452,7 @@ void MainWindow::openAbout()
 
 void MainWindow::showDbError(const QString& text)
 {
-    m_ctx.dialogs().message(text, QStringLiteral("Datenbankfehler"), MsgIcon::Stop, MsgButtons::Ok);
+    showDatabaseError(m_ctx.dialogs(), text);
 }
 
 // ---- exit and compaction -------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "nutrition/ui/childclose.h"
 #include "nutrition/ui/hinzudat1.h"
 #include "nutrition/ui/spinbutton.h"
+#include "platform/dbfailure.h"
 #include "platform/ui/centre.h"
 
 #include <QAction>
@@ -87,8 +88,6 @@ QIcon toolIcon(const QWidget* w, const char* resource, const char* theme, QStyle
     return QIcon::fromTheme(QLatin1String(theme), w->style()->standardIcon(fallback));
 }
 
-const QString kDbErrorTitle = QStringLiteral("Datenbankfehler");
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -138,7 +137,7 @@ void FoodBrowser::guarded(F&& handler)
     try {
         handler();
     } catch (const DbError& e) {
-        m_ctx.dialogs().message(e.message(), kDbErrorTitle, MsgIcon::Stop);
+        showDatabaseError(m_ctx.dialogs(), e.message());
     }
 }
 
@@ -734,14 +733,14 @@ void FoodBrowser::deleteFood()
 {
     const QString notSelected = QStringLiteral("Sie müssen erst einen Datensatz auswählen");
     if (m_list->selectedItems().isEmpty()) {
-        m_ctx.dialogs().message(notSelected, kDbErrorTitle, MsgIcon::Stop);
+        showDatabaseError(m_ctx.dialogs(), notSelected);
         return;
     }
     if (m_ctx.dialogs().message(QStringLiteral("Wollen Sie die Daten wirklich löschen"), kProgramTitle, MsgIcon::Stop,
                                 MsgButtons::YesNo) != MsgResult::Yes)
         return;
     if (m_shownRowDeleted) {
-        m_ctx.dialogs().message(notSelected, kDbErrorTitle, MsgIcon::Stop);
+        showDatabaseError(m_ctx.dialogs(), notSelected);
         return;
     }
     try {
@@ -752,12 +751,11 @@ void FoodBrowser::deleteFood()
         m_shownRowDeleted = true;
     } catch (const DbError& e) {
         if (e.kind() == DbErrorKind::NoCurrentRecord)
-            m_ctx.dialogs().message(QStringLiteral("Kein Datensatz zum löschen vorhanden"), kDbErrorTitle,
-                                    MsgIcon::Stop);
+            showDatabaseError(m_ctx.dialogs(), QStringLiteral("Kein Datensatz zum löschen vorhanden"));
         else if (e.kind() == DbErrorKind::RecordDeleted)
-            m_ctx.dialogs().message(notSelected, kDbErrorTitle, MsgIcon::Stop);
+            showDatabaseError(m_ctx.dialogs(), notSelected);
         else
-            m_ctx.dialogs().message(e.message(), kDbErrorTitle, MsgIcon::Stop);
+            showDatabaseError(m_ctx.dialogs(), e.message());
         return;
     }
     if (m_ctx.settings.autorefreshOn()) {

@@ -5,6 +5,7 @@
 #include "nutrition/kaltab.h"
 #include "nutrition/ui/childclose.h"
 #include "nutrition/ui/foodbrowser.h"
+#include "platform/dbfailure.h"
 #include "platform/numbers.h"
 
 #include <QComboBox>
@@ -203,8 +204,7 @@ void FoodEditor::openChange()
         for (int i = 1; i < kBoxCount; ++i)
             m_boxes[i]->setText(editorNumber(row.number(kBoxes[i].position)));
     } catch (const DbError&) {
-        m_ctx.dialogs().message(QStringLiteral("Kein Datensatz zum editieren vorhanden"),
-                                QStringLiteral("Datenbankfehler"), MsgIcon::Stop);
+        showDatabaseError(m_ctx.dialogs(), QStringLiteral("Kein Datensatz zum editieren vorhanden"));
         m_change->setEnabled(false);
     }
     m_boxes[0]->setFocus();
@@ -267,7 +267,10 @@ void FoodEditor::changeRecord()
                 table.cancelUpdate();
             throw;
         }
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
+        // A row that went away meanwhile just closes the editor; anything else is shown first.
+        if (e.kind() != DbErrorKind::NoCurrentRecord && e.kind() != DbErrorKind::RecordDeleted)
+            showDatabaseError(m_ctx.dialogs(), e);
         closeChildWindow(this);
         return;
     }
@@ -309,7 +312,7 @@ void FoodEditor::addRecord()
             throw;
         }
     } catch (const DbError& e) {
-        m_ctx.dialogs().message(e.message(), QStringLiteral("Datenbankfehler"), MsgIcon::Stop);
+        showDatabaseError(m_ctx.dialogs(), e.message());
         return;
     }
     if (m_ctx.settings.autorefreshOn()) {
