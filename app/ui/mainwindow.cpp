@@ -319,6 +319,12 @@ void MainWindow::closeModule(Module m)
     }
 }
 
+void MainWindow::openFoodEditor(bool change, std::optional<qint64> id)
+{
+    closeModule(Module::FoodEditor);
+    startFoodEditor(showModule(Module::FoodEditor), change, id);
+}
+
 void MainWindow::closeModules(std::initializer_list<Module> modules)
 {
     for (Module m : modules)

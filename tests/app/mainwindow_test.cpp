@@ -741,7 +741,7 @@ TEST(MainWindow, CompactionOfTheUserDatabaseEndsTheProgram)
     EXPECT_GT(p.env.dialogs.busyCount(), 0);
     EXPECT_EQ(p.env.dialogs.busyDepth(), 0);
     EXPECT_FALSE(p.ctx->userDb || p.ctx->kobenutzer || p.ctx->userdaten || p.ctx->intakeSet);
-    EXPECT_TRUE(p.ctx->mainDb && p.ctx->foodSet && p.ctx->foodTable);
+    EXPECT_TRUE(p.ctx->foods().isOpen() && p.ctx->foods().hasSearch() && p.ctx->foods().hasTable());
     EXPECT_FALSE(QFile::exists(p.env.path("sichern.mdb")));
 
     // The next start opens the compacted file.
@@ -791,7 +791,7 @@ TEST(MainWindow, CompactionRefusalsKeepTheProgramRunning)
         }
         EXPECT_EQ(p.ended, 0);
         EXPECT_EQ(p.env.dialogs.busyDepth(), 0);
-        EXPECT_TRUE(p.ctx->mainDb && p.ctx->userDb && p.ctx->kobenutzer && p.ctx->foodSet);
+        EXPECT_TRUE(p.ctx->foods().isOpen() && p.ctx->userDb && p.ctx->kobenutzer && p.ctx->foods().hasSearch());
     }
     EXPECT_EQ(fileBytes(mm), mmBefore);
     EXPECT_EQ(fileBytes(text), QByteArray("Das ist keine Datenbank.\n"));

@@ -475,14 +475,13 @@ TEST_F(Browser, DeleteAsksFirstAndRefreshesWithAutorefresh)
     EXPECT_EQ(foodNames(), QStringList{QStringLiteral("Apfel")});
 }
 
-TEST_F(Browser, DeleteActsOnTheShownFoodEvenWhenTheTableObjectMoved)
+TEST_F(Browser, DeleteActsOnTheShownFoodWhateverElseTheStoreWasAsked)
 {
     addFoods({makeFood("Apfel", 52), makeFood("Birne", 55)});
     start();
     search(QStringLiteral("Apfel"));
-    // Another window positions the shared table object elsewhere.
-    ctx().foodTable->setIndex(QString::fromLatin1(kaltab::kIndex));
-    ctx().foodTable->seek(QStringLiteral("Birne"));
+    // Another window looks up another food meanwhile.
+    ASSERT_TRUE(ctx().foods().findByName(QStringLiteral("Birne")));
     env.dialogs.answerMessage(MsgResult::Yes);
     QTest::mouseClick(child<QToolButton>("Command3D6"), Qt::LeftButton);
     EXPECT_EQ(foodNames(), QStringList{QStringLiteral("Birne")});

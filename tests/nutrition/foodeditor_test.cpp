@@ -255,9 +255,7 @@ TEST_F(Editor, RecipeEntryOrNoRowCannotBeChanged)
     }
     start();
 
-    // Nothing shown yet: the table object has no row to edit.
-    ctx().foodTable->setIndex(QString::fromLatin1(kaltab::kIndex));
-    ctx().foodTable->seek(QStringLiteral("nichts"));
+    // Nothing shown yet: there is no food to change.
     env.dialogs.answerMessage(MsgResult::Ok);
     openChange();
     ASSERT_TRUE(editor());
