@@ -14,6 +14,8 @@
 
 namespace kostmo {
 
+class RecipeStore;
+
 enum class UserState { FirstStart = 0, Normal = 1, AddingUser = 2 };
 
 struct Services {
@@ -70,9 +72,13 @@ public:
     // Meal-Master collections opened in this run (compaction refuses them).
     QStringList mealMasterOpened;
 
+    // The own recipes, over whatever mainDb holds at each call.
+    RecipeStore& recipes();
+
 private:
     Services m_services;
     QString m_iniFile;
+    std::unique_ptr<RecipeStore> m_recipes;
 };
 
 } // namespace kostmo
