@@ -13,6 +13,13 @@ namespace kostmo {
 
 namespace {
 
+// A window that was closed is on its way out (deleted on close): it counts as gone.
+template <typename W>
+bool isOpen(const QPointer<W>& w)
+{
+    return w && w->isVisible();
+}
+
 void bringUp(QWidget* w, bool raise)
 {
     w->show();
@@ -35,7 +42,7 @@ QWidget* createRecipeBrowser(AppContext& ctx, StatusSink status, QWidget* owner,
 {
     auto open = std::make_shared<Open>();
     auto editor = [&ctx, status, owner, open]() -> Rezepte* {
-        if (!open->editor)
+        if (!isOpen(open->editor))
             open->editor = new Rezepte(ctx, status, owner);
         return open->editor;
     };
@@ -49,7 +56,7 @@ QWidget* createRecipeBrowser(AppContext& ctx, StatusSink status, QWidget* owner,
         if (!recipe) {
             ctx.dialogs().message(QStringLiteral("Kein Rezept zum Editieren angewählt, bzw. vorhanden !"),
                                   QStringLiteral("Fehler"), MsgIcon::Stop);
-            if (open->editor)
+            if (isOpen(open->editor))
                 open->editor->close();
             return;
         }
@@ -58,14 +65,14 @@ QWidget* createRecipeBrowser(AppContext& ctx, StatusSink status, QWidget* owner,
         bringUp(e, raise);
     };
     windows.showNutrients = [status, owner, open](const Naehrwerte& values, bool raise) {
-        if (open->nutrients) // a window left open keeps the values it opened with
+        if (isOpen(open->nutrients)) // a window left open keeps the values it opened with
             bringUp(open->nutrients, raise);
         else
             bringUp(open->nutrients = new Rezeptnaehr(values, status, owner), raise);
     };
     windows.deleteList = [&ctx, owner, open](const std::vector<RecipeHit>& hits, std::function<void()> deleted,
                                              bool raise) {
-        if (!open->deleteList)
+        if (!isOpen(open->deleteList))
             open->deleteList = new Loeschliste(ctx, owner);
         open->deleteList->fill(hits, std::move(deleted));
         bringUp(open->deleteList, raise);
