@@ -65,6 +65,15 @@ ReportValues recipeReportValues(const std::vector<QVariant>& row)
     return values;
 }
 
+ReportTable recipePrintTable(const std::vector<QVariant>& row)
+{
+    ReportTable table;
+    table.definition = rezepte::definition();
+    table.rows.push_back(row);
+    table.extras.push_back(recipeReportValues(row));
+    return table;
+}
+
 bool recipePrintRows(Database& db, const QString& name, ReportTable* rows, QString* error)
 {
     ReportTable data;

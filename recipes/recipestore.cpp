@@ -179,6 +179,22 @@ std::optional<Recipe> RecipeStore::read(qint64 id) const
     return recipeFromRow(*table);
 }
 
+std::optional<std::vector<QVariant>> RecipeStore::storedRow(qint64 id) const
+{
+    auto table = db().openTable(kRecipeTable);
+    try {
+        table->moveToBookmark(id);
+    } catch (const DbError&) {
+        return std::nullopt;
+    }
+    if (!table->hasCurrent())
+        return std::nullopt;
+    std::vector<QVariant> row(size_t(table->fieldCount()));
+    for (int i = 0; i < table->fieldCount(); ++i)
+        row[size_t(i)] = table->value(i);
+    return row;
+}
+
 std::optional<qint64> RecipeStore::findByName(const QString& name) const
 {
     auto table = db().openTable(kRecipeTable);

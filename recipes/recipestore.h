@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <array>
 #include <functional>
 #include <optional>
@@ -79,6 +80,8 @@ public:
                                                    const QString& autojoker) const;
     // The recipe with that identity; nothing when it no longer exists.
     std::optional<Recipe> read(qint64 id) const;
+    // Every field of that recipe by position, as stored (for printing it).
+    std::optional<std::vector<QVariant>> storedRow(qint64 id) const;
     // The first recipe whose name equals `name`, case ignored.
     std::optional<qint64> findByName(const QString& name) const;
 

@@ -7,7 +7,7 @@
 #include "recipes/categories.h"
 #include "recipes/perperson.h"
 #include "recipes/ingredientrules.h"
-#include "recipes/recipeprintjob.h"
+#include "recipes/recipeprint.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -468,12 +468,10 @@ void Rezepte1::print()
     if (index < 0 || index >= int(m_hits.size()) || m_combo2->currentText().isEmpty())
         return;
     try {
-        const std::optional<Recipe> recipe = m_ctx.recipes().read(m_hits[size_t(index)].id);
-        if (!recipe)
+        const std::optional<std::vector<QVariant>> row = m_ctx.recipes().storedRow(m_hits[size_t(index)].id);
+        if (!row)
             return;
-        PrintJob job = recipePrintJob(*recipe, m_ctx.dataPath(QStringLiteral("zub.rpt")),
-                                      m_ctx.dataPath(QStringLiteral("diaet.mdb")));
-        job.printer = m_ctx.printer;
+        const PrintJob job{m_ctx.dataPath(QStringLiteral("zub.rpt")), recipePrintTable(*row), m_ctx.printer};
         m_ctx.reports().print(job); // a failing print ends quietly
     } catch (const DbError&) {
         // quiet as every other print failure

@@ -2,6 +2,7 @@
 #include "tests/recipes/windowfixture.h"
 
 #include "statistics/statistiktabelle.h"
+#include "tests/testlib/printtext.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -362,4 +363,60 @@ TEST_F(Browser, ASavedFoodCopyIsEatenAsOnePortion)
     EXPECT_DOUBLE_EQ(r[statistikPosition(Nutrient::Energy)].toDouble(), 200);
     EXPECT_DOUBLE_EQ(r[statistikPosition(Nutrient::Fat)].toDouble(), 40);
     EXPECT_DOUBLE_EQ(r[statistikPosition(Nutrient::Cholesterol)].toDouble(), 200);
+}
+
+TEST_F(Browser, PrintsExactlyTheRecipeNamedInTheResultList)
+{
+    Recipe a = makeRecipe(QStringLiteral("Suppe"), {{QStringLiteral("Kartoffel"), 200, QStringLiteral("2,0 Stück")}},
+                          2, QStringLiteral("Suppen"), QStringLiteral("Groß kochen."));
+    addRecipe(a);
+    Recipe b = makeRecipe(QStringLiteral("suppe"), {{QStringLiteral("Speck"), 62.5, QStringLiteral("1,3 Stück")}}, 4,
+                          QStringLiteral("Eintopf"), QStringLiteral("Klein kochen.\nDann servieren."));
+    for (Nutrient n : kAllNutrients)
+        b.perPerson[n] = 10 * (index(n) + 1) + 0.25;
+    addRecipe(b);
+    addRecipe(makeRecipe(QStringLiteral("O'Neils Suppe"), {}, 1, QStringLiteral("Suppen"), QStringLiteral("Irisch.")));
+    start();
+
+    // Before any search.
+    expectMessage(QStringLiteral("Sie haben noch kein Rezept gewählt !"), QStringLiteral("Fehler"), MsgIcon::Stop);
+    action("drucken")->trigger();
+    checkMessages();
+    EXPECT_TRUE(env.reports.printed().empty());
+
+    search(QStringLiteral("suppe"));
+    ASSERT_EQ(items(result()), (QStringList{"Suppe", "suppe", "O'Neils Suppe"}));
+    // The button asks for the printer first; cancelling prints nothing and says nothing.
+    env.dialogs.answerPrinterSetup(false);
+    click(browser, "Command3D1");
+    EXPECT_TRUE(env.reports.printed().empty());
+
+    for (int i : {1, 2}) {
+        result()->setCurrentIndex(i);
+        Q_EMIT result()->activated(i);
+        if (i == 1) {
+            env.dialogs.answerPrinterSetup(true);
+            click(browser, "Command3D1");
+        } else {
+            action("drucken")->trigger();
+        }
+    }
+    checkMessages();
+    ASSERT_EQ(env.reports.printed().size(), 2u);
+    const auto& printed = env.reports.printed();
+    EXPECT_EQ(printed[0].job.layoutFile, env.path(QStringLiteral("zub.rpt")));
+    ASSERT_EQ(printed[0].rows, 1);
+    EXPECT_EQ(printed[0].value(0, rezepte::Name), QStringLiteral("suppe"));
+    ASSERT_EQ(printed[1].rows, 1);
+    EXPECT_EQ(printed[1].value(0, rezepte::Name), QStringLiteral("O'Neils Suppe"));
+
+    // Read back from the PDF: name, category, persons, ingredients, preparation, values.
+    const auto text = printedText(printed[0].job, env.path(QStringLiteral("rezept.pdf")));
+    SKIP_WITHOUT_PDFTOTEXT(text);
+    for (const char* seen : {"suppe", "Eintopf · für 4 Personen", "62,5 g Speck 1,3 Stück", "Klein kochen.",
+                             "Dann servieren.", "Energie 10,3 kcal", "Fett 20,3 g", "Calcium 80,3 mg",
+                             "Magnesium 90,3 mg", "Cholesterin 100,3 mg"})
+        EXPECT_TRUE(text->contains(QString::fromUtf8(seen))) << seen << "\n" << text->toStdString();
+    for (const char* other : {"Kartoffel", "Groß kochen.", "Irisch."})
+        EXPECT_FALSE(text->contains(QString::fromUtf8(other))) << other;
 }
