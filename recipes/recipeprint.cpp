@@ -28,7 +28,11 @@ ReportValues recipeReportValues(const std::vector<QVariant>& row)
         ReportValues item;
         item.setText(QStringLiteral("name"), name);
         item.setField(QStringLiteral("amount"), at(row, rezepte::ingredientAmount(k)), FieldType::Double);
-        item.setText(QStringLiteral("unit"), at(row, rezepte::ingredientUnit(k)).toString());
+        const QString unit = at(row, rezepte::ingredientUnit(k)).toString();
+        item.setText(QStringLiteral("unit"), unit);
+        // Foods measured in litres are stored in millilitres; their unit text ends in "Liter".
+        item.setText(QStringLiteral("amountUnit"),
+                     unit.endsWith(QLatin1String(" Liter")) ? QStringLiteral("ml") : QStringLiteral("g"));
         ingredients.push_back(std::move(item));
     }
     values.setFlag(QStringLiteral("hasIngredients"), !ingredients.empty());

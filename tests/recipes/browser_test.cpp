@@ -370,7 +370,10 @@ TEST_F(Browser, PrintsExactlyTheRecipeNamedInTheResultList)
     Recipe a = makeRecipe(QStringLiteral("Suppe"), {{QStringLiteral("Kartoffel"), 200, QStringLiteral("2,0 Stück")}},
                           2, QStringLiteral("Suppen"), QStringLiteral("Groß kochen."));
     addRecipe(a);
-    Recipe b = makeRecipe(QStringLiteral("suppe"), {{QStringLiteral("Speck"), 62.5, QStringLiteral("1,3 Stück")}}, 4,
+    Recipe b = makeRecipe(QStringLiteral("suppe"),
+                          {{QStringLiteral("Speck"), 62.5, QStringLiteral("1,3 Stück")},
+                           {QStringLiteral("Milch"), 250, QStringLiteral("0,25 Liter")}},
+                          4,
                           QStringLiteral("Eintopf"), QStringLiteral("Klein kochen.\nDann servieren."));
     for (Nutrient n : kAllNutrients)
         b.perPerson[n] = 10 * (index(n) + 1) + 0.25;
@@ -413,7 +416,7 @@ TEST_F(Browser, PrintsExactlyTheRecipeNamedInTheResultList)
     // Read back from the PDF: name, category, persons, ingredients, preparation, values.
     const auto text = printedText(printed[0].job, env.path(QStringLiteral("rezept.pdf")));
     SKIP_WITHOUT_PDFTOTEXT(text);
-    for (const char* seen : {"suppe", "Eintopf · für 4 Personen", "62,5 g Speck 1,3 Stück", "Klein kochen.",
+    for (const char* seen : {"suppe", "Eintopf · für 4 Personen", "62,5 g Speck 1,3 Stück", "250,0 ml Milch 0,25 Liter", "Klein kochen.",
                              "Dann servieren.", "Energie 10,3 kcal", "Fett 20,3 g", "Calcium 80,3 mg",
                              "Magnesium 90,3 mg", "Cholesterin 100,3 mg"})
         EXPECT_TRUE(text->contains(QString::fromUtf8(seen))) << seen << "\n" << text->toStdString();
