@@ -25,10 +25,10 @@ void addRecipes(Database& db, int count, int foods, unsigned seed)
     auto t = db.openTable(QString::fromLatin1(rezepte::kTable));
     for (int i = 0; i < count; ++i) {
         t->addNew();
-        t->setValue(rezepte::Name, QStringLiteral("%1%2 %3")
-                                       .arg(QString::fromUtf8(kSides[rng() % 8]),
-                                            QString::fromUtf8(kWords[rng() % 8]).toLower())
-                                       .arg(i));
+        t->setValue(rezepte::Name,
+                    QStringLiteral("%1%2 %3")
+                        .arg(QString::fromUtf8(kSides[rng() % 8]), QString::fromUtf8(kWords[rng() % 8]).toLower())
+                        .arg(i));
         for (int k = 1; k <= rezepte::kIngredientSlots; ++k) {
             t->setValue(rezepte::ingredientName(k), QStringLiteral("Apfel roh %1").arg(rng() % foods));
             t->setValue(rezepte::ingredientAmount(k), double(rng() % 500));
@@ -37,7 +37,8 @@ void addRecipes(Database& db, int count, int foods, unsigned seed)
         t->setValue(rezepte::Personen, double(1 + rng() % 6));
         QString prep;
         for (int w = 0; w < 40; ++w)
-            prep += QString::fromUtf8(kSides[rng() % 8]) + (w % 7 ? QStringLiteral(" schneiden, ") : QStringLiteral(".\n"));
+            prep +=
+                QString::fromUtf8(kSides[rng() % 8]) + (w % 7 ? QStringLiteral(" schneiden, ") : QStringLiteral(".\n"));
         t->setValue(rezepte::Zubereitung, prep);
         for (int p : {78, 79, 80, 81, 82, 83, 84, 85, 87, 88})
             t->setValue(p, double(rng() % 1000) / 10.0);

@@ -18,7 +18,7 @@ namespace kostmo {
 class Database;
 
 struct RecipeIngredient {
-    QString name;                // food name, empty for a free slot
+    QString name;                 // food name, empty for a free slot
     std::optional<double> amount; // grams (ml for litre foods); nothing when empty or unreadable
     QString unit;                 // unit text as shown in the editor ("2,0 Stück")
 

@@ -21,8 +21,8 @@ QWidget* createModuleWindow(Module m, MainWindow& main)
     case Module::Calculator:
         return new Naehrstoffrechner(main.context(), main);
     case Module::RecipeBrowser:
-        return createRecipeBrowser(main.context(), [&main](const QString& text) { main.setStatusText(text); }, &main,
-                                   &main);
+        return createRecipeBrowser(
+            main.context(), [&main](const QString& text) { main.setStatusText(text); }, &main, &main);
     case Module::MealMaster:
         return nullptr;
     }

@@ -5,8 +5,8 @@
 #include "nutrition/kaltab.h"
 #include "platform/numbers.h"
 #include "recipes/categories.h"
-#include "recipes/perperson.h"
 #include "recipes/ingredientrules.h"
+#include "recipes/perperson.h"
 #include "recipes/recipeprint.h"
 
 #include <QAction>
@@ -192,8 +192,7 @@ QWidget* Rezepte1::buildToolbar()
          [this] { printWithSetup(); }},
         {"Command3D2", "calculator.png", QStyle::SP_FileDialogInfoView, "Berechnet Summe der Nährwerte",
          [this] { showNutrients(true); }},
-        {"Command3D4", "schliessen.png", QStyle::SP_DialogCloseButton, "Rezepte verlassen",
-         [this] { closeBrowser(); }},
+        {"Command3D4", "schliessen.png", QStyle::SP_DialogCloseButton, "Rezepte verlassen", [this] { closeBrowser(); }},
     };
     for (const Tool& t : tools) {
         auto* b = new QToolButton(bar);
@@ -382,13 +381,14 @@ void Rezepte1::openDeleteList(bool raise)
     m_displayed.reset();
     std::vector<RecipeHit> hits;
     try {
-        hits = m_ctx.recipes().searchByNameAndCategory(m_text1->text(), m_combo1->currentText(),
-                                                       m_ctx.settings.autojoker);
+        hits =
+            m_ctx.recipes().searchByNameAndCategory(m_text1->text(), m_combo1->currentText(), m_ctx.settings.autojoker);
     } catch (const DbError&) {
         hits.clear();
     }
     if (m_windows.deleteList)
-        m_windows.deleteList(hits, [this] { afterDelete(); }, raise);
+        m_windows.deleteList(
+            hits, [this] { afterDelete(); }, raise);
     if (hits.empty()) {
         m_ctx.dialogs().message(QStringLiteral("Keinen Datensatz gefunden"), kProgramTitle);
         m_preparation->clear();

@@ -14,8 +14,8 @@ const std::array<const char*, kNutrientCount>& Rezeptnaehr::captions()
 {
     // Nutrient order; the calcium caption keeps its trailing blank.
     static const std::array<const char*, kNutrientCount> list = {
-        "kcal",         "Fett in g",    "Kohleh. in g",    "Proteine in g",   "Vitamin C in mg",
-        "Vitamin E in mg", "Kalium in mg", "Calcium in mg ", "Magnesium in mg", "Cholesterin in mg"};
+        "kcal",         "Fett in g",      "Kohleh. in g",    "Proteine in g",    "Vitamin C in mg", "Vitamin E in mg",
+        "Kalium in mg", "Calcium in mg ", "Magnesium in mg", "Cholesterin in mg"};
     return list;
 }
 

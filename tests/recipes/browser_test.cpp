@@ -10,6 +10,7 @@
 #include <QMenuBar>
 
 using namespace kostmo;
+using namespace Qt::StringLiterals;
 using namespace kostmo::test;
 
 namespace {
@@ -36,7 +37,8 @@ protected:
                                {QStringLiteral("Speck"), 100, QStringLiteral("2,0 Stück")}},
                               2, QStringLiteral("Suppen"), QStringLiteral("Zwiebel anbraten."));
         addRecipe(a);
-        Recipe b = makeRecipe(QStringLiteral("Suppentopf"), {}, 4, QStringLiteral("Eintopf"), QStringLiteral("Kochen."));
+        Recipe b =
+            makeRecipe(QStringLiteral("Suppentopf"), {}, 4, QStringLiteral("Eintopf"), QStringLiteral("Kochen."));
         b.ingredients[2] = {QStringLiteral("Speck"), 75, QStringLiteral("1,5 Stück")};
         addRecipe(b);
         addRecipe(makeRecipe(QStringLiteral("Kuchen"), {}, 8, QStringLiteral("Kuchen"), QStringLiteral("Backen.")));
@@ -85,13 +87,13 @@ TEST_F(Browser, OpensFromTheMainWindowWithTheCriteriaOnly)
     QStringList entries;
     for (QAction* a : browser->findChild<QMenuBar*>()->actions().first()->menu()->actions())
         entries << a->text();
-    EXPECT_EQ(entries, (QStringList{"&Editieren", "&Löschen", "&Neu", "&Drucken", "&Summe Nährwerte"}));
+    EXPECT_EQ(entries, (QStringList{u"&Editieren"_s, u"&Löschen"_s, u"&Neu"_s, u"&Drucken"_s, u"&Summe Nährwerte"_s}));
 
     // Status texts of the picture buttons; the background clears them.
     const std::pair<const char*, const char*> hints[] = {
-        {"Command3D1", "Druckt aktuelles Rezept aus"},   {"Command3D2", "Berechnet Summe der Nährwerte"},
-        {"Command3D4", "Rezepte verlassen"},             {"rezedit", "Aktuelles Rezept editieren"},
-        {"rezlöschen", "Löschen markierter Rezepte"}, {"rezneu", "Erstellen eines neuen Rezepts"},
+        {"Command3D1", "Druckt aktuelles Rezept aus"}, {"Command3D2", "Berechnet Summe der Nährwerte"},
+        {"Command3D4", "Rezepte verlassen"},           {"rezedit", "Aktuelles Rezept editieren"},
+        {"rezlöschen", "Löschen markierter Rezepte"},  {"rezneu", "Erstellen eines neuen Rezepts"},
     };
     for (const auto& [name, hint] : hints) {
         QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
@@ -112,12 +114,12 @@ TEST_F(Browser, SearchListsTheFoundRecipesAndShowsTheFirstWithItsFirstIngredient
     addStandardRecipes();
     start();
     search(QStringLiteral("sup"));
-    EXPECT_EQ(items(result()), (QStringList{"Gemüsesuppe", "Suppentopf"}));
+    EXPECT_EQ(items(result()), (QStringList{u"Gemüsesuppe"_s, u"Suppentopf"_s}));
     EXPECT_EQ(result()->currentText(), QStringLiteral("Gemüsesuppe"));
     EXPECT_EQ(shown("Kategorieanzeige"), QStringLiteral("Suppen"));
     EXPECT_EQ(shown("Personenanzeige"), QStringLiteral("2"));
     EXPECT_EQ(preparation(), QStringLiteral("Zwiebel anbraten."));
-    EXPECT_EQ(items(ingredients()), (QStringList{"Kartoffel", "Speck"}));
+    EXPECT_EQ(items(ingredients()), (QStringList{u"Kartoffel"_s, u"Speck"_s}));
     EXPECT_EQ(ingredients()->currentRow(), 0);
     EXPECT_EQ(shown("Mengenanzeige"), QStringLiteral("200"));
     EXPECT_EQ(shown("Einheitanzeige"), QStringLiteral("2,0 Stück"));
@@ -128,7 +130,7 @@ TEST_F(Browser, SearchListsTheFoundRecipesAndShowsTheFirstWithItsFirstIngredient
     result()->setCurrentIndex(1);
     Q_EMIT result()->activated(1);
     EXPECT_EQ(shown("Kategorieanzeige"), QStringLiteral("Eintopf"));
-    EXPECT_EQ(items(ingredients()), QStringList{"Speck"});
+    EXPECT_EQ(items(ingredients()), QStringList{u"Speck"_s});
     EXPECT_EQ(shown("Mengenanzeige"), QString());
     ingredients()->setCurrentRow(0);
     EXPECT_EQ(shown("Mengenanzeige"), QStringLiteral("75"));
@@ -137,7 +139,7 @@ TEST_F(Browser, SearchListsTheFoundRecipesAndShowsTheFirstWithItsFirstIngredient
     // Enter in the name box searches too.
     setText(browser, "Text1", QStringLiteral("kuchen"));
     QTest::keyClick(child<QLineEdit>(browser, "Text1"), Qt::Key_Return);
-    EXPECT_EQ(items(result()), QStringList{"Kuchen"});
+    EXPECT_EQ(items(result()), QStringList{u"Kuchen"_s});
     EXPECT_EQ(child<QLineEdit>(browser, "Text1")->text(), QStringLiteral("kuchen"));
 
     // Nothing found: the message, and nothing displayed.
@@ -162,14 +164,14 @@ TEST_F(Browser, CriteriaUnderAutojokerOneAndZero)
         QStringList found;
     };
     const Case cases[] = {
-        {"1", "", "Alle", false, "", {"Gemüsesuppe", "Suppentopf", "Kuchen"}},
-        {"1", "", "uppe", false, "", {"Gemüsesuppe"}},
-        {"1", "", "Alle", false, "Zwiebel", {"Gemüsesuppe", "Suppentopf", "Kuchen"}},
-        {"1", "", "Alle", true, "zwiebel", {"Gemüsesuppe"}},
+        {"1", "", "Alle", false, "", {u"Gemüsesuppe"_s, u"Suppentopf"_s, u"Kuchen"_s}},
+        {"1", "", "uppe", false, "", {u"Gemüsesuppe"_s}},
+        {"1", "", "Alle", false, "Zwiebel", {u"Gemüsesuppe"_s, u"Suppentopf"_s, u"Kuchen"_s}},
+        {"1", "", "Alle", true, "zwiebel", {u"Gemüsesuppe"_s}},
         {"0", "", "Alle", false, "", {}},
-        {"0", "SUPPENTOPF", "Alle", false, "", {"Suppentopf"}},
-        {"0", "sup*", "Alle", false, "", {"Suppentopf"}},
-        {"0", "*", "suppen", false, "", {"Gemüsesuppe"}},
+        {"0", "SUPPENTOPF", "Alle", false, "", {u"Suppentopf"_s}},
+        {"0", "sup*", "Alle", false, "", {u"Suppentopf"_s}},
+        {"0", "*", "suppen", false, "", {u"Gemüsesuppe"_s}},
         {"0", "*", "Alle", true, "Zwiebel", {}},
     };
     for (const Case& c : cases) {
@@ -201,7 +203,7 @@ TEST_F(Browser, DeleteListRemovesTheMarkedRecipesAndKeepsTheirFoodCopies)
     ASSERT_TRUE(list);
     EXPECT_EQ(list->windowTitle(), QStringLiteral("Auswahlliste 'Löschen'"));
     QListWidget* names = child<QListWidget>(list, "List1");
-    EXPECT_EQ(items(names), (QStringList{"Suppe", "Kuchen", "Salat"}));
+    EXPECT_EQ(items(names), (QStringList{u"Suppe"_s, u"Kuchen"_s, u"Salat"_s}));
     names->item(0)->setSelected(true);
     names->item(2)->setSelected(true);
     QPushButton* remove = nullptr;
@@ -215,7 +217,7 @@ TEST_F(Browser, DeleteListRemovesTheMarkedRecipesAndKeepsTheirFoodCopies)
     QStringList left;
     for (const Row& r : recipeRows())
         left << r[0].toString();
-    EXPECT_EQ(left, QStringList{"Kuchen"});
+    EXPECT_EQ(left, QStringList{u"Kuchen"_s});
     for (const char* n : {"(R)Suppe", "(R)Kuchen", "(R)Salat"})
         EXPECT_EQ(foodsNamed(QString::fromUtf8(n)).size(), 1) << n;
     EXPECT_EQ(result()->count(), 0);
@@ -272,8 +274,8 @@ TEST_F(Browser, EditLoadsTheDisplayedRecipeIntoTheEditor)
     EXPECT_EQ(grid->currentRow(), 0);
 
     // Saving under the same name asks first; the browser's display stays as it was.
-    expectMessage(QStringLiteral("Dieser Rezeptname existiert bereits. Überschreiben ?"), kProgramTitle,
-                  MsgIcon::Stop, MsgButtons::YesNo, MsgResult::Yes);
+    expectMessage(QStringLiteral("Dieser Rezeptname existiert bereits. Überschreiben ?"), kProgramTitle, MsgIcon::Stop,
+                  MsgButtons::YesNo, MsgResult::Yes);
     click(e, "rezspeichern");
     checkMessages();
     EXPECT_EQ(result()->currentText(), QStringLiteral("Suppentopf"));
@@ -298,11 +300,12 @@ TEST_F(Browser, NutrientWindowShowsThePerPersonValuesTakenWhenItOpens)
     QWidget* w = window("rezeptnähr");
     ASSERT_TRUE(w);
     EXPECT_EQ(w->windowTitle(), QStringLiteral(" Nährwerte der Zutaten pro Person"));
-    const char* captions[] = {"kcal",         "Fett in g",      "Kohleh. in g",    "Proteine in g",
-                              "Vitamin C in mg", "Vitamin E in mg", "Kalium in mg", "Calcium in mg ",
-                              "Magnesium in mg", "Cholesterin in mg"};
+    const char* captions[] = {
+        "kcal",         "Fett in g",      "Kohleh. in g",    "Proteine in g",    "Vitamin C in mg", "Vitamin E in mg",
+        "Kalium in mg", "Calcium in mg ", "Magnesium in mg", "Cholesterin in mg"};
     for (int i = 0; i < 10; ++i) {
-        EXPECT_EQ(labelText(w, QStringLiteral("Caption_%1").arg(i).toUtf8().constData()), QString::fromUtf8(captions[i]));
+        EXPECT_EQ(labelText(w, QStringLiteral("Caption_%1").arg(i).toUtf8().constData()),
+                  QString::fromUtf8(captions[i]));
         EXPECT_EQ(labelText(w, QStringLiteral("Value_%1").arg(i).toUtf8().constData()), QStringLiteral("0,0"));
     }
     QTest::mouseClick(child<QPushButton>(w, "Command1"), Qt::LeftButton);
@@ -352,7 +355,7 @@ TEST_F(Browser, ASavedFoodCopyIsEatenAsOnePortion)
     setText(foods, "Text1", QStringLiteral("(R)"));
     click(foods, "Suchbutton");
     QListWidget* list = child<QListWidget>(foods, "List1");
-    ASSERT_EQ(items(list), QStringList{"(R)Eintopf"});
+    ASSERT_EQ(items(list), QStringList{u"(R)Eintopf"_s});
     click(foods, "Essich");
     checkMessages();
     const QList<Row> intake = storedRows(env.path(QStringLiteral("kostat.mdb")), statistiktabelle::kTable);
@@ -367,14 +370,13 @@ TEST_F(Browser, ASavedFoodCopyIsEatenAsOnePortion)
 
 TEST_F(Browser, PrintsExactlyTheRecipeNamedInTheResultList)
 {
-    Recipe a = makeRecipe(QStringLiteral("Suppe"), {{QStringLiteral("Kartoffel"), 200, QStringLiteral("2,0 Stück")}},
-                          2, QStringLiteral("Suppen"), QStringLiteral("Groß kochen."));
+    Recipe a = makeRecipe(QStringLiteral("Suppe"), {{QStringLiteral("Kartoffel"), 200, QStringLiteral("2,0 Stück")}}, 2,
+                          QStringLiteral("Suppen"), QStringLiteral("Groß kochen."));
     addRecipe(a);
     Recipe b = makeRecipe(QStringLiteral("suppe"),
                           {{QStringLiteral("Speck"), 62.5, QStringLiteral("1,3 Stück")},
                            {QStringLiteral("Milch"), 250, QStringLiteral("0,25 Liter")}},
-                          4,
-                          QStringLiteral("Eintopf"), QStringLiteral("Klein kochen.\nDann servieren."));
+                          4, QStringLiteral("Eintopf"), QStringLiteral("Klein kochen.\nDann servieren."));
     for (Nutrient n : kAllNutrients)
         b.perPerson[n] = 10 * (index(n) + 1) + 0.25;
     addRecipe(b);
@@ -388,7 +390,7 @@ TEST_F(Browser, PrintsExactlyTheRecipeNamedInTheResultList)
     EXPECT_TRUE(env.reports.printed().empty());
 
     search(QStringLiteral("suppe"));
-    ASSERT_EQ(items(result()), (QStringList{"Suppe", "suppe", "O'Neils Suppe"}));
+    ASSERT_EQ(items(result()), (QStringList{u"Suppe"_s, u"suppe"_s, u"O'Neils Suppe"_s}));
     // The button asks for the printer first; cancelling prints nothing and says nothing.
     env.dialogs.answerPrinterSetup(false);
     click(browser, "Command3D1");
@@ -416,8 +418,8 @@ TEST_F(Browser, PrintsExactlyTheRecipeNamedInTheResultList)
     // Read back from the PDF: name, category, persons, ingredients, preparation, values.
     const auto text = printedText(printed[0].job, env.path(QStringLiteral("rezept.pdf")));
     SKIP_WITHOUT_PDFTOTEXT(text);
-    for (const char* seen : {"suppe", "Eintopf · für 4 Personen", "62,5 g Speck 1,3 Stück", "250,0 ml Milch 0,25 Liter", "Klein kochen.",
-                             "Dann servieren.", "Energie 10,3 kcal", "Fett 20,3 g", "Calcium 80,3 mg",
+    for (const char* seen : {"suppe", "Eintopf · für 4 Personen", "62,5 g Speck 1,3 Stück", "250,0 ml Milch 0,25 Liter",
+                             "Klein kochen.", "Dann servieren.", "Energie 10,3 kcal", "Fett 20,3 g", "Calcium 80,3 mg",
                              "Magnesium 90,3 mg", "Cholesterin 100,3 mg"})
         EXPECT_TRUE(text->contains(QString::fromUtf8(seen))) << seen << "\n" << text->toStdString();
     for (const char* other : {"Kartoffel", "Groß kochen.", "Irisch."})

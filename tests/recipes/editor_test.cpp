@@ -6,6 +6,7 @@
 #include <QScrollBar>
 
 using namespace kostmo;
+using namespace Qt::StringLiterals;
 using namespace kostmo::test;
 
 namespace {
@@ -168,43 +169,193 @@ TEST_F(Editor, AppendAndOverwriteFollowTheRowScrollAndUnitRules)
     const std::vector<int> rows1to3{1, 2, 3};
     std::vector<int> rows20to25{20, 21, 22, 23, 24, 25};
     const Case cases[] = {
-        {"first free row at or below the current row", Append, rows1to3, 2, 0, "Karotte", "120", 4,
-         {"Karotte", "120", "2,0 Stück"}, 5, 1, nullptr},
-        {"an empty current row is used as it is", Append, rows1to3, 10, 0, "Karotte", "60", 10,
-         {"Karotte", "60", "1,0 Stück"}, 11, 7, nullptr},
-        {"row 25 scrolls row 21 to the top", Append, {24}, 24, 0, "Karotte", "30", 25,
-         {"Karotte", "30", "0,5 Stück"}, 25, 21, nullptr},
-        {"no free row below", Append, rows20to25, 20, 0, "Karotte", "60", 0, {}, 20, 0,
-         "Sie koennen nur 25 Zutaten eingeben"},
-        {"litres become millilitres", Append, {}, 1, 0, "Milch", "0,33", 1, {"Milch", "330", "0,33 Liter"}, 2, 1,
+        {"first free row at or below the current row",
+         Append,
+         rows1to3,
+         2,
+         0,
+         "Karotte",
+         "120",
+         4,
+         {u"Karotte"_s, u"120"_s, u"2,0 Stück"_s},
+         5,
+         1,
          nullptr},
-        {"one portion", Append, {}, 1, 0, "Reis", "150", 1, {"Reis", "150", "1,0 Portion"}, 2, 1, nullptr},
-        {"two portions", Append, {}, 1, 0, "Reis", "300", 1, {"Reis", "300", "2,0 Portionen"}, 2, 1, nullptr},
-        {"half a portion", Append, {}, 1, 0, "Reis", "75", 1, {"Reis", "75", "0,5 Portionen"}, 2, 1, nullptr},
-        {"decimal amount", Append, {}, 1, 0, "Karotte", "12,5", 1, {"Karotte", "12,5", "0,2 Stück"}, 2, 1, nullptr},
+        {"an empty current row is used as it is",
+         Append,
+         rows1to3,
+         10,
+         0,
+         "Karotte",
+         "60",
+         10,
+         {u"Karotte"_s, u"60"_s, u"1,0 Stück"_s},
+         11,
+         7,
+         nullptr},
+        {"row 25 scrolls row 21 to the top",
+         Append,
+         {24},
+         24,
+         0,
+         "Karotte",
+         "30",
+         25,
+         {u"Karotte"_s, u"30"_s, u"0,5 Stück"_s},
+         25,
+         21,
+         nullptr},
+        {"no free row below",
+         Append,
+         rows20to25,
+         20,
+         0,
+         "Karotte",
+         "60",
+         0,
+         {},
+         20,
+         0,
+         "Sie koennen nur 25 Zutaten eingeben"},
+        {"litres become millilitres",
+         Append,
+         {},
+         1,
+         0,
+         "Milch",
+         "0,33",
+         1,
+         {u"Milch"_s, u"330"_s, u"0,33 Liter"_s},
+         2,
+         1,
+         nullptr},
+        {"one portion", Append, {}, 1, 0, "Reis", "150", 1, {u"Reis"_s, u"150"_s, u"1,0 Portion"_s}, 2, 1, nullptr},
+        {"two portions", Append, {}, 1, 0, "Reis", "300", 1, {u"Reis"_s, u"300"_s, u"2,0 Portionen"_s}, 2, 1, nullptr},
+        {"half a portion", Append, {}, 1, 0, "Reis", "75", 1, {u"Reis"_s, u"75"_s, u"0,5 Portionen"_s}, 2, 1, nullptr},
+        {"decimal amount",
+         Append,
+         {},
+         1,
+         0,
+         "Karotte",
+         "12,5",
+         1,
+         {u"Karotte"_s, u"12,5"_s, u"0,2 Stück"_s},
+         2,
+         1,
+         nullptr},
         {"amount 0", Append, {}, 1, 0, "Karotte", "0", 0, {}, 1, 0, "Wert Null bei Mengenangabe nicht zulässig !!"},
-        {"amount 0 beats usual 0", Append, {}, 1, 0, "Salz", "0", 0, {}, 1, 0,
+        {"amount 0 beats usual 0",
+         Append,
+         {},
+         1,
+         0,
+         "Salz",
+         "0",
+         0,
+         {},
+         1,
+         0,
          "Wert Null bei Mengenangabe nicht zulässig !!"},
-        {"usual amount 0", Append, {}, 1, 0, "Salz", "5", 0, {}, 1, 0,
+        {"usual amount 0",
+         Append,
+         {},
+         1,
+         0,
+         "Salz",
+         "5",
+         0,
+         {},
+         1,
+         0,
          "Wert Null bei 'üblicher Menge' nicht zulässig !!"},
         {"no number", Append, {}, 1, 0, "Karotte", "abc", 0, {}, 1, 0, "Fehlende oder falsche Mengenangabe !!"},
         {"negative", Append, {}, 1, 0, "Karotte", "-5", 0, {}, 1, 0, "Fehlende oder falsche Mengenangabe !!"},
         {"too large", Append, {}, 1, 0, "Karotte", "1e309", 0, {}, 1, 0, "Fehlende oder falsche Mengenangabe !!"},
-        {"a recipe copy", Append, {}, 1, 0, "(R)Kuchen", "1", 0, {}, 1, 0,
+        {"a recipe copy",
+         Append,
+         {},
+         1,
+         0,
+         "(R)Kuchen",
+         "1",
+         0,
+         {},
+         1,
+         0,
          "Komplette Gerichte können nicht in die Zutatenliste aufgenommen werden"},
-        {"overwrite keeps the current row", Overwrite, rows1to3, 3, 2, "Milch", "0,33", 2,
-         {"Milch", "330", "0,3 Liter"}, 3, 0, nullptr},
-        {"overwrite of an empty row", Overwrite, {}, 1, 7, "Reis", "300", 7, {"Reis", "300", "2,0 Portionen"}, 1, 0,
+        {"overwrite keeps the current row",
+         Overwrite,
+         rows1to3,
+         3,
+         2,
+         "Milch",
+         "0,33",
+         2,
+         {u"Milch"_s, u"330"_s, u"0,3 Liter"_s},
+         3,
+         0,
          nullptr},
-        {"overwrite of row 25 starts again at row 1", Overwrite, rows20to25, 25, 25, "Karotte", "60", 25,
-         {"Karotte", "60", "1,0 Stück"}, 1, 0,
+        {"overwrite of an empty row",
+         Overwrite,
+         {},
+         1,
+         7,
+         "Reis",
+         "300",
+         7,
+         {u"Reis"_s, u"300"_s, u"2,0 Portionen"_s},
+         1,
+         0,
+         nullptr},
+        {"overwrite of row 25 starts again at row 1",
+         Overwrite,
+         rows20to25,
+         25,
+         25,
+         "Karotte",
+         "60",
+         25,
+         {u"Karotte"_s, u"60"_s, u"1,0 Stück"_s},
+         1,
+         0,
          "Sie können maximal 25 Zutaten auswählen. Nächste Übernahme erfolgt in Reihe 1 der Tabelle !!"},
-        {"overwrite with amount 0", Overwrite, rows1to3, 1, 1, "Karotte", "0", 0, {}, 1, 0,
+        {"overwrite with amount 0",
+         Overwrite,
+         rows1to3,
+         1,
+         1,
+         "Karotte",
+         "0",
+         0,
+         {},
+         1,
+         0,
          "Wert Null bei Mengenangabe nicht zulässig !!"},
         {"overwrite with no number ends quietly", Overwrite, rows1to3, 1, 1, "Karotte", "abc", 0, {}, 1, 0, nullptr},
-        {"overwrite without a selected cell ends quietly", Overwrite, rows1to3, 1, 0, "Karotte", "60", 0, {}, 1, 0,
+        {"overwrite without a selected cell ends quietly",
+         Overwrite,
+         rows1to3,
+         1,
+         0,
+         "Karotte",
+         "60",
+         0,
+         {},
+         1,
+         0,
          nullptr},
-        {"overwrite with a recipe copy", Overwrite, rows1to3, 1, 2, "(R)Kuchen", "1", 0, {}, 1, 0,
+        {"overwrite with a recipe copy",
+         Overwrite,
+         rows1to3,
+         1,
+         2,
+         "(R)Kuchen",
+         "1",
+         0,
+         {},
+         1,
+         0,
          "Komplette Gerichte können nicht in die Zutatenliste aufgenommen werden"},
     };
     QWidget* e = openEditor();
@@ -230,17 +381,17 @@ TEST_F(Editor, AppendAndOverwriteFollowTheRowScrollAndUnitRules)
             if (r == c.written)
                 EXPECT_EQ(rowTexts(r), c.row);
             else if (wasFilled)
-                EXPECT_EQ(rowTexts(r), (QStringList{"X", "1", "1,0 Stück"})) << "row " << r;
+                EXPECT_EQ(rowTexts(r), (QStringList{u"X"_s, u"1"_s, u"1,0 Stück"_s})) << "row " << r;
             else
-                EXPECT_EQ(rowTexts(r), (QStringList{"", "", ""})) << "row " << r;
+                EXPECT_EQ(rowTexts(r), (QStringList{u""_s, u""_s, u""_s})) << "row " << r;
         }
         EXPECT_EQ(currentRow(), c.currentAfter);
         if (c.topAfter) {
             EXPECT_EQ(topRow(), c.topAfter);
         }
         // Writing and the amount refusals empty the search box; a quiet end leaves it.
-        const bool emptied = c.written != 0 || (refusedBeforeChecks && QString::fromUtf8(c.message).contains(
-                                                                           QStringLiteral("Menge")));
+        const bool emptied =
+            c.written != 0 || (refusedBeforeChecks && QString::fromUtf8(c.message).contains(QStringLiteral("Menge")));
         if (emptied) {
             EXPECT_EQ(child<QLineEdit>(e, "Text1")->text(), QString());
         }
@@ -260,7 +411,7 @@ TEST_F(Editor, RemoveMovesTheRowsBelowUpAndKeeps25Rows)
     EXPECT_EQ(cell(2, 0), QStringLiteral("Z5"));
     EXPECT_EQ(cell(3, 0), QStringLiteral("Z6"));
     for (int r = 4; r <= 25; ++r)
-        EXPECT_EQ(rowTexts(r), (QStringList{"", "", ""})) << r;
+        EXPECT_EQ(rowTexts(r), (QStringList{u""_s, u""_s, u""_s})) << r;
     const auto ranges = grid()->selectedRanges();
     ASSERT_EQ(ranges.size(), 1);
     EXPECT_EQ(ranges.first().topRow(), 0);
@@ -282,7 +433,7 @@ TEST_F(Editor, ClearEmptiesAllButTheCategoryAndTheCopySwitch)
     grid()->verticalScrollBar()->setValue(10);
     click(e, "masklösch");
     for (int r = 1; r <= 25; ++r)
-        EXPECT_EQ(rowTexts(r), (QStringList{"", "", ""}));
+        EXPECT_EQ(rowTexts(r), (QStringList{u""_s, u""_s, u""_s}));
     EXPECT_EQ(currentRow(), 1);
     EXPECT_EQ(topRow(), 1);
     for (const char* box : {"Text4", "Text1", "Text2"})
@@ -386,16 +537,16 @@ TEST_F(Editor, SavesTheTableWithPerPersonValuesAndOverwritesOnlyOnYes)
     // The editor keeps its contents; saving again asks, No keeps the stored row.
     EXPECT_EQ(child<QLineEdit>(e, "Text4")->text(), QStringLiteral("Gemüsesuppe"));
     QTest::mouseClick(child<QWidget>(e, "Spin2")->findChild<QToolButton*>(QStringLiteral("up")), Qt::LeftButton);
-    expectMessage(QStringLiteral("Dieser Rezeptname existiert bereits. Überschreiben ?"), kProgramTitle,
-                  MsgIcon::Stop, MsgButtons::YesNo, MsgResult::No);
+    expectMessage(QStringLiteral("Dieser Rezeptname existiert bereits. Überschreiben ?"), kProgramTitle, MsgIcon::Stop,
+                  MsgButtons::YesNo, MsgResult::No);
     click(e, "rezspeichern");
     checkMessages();
     EXPECT_EQ(recipeRows().first()[76].toDouble(), 2);
 
     // Yes replaces that row under the name as typed; still one copy with the latest values.
     child<QLineEdit>(e, "Text4")->setText(QStringLiteral("GEMÜSESUPPE"));
-    expectMessage(QStringLiteral("Dieser Rezeptname existiert bereits. Überschreiben ?"), kProgramTitle,
-                  MsgIcon::Stop, MsgButtons::YesNo, MsgResult::Yes);
+    expectMessage(QStringLiteral("Dieser Rezeptname existiert bereits. Überschreiben ?"), kProgramTitle, MsgIcon::Stop,
+                  MsgButtons::YesNo, MsgResult::Yes);
     click(e, "rezspeichern");
     checkMessages();
     ASSERT_EQ(recipeRows().size(), 1);

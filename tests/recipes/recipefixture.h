@@ -58,8 +58,8 @@ inline void rawSql(const QString& dbFile, const char* sql)
     sqlite3_close(db);
 }
 
-inline Recipe makeRecipe(const QString& name, std::initializer_list<RecipeIngredient> ingredients,
-                         double persons = 2, const QString& category = QStringLiteral("Suppen"),
+inline Recipe makeRecipe(const QString& name, std::initializer_list<RecipeIngredient> ingredients, double persons = 2,
+                         const QString& category = QStringLiteral("Suppen"),
                          const QString& preparation = QStringLiteral("Kochen."))
 {
     Recipe r;

@@ -4,6 +4,7 @@
 #include "recipes/perperson.h"
 
 using namespace kostmo;
+using namespace Qt::StringLiterals;
 using namespace kostmo::test;
 
 namespace {
@@ -138,9 +139,9 @@ TEST_F(Store, SearchCriteriaFollowAutojoker)
         const char* category;
         const char* preparation;
     };
-    for (const Stored& s : {Stored{"Gemüsesuppe", "Suppen", "Zwiebel schneiden"},
-                            Stored{"Suppentopf", "Eintopf", "Kochen"}, Stored{"SUP", "Suppen und Eintopf", "Ruehren"},
-                            Stored{"O'Neils Kuchen", "Kuchen", "Backen mit Zwiebel"}})
+    for (const Stored& s :
+         {Stored{"Gemüsesuppe", "Suppen", "Zwiebel schneiden"}, Stored{"Suppentopf", "Eintopf", "Kochen"},
+          Stored{"SUP", "Suppen und Eintopf", "Ruehren"}, Stored{"O'Neils Kuchen", "Kuchen", "Backen mit Zwiebel"}})
         store().save(makeRecipe(QString::fromUtf8(s.name), {}, 1, QString::fromUtf8(s.category),
                                 QString::fromUtf8(s.preparation)),
                      std::nullopt, false);
@@ -152,22 +153,25 @@ TEST_F(Store, SearchCriteriaFollowAutojoker)
     };
     const QString alle = QStringLiteral("Alle");
     const Case cases[] = {
-        {"1", {QString(), alle, false, {}}, {"Gemüsesuppe", "Suppentopf", "SUP", "O'Neils Kuchen"}},
+        {"1", {QString(), alle, false, {}}, {u"Gemüsesuppe"_s, u"Suppentopf"_s, u"SUP"_s, u"O'Neils Kuchen"_s}},
         {"0", {QString(), alle, false, {}}, {}},
-        {"1", {QStringLiteral("sup"), alle, false, {}}, {"Gemüsesuppe", "Suppentopf", "SUP"}},
-        {"0", {QStringLiteral("sup"), alle, false, {}}, {"SUP"}},
-        {"0", {QStringLiteral("sup*"), alle, false, {}}, {"Suppentopf", "SUP"}},
-        {"1", {QString(), QStringLiteral("Suppen"), false, {}}, {"Gemüsesuppe", "SUP"}},
-        {"0", {QStringLiteral("*"), QStringLiteral("suppen"), false, {}}, {"Gemüsesuppe"}},
-        {"1", {QString(), alle, false, QStringLiteral("Zwiebel")}, {"Gemüsesuppe", "Suppentopf", "SUP", "O'Neils Kuchen"}},
-        {"1", {QString(), alle, true, QStringLiteral("Zwiebel")}, {"Gemüsesuppe", "O'Neils Kuchen"}},
-        {"1", {QStringLiteral("'"), alle, false, {}}, {"O'Neils Kuchen"}},
+        {"1", {QStringLiteral("sup"), alle, false, {}}, {u"Gemüsesuppe"_s, u"Suppentopf"_s, u"SUP"_s}},
+        {"0", {QStringLiteral("sup"), alle, false, {}}, {u"SUP"_s}},
+        {"0", {QStringLiteral("sup*"), alle, false, {}}, {u"Suppentopf"_s, u"SUP"_s}},
+        {"1", {QString(), QStringLiteral("Suppen"), false, {}}, {u"Gemüsesuppe"_s, u"SUP"_s}},
+        {"0", {QStringLiteral("*"), QStringLiteral("suppen"), false, {}}, {u"Gemüsesuppe"_s}},
+        {"1",
+         {QString(), alle, false, QStringLiteral("Zwiebel")},
+         {u"Gemüsesuppe"_s, u"Suppentopf"_s, u"SUP"_s, u"O'Neils Kuchen"_s}},
+        {"1", {QString(), alle, true, QStringLiteral("Zwiebel")}, {u"Gemüsesuppe"_s, u"O'Neils Kuchen"_s}},
+        {"1", {QStringLiteral("'"), alle, false, {}}, {u"O'Neils Kuchen"_s}},
         {"1", {QStringLiteral("' OR '1'='1"), alle, false, {}}, {}},
-        {"0", {QStringLiteral("o'neils kuchen"), alle, false, {}}, {"O'Neils Kuchen"}},
-        {"1", {QStringLiteral("s?pp"), alle, false, {}}, {"Gemüsesuppe", "Suppentopf"}},
+        {"0", {QStringLiteral("o'neils kuchen"), alle, false, {}}, {u"O'Neils Kuchen"_s}},
+        {"1", {QStringLiteral("s?pp"), alle, false, {}}, {u"Gemüsesuppe"_s, u"Suppentopf"_s}},
         // Any other value: no restriction by any criterion.
-        {"", {QStringLiteral("nichts"), QStringLiteral("nichts"), true, QStringLiteral("nichts")},
-         {"Gemüsesuppe", "Suppentopf", "SUP", "O'Neils Kuchen"}},
+        {"",
+         {QStringLiteral("nichts"), QStringLiteral("nichts"), true, QStringLiteral("nichts")},
+         {u"Gemüsesuppe"_s, u"Suppentopf"_s, u"SUP"_s, u"O'Neils Kuchen"_s}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(names(store().search(c.criteria, QString::fromLatin1(c.autojoker))), c.found)
