@@ -7,7 +7,8 @@
 
 namespace kostmo {
 
-AppContext::AppContext(Services services, QString iniFile) : m_services(services), m_iniFile(std::move(iniFile))
+AppContext::AppContext(Services services, QString iniFile)
+    : m_foods(std::make_unique<FoodStore>()), m_services(services), m_iniFile(std::move(iniFile))
 {
     refreshToday();
 }
@@ -18,12 +19,10 @@ AppContext::~AppContext()
     mealMasterResult.reset();
     mealMasterTable.reset();
     mealMasterDb.reset();
-    foodSet.reset();
-    foodTable.reset();
+    m_foods->close();
     intakeSet.reset();
     kobenutzer.reset();
     userdaten.reset();
-    mainDb.reset();
     userDb.reset();
 }
 
@@ -37,7 +36,7 @@ QString AppContext::dataPath(const QString& fileName) const
 RecipeStore& AppContext::recipes()
 {
     if (!m_recipes)
-        m_recipes = std::make_unique<RecipeStore>([this] { return mainDb.get(); });
+        m_recipes = std::make_unique<RecipeStore>([this] { return m_foods ? m_foods->database() : nullptr; });
     return *m_recipes;
 }
 

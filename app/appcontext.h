@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/settings.h"
+#include "nutrition/foodstore.h"
 #include "nutrition/naehrwerte.h"
 #include "platform/clock.h"
 #include "platform/database.h"
@@ -58,11 +59,11 @@ public:
 
     PrinterChoice printer;
 
-    // Open databases and record sets.
-    std::unique_ptr<Database> mainDb;     // diaet.mdb
+    // The stores of the subsystems.
+    FoodStore& foods() const { return *m_foods; }
+
+    // Open databases and record sets not yet behind a store.
     std::unique_ptr<Database> userDb;     // kostat.mdb
-    std::unique_ptr<Recordset> foodSet;   // kaltab, the last food search
-    std::unique_ptr<Table> foodTable;     // kaltab as table object
     std::unique_ptr<Recordset> intakeSet; // statistiktabelle
     std::unique_ptr<Table> kobenutzer;
     std::unique_ptr<Table> userdaten;
@@ -72,10 +73,11 @@ public:
     // Meal-Master collections opened in this run (compaction refuses them).
     QStringList mealMasterOpened;
 
-    // The own recipes, over whatever mainDb holds at each call.
+    // The own recipes, in the food store's diaet.mdb as it is open at each call.
     RecipeStore& recipes();
 
 private:
+    std::unique_ptr<FoodStore> m_foods;
     Services m_services;
     QString m_iniFile;
     std::unique_ptr<RecipeStore> m_recipes;

@@ -28,11 +28,11 @@ constexpr std::array<std::pair<int, int>, 13> kMapping = {{
 }};
 
 // Fills nmdruck and returns its rows as written, for the print.
-ReportTable copyRows(Database& db, const Recordset& foods)
+ReportTable copyRows(Database& db, const FoodStore& foods)
 {
     std::array<QList<QVariant>, kMapping.size()> columns;
     for (std::size_t i = 0; i < kMapping.size(); ++i)
-        columns[i] = foods.column(kMapping[i].second);
+        columns[i] = foods.searchColumn(kMapping[i].second);
     const qsizetype rows = columns[0].size();
 
     ReportTable printed;
@@ -71,9 +71,10 @@ ReportTable copyRows(Database& db, const Recordset& foods)
 bool printFoodList(AppContext& ctx)
 {
     try {
-        if (!ctx.mainDb || !ctx.foodSet)
+        FoodStore& foods = ctx.foods();
+        if (!foods.database() || !foods.hasSearch())
             return false;
-        Database& db = *ctx.mainDb;
+        Database& db = *foods.database();
         try {
             db.deleteTable(QString::fromLatin1(nmdruck::kTable));
         } catch (const DbError& e) {
@@ -81,9 +82,9 @@ bool printFoodList(AppContext& ctx)
                 throw;
         }
         db.createTable(nmdruck::definition());
-        if (ctx.foodSet->recordCount() == 0)
+        if (foods.searchCount() == 0)
             return false;
-        const PrintJob job{ctx.dataPath(QStringLiteral("nahdruck.rpt")), copyRows(db, *ctx.foodSet), ctx.printer};
+        const PrintJob job{ctx.dataPath(QStringLiteral("nahdruck.rpt")), copyRows(db, foods), ctx.printer};
         return ctx.reports().print(job);
     } catch (const std::exception&) {
         return false;

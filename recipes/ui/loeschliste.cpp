@@ -2,6 +2,7 @@
 #include "recipes/ui/loeschliste.h"
 
 #include "app/appcontext.h"
+#include "platform/dbfailure.h"
 #include "platform/ui/centre.h"
 
 #include <QHBoxLayout>
@@ -56,7 +57,7 @@ void Loeschliste::deleteMarked()
         try {
             m_ctx.recipes().remove(ids);
         } catch (const DbError& e) {
-            m_ctx.dialogs().message(e.message(), QStringLiteral("Datenbankfehler"), MsgIcon::Stop);
+            showDatabaseError(m_ctx.dialogs(), e);
             return;
         }
         close();

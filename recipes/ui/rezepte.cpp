@@ -4,6 +4,7 @@
 #include "app/appcontext.h"
 #include "nutrition/kaltab.h"
 #include "nutrition/ui/spinbutton.h"
+#include "platform/dbfailure.h"
 #include "platform/numbers.h"
 #include "platform/ui/centre.h"
 #include "recipes/categories.h"
@@ -328,7 +329,7 @@ void Rezepte::chooseFood()
     try {
         food = m_ctx.recipes().food(selected.constFirst()->text());
     } catch (const DbError& e) {
-        m_ctx.dialogs().message(e.message(), QStringLiteral("Datenbankfehler"), MsgIcon::Stop);
+        showDatabaseError(m_ctx.dialogs(), e);
         return;
     }
     if (!food) { // deleted meanwhile
@@ -550,7 +551,7 @@ void Rezepte::save()
         recipe.category = category;
         store.save(recipe, existing, m_copy->isChecked());
     } catch (const DbError& e) {
-        m_ctx.dialogs().message(e.message(), QStringLiteral("Datenbankfehler"), MsgIcon::Stop);
+        showDatabaseError(m_ctx.dialogs(), e);
     }
     setCurrentRow(1);
 }

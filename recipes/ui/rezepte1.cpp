@@ -3,6 +3,7 @@
 
 #include "app/appcontext.h"
 #include "nutrition/kaltab.h"
+#include "platform/dbfailure.h"
 #include "platform/numbers.h"
 #include "recipes/categories.h"
 #include "recipes/ingredientrules.h"
@@ -220,7 +221,7 @@ void Rezepte1::setStatus(const QString& text)
 
 void Rezepte1::showDbError(const DbError& e)
 {
-    m_ctx.dialogs().message(e.message(), QStringLiteral("Datenbankfehler"), MsgIcon::Stop);
+    showDatabaseError(m_ctx.dialogs(), e);
 }
 
 bool Rezepte1::eventFilter(QObject* watched, QEvent* event)

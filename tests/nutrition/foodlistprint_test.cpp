@@ -39,7 +39,7 @@ protected:
         env.addFood(food(QStringLiteral("Birne"), {55, 0.3, 12, 0.5, 5, 0.4, 130, 10, 8, 0}, "Obst", 150));
         env.addFood(food(kLongName, {300, 10, 40, 12, 1, 2, 300, 80, 40, 60}, "Rezept", 1));
         ctx = env.startContext();
-        ASSERT_TRUE(ctx->mainDb && ctx->foodSet);
+        ASSERT_TRUE(ctx->foods().isOpen() && ctx->foods().hasSearch());
     }
 
     // nmdruck as rows of its 13 fields.

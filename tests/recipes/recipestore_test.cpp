@@ -210,10 +210,9 @@ TEST_F(Store, RemovesExactlyTheGivenRecipesAndKeepsTheirFoodCopies)
 TEST_F(Store, WorksAgainAfterTheDatabaseWasClosedAndReopened)
 {
     store().save(makeRecipe(QStringLiteral("Suppe"), {}), std::nullopt, false);
-    ctx->mainDb->close();
-    ctx->mainDb.reset();
+    ctx->foods().close(); // as compaction does
     EXPECT_THROW(store().search({}, QStringLiteral("1")), DbError);
-    ctx->mainDb = Database::open(diaet());
+    ctx->foods().reopen(diaet());
     EXPECT_EQ(store().search({}, QStringLiteral("1")).size(), 1u);
 }
 
