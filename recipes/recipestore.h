@@ -51,6 +51,13 @@ struct RecipeCriteria {
     QString ingredient;         // matched against the preparation text
 };
 
+// The browser's recipe query: made by the first search or delete list, it lives for the run;
+// its current row is the recipe displayed last.
+struct RecipeQuery {
+    bool made = false;
+    std::optional<qint64> current;
+};
+
 // A food of kaltab as the recipe windows use it.
 struct RecipeFood {
     QString name;
@@ -100,6 +107,8 @@ public:
 
     static QString foodCopyName(const QString& recipeName);
 
+    RecipeQuery& query() { return m_query; }
+
 Q_SIGNALS:
     void recipesChanged();
     // A food copy was written: food lists may want to search again.
@@ -111,6 +120,7 @@ private:
     void writeFoodCopy(Database& db, const Recipe& recipe);
 
     DatabaseSource m_source;
+    RecipeQuery m_query;
 };
 
 } // namespace kostmo

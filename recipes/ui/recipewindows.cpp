@@ -7,18 +7,9 @@
 #include "recipes/ui/rezepte1.h"
 #include "recipes/ui/rezeptnaehr.h"
 
-#include <QPointer>
-
 namespace kostmo {
 
 namespace {
-
-// A window that was closed is on its way out (deleted on close): it counts as gone.
-template <typename W>
-bool isOpen(const QPointer<W>& w)
-{
-    return w && w->isVisible();
-}
 
 void bringUp(QWidget* w, bool raise)
 {
@@ -29,22 +20,25 @@ void bringUp(QWidget* w, bool raise)
     }
 }
 
-// The one editor, the open nutrient window and delete list; owned by the main window side.
-struct Open {
-    QPointer<Rezepte> editor;
-    QPointer<Loeschliste> deleteList;
-    QPointer<Rezeptnaehr> nutrients;
-};
+// The open window of that kind among the owner's windows, so the editor stays one across
+// browsers. A closed one is on its way out (deleted on close) and counts as gone.
+template <typename W>
+W* openWindow(QWidget* owner, const char* name)
+{
+    for (W* w : owner->findChildren<W*>(QString::fromUtf8(name), Qt::FindDirectChildrenOnly))
+        if (w->isVisible())
+            return w;
+    return nullptr;
+}
 
 } // namespace
 
 QWidget* createRecipeBrowser(AppContext& ctx, StatusSink status, QWidget* owner, QWidget* parent)
 {
-    auto open = std::make_shared<Open>();
-    auto editor = [&ctx, status, owner, open]() -> Rezepte* {
-        if (!isOpen(open->editor))
-            open->editor = new Rezepte(ctx, status, owner);
-        return open->editor;
+    auto editor = [&ctx, status, owner]() -> Rezepte* {
+        if (Rezepte* e = openWindow<Rezepte>(owner, "Rezepte"))
+            return e;
+        return new Rezepte(ctx, status, owner);
     };
     RecipeWindows windows;
     windows.newRecipe = [editor](bool raise) {
@@ -52,30 +46,30 @@ QWidget* createRecipeBrowser(AppContext& ctx, StatusSink status, QWidget* owner,
         bringUp(e, raise);
         e->openNew();
     };
-    windows.editRecipe = [&ctx, editor, open](const std::optional<Recipe>& recipe, bool raise) {
+    windows.editRecipe = [&ctx, editor, owner](const std::optional<Recipe>& recipe, bool raise) {
         if (!recipe) {
             ctx.dialogs().message(QStringLiteral("Kein Rezept zum Editieren angewählt, bzw. vorhanden !"),
                                   QStringLiteral("Fehler"), MsgIcon::Stop);
-            if (isOpen(open->editor))
-                open->editor->close();
+            if (Rezepte* e = openWindow<Rezepte>(owner, "Rezepte"))
+                e->close();
             return;
         }
         Rezepte* e = editor();
         e->load(*recipe);
         bringUp(e, raise);
     };
-    windows.showNutrients = [status, owner, open](const Naehrwerte& values, bool raise) {
-        if (isOpen(open->nutrients)) // a window left open keeps the values it opened with
-            bringUp(open->nutrients, raise);
+    windows.showNutrients = [status, owner](const Naehrwerte& values, bool raise) {
+        if (Rezeptnaehr* w = openWindow<Rezeptnaehr>(owner, "rezeptnähr")) // keeps the values it opened with
+            bringUp(w, raise);
         else
-            bringUp(open->nutrients = new Rezeptnaehr(values, status, owner), raise);
+            bringUp(new Rezeptnaehr(values, status, owner), raise);
     };
-    windows.deleteList = [&ctx, owner, open](const std::vector<RecipeHit>& hits, std::function<void()> deleted,
-                                             bool raise) {
-        if (!isOpen(open->deleteList))
-            open->deleteList = new Loeschliste(ctx, owner);
-        open->deleteList->fill(hits, std::move(deleted));
-        bringUp(open->deleteList, raise);
+    windows.deleteList = [&ctx, owner](const std::vector<RecipeHit>& hits, std::function<void()> deleted, bool raise) {
+        Loeschliste* list = openWindow<Loeschliste>(owner, "löschliste");
+        if (!list)
+            list = new Loeschliste(ctx, owner);
+        list->fill(hits, std::move(deleted));
+        bringUp(list, raise);
     };
     return new Rezepte1(ctx, std::move(windows), std::move(status), parent);
 }

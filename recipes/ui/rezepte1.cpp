@@ -285,7 +285,7 @@ void Rezepte1::search()
     m_combo2->clear();
     m_hits.clear();
     m_displayed.reset();
-    m_haveQuery = true;
+    m_ctx.recipes().query() = RecipeQuery{true, std::nullopt};
     const RecipeCriteria criteria{m_text1->text(), m_combo1->currentText(), m_check->isChecked(), m_text3->text()};
     try {
         m_hits = m_ctx.recipes().search(criteria, m_ctx.settings.autojoker);
@@ -315,6 +315,7 @@ void Rezepte1::display(int index, bool selectFirstIngredient)
     m_displayed.reset();
     if (index < 0 || index >= int(m_hits.size()))
         return;
+    m_ctx.recipes().query().current.reset();
     std::optional<Recipe> recipe;
     try {
         recipe = m_ctx.recipes().read(m_hits[size_t(index)].id);
@@ -325,6 +326,7 @@ void Rezepte1::display(int index, bool selectFirstIngredient)
     if (!recipe)
         return; // deleted meanwhile: nothing to show
     m_displayed = recipe;
+    m_ctx.recipes().query().current = recipe->id;
     m_preparation->setPlainText(recipe->preparation);
     m_category->setText(recipe->category);
     m_persons->setText(recipe->persons ? formatPlain(*recipe->persons) : QString());
@@ -365,9 +367,9 @@ void Rezepte1::editRecipe(bool raise)
     if (!m_windows.editRecipe)
         return;
     std::optional<Recipe> current;
-    if (m_displayed) {
+    if (const std::optional<qint64> id = m_ctx.recipes().query().current) {
         try {
-            current = m_ctx.recipes().read(m_displayed->id); // as stored now
+            current = m_ctx.recipes().read(*id); // as stored now
         } catch (const DbError& e) {
             showDbError(e);
             return;
@@ -378,7 +380,7 @@ void Rezepte1::editRecipe(bool raise)
 
 void Rezepte1::openDeleteList(bool raise)
 {
-    m_haveQuery = true;
+    m_ctx.recipes().query() = RecipeQuery{true, std::nullopt};
     m_displayed.reset();
     std::vector<RecipeHit> hits;
     try {
@@ -459,7 +461,7 @@ void Rezepte1::printAtOnce()
 void Rezepte1::print()
 {
     BusyPointer busy(m_ctx.dialogs());
-    if (!m_haveQuery) {
+    if (!m_ctx.recipes().query().made) {
         m_ctx.dialogs().message(QStringLiteral("Sie haben noch kein Rezept gewählt !"), QStringLiteral("Fehler"),
                                 MsgIcon::Stop);
         return;

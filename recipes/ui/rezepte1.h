@@ -76,9 +76,8 @@ private:
     QLabel* m_amount = nullptr;
     QLabel* m_unit = nullptr;
 
-    bool m_haveQuery = false;          // a search or the delete list has run
-    std::vector<RecipeHit> m_hits;     // the recipe query, in result-list order
-    std::optional<Recipe> m_displayed; // its current row
+    std::vector<RecipeHit> m_hits;     // the result list's recipes, in its order
+    std::optional<Recipe> m_displayed; // the recipe shown
     std::vector<int> m_slots;          // ingredient list entry -> slot index (0-based)
 };
 

@@ -284,7 +284,18 @@ TEST_F(Browser, EditLoadsTheDisplayedRecipeIntoTheEditor)
     click(browser, "Command3D4");
     settle();
     EXPECT_EQ(main->module(Module::RecipeBrowser), nullptr);
-    EXPECT_TRUE(editor());
+    ASSERT_TRUE(editor());
+
+    // The recipe query lives for the run: a reopened browser edits the recipe displayed last,
+    // and prints nothing while its result list is empty.
+    click(editor(), "masklösch");
+    browser = main->showModule(Module::RecipeBrowser);
+    ASSERT_TRUE(browser);
+    click(browser, "rezedit");
+    EXPECT_EQ(child<QLineEdit>(editor(), "Text4")->text(), QStringLiteral("Suppentopf"));
+    action("drucken")->trigger();
+    EXPECT_TRUE(env.reports.printed().empty());
+    checkMessages();
 }
 
 TEST_F(Browser, NutrientWindowShowsThePerPersonValuesTakenWhenItOpens)
