@@ -112,7 +112,7 @@ Rezepte1::Rezepte1(AppContext& ctx, RecipeWindows windows, StatusSink status, QW
     // The displayed recipe.
     m_combo2 = new QComboBox;
     m_combo2->setObjectName(QStringLiteral("Combo2"));
-    m_combo2->setMinimumWidth(260);
+    m_combo2->setMinimumWidth(m_combo2->fontMetrics().averageCharWidth() * 62);
     m_category = displayLabel("Kategorieanzeige");
     m_persons = displayLabel("Personenanzeige");
     m_preparation = new QPlainTextEdit;
@@ -125,7 +125,7 @@ Rezepte1::Rezepte1(AppContext& ctx, RecipeWindows windows, StatusSink status, QW
     m_unit = displayLabel("Einheitanzeige");
 
     auto* head = new QHBoxLayout;
-    head->addWidget(panel(QStringLiteral("Rezeptname"), m_combo2, this), 3);
+    head->addWidget(panel(QStringLiteral("Rezeptname"), m_combo2, this), 4);
     head->addWidget(panel(QStringLiteral("Kategorie"), m_category, this), 2);
     head->addWidget(panel(QStringLiteral("Anzahl Personen"), m_persons, this), 1);
     outer->addLayout(head);
@@ -144,7 +144,8 @@ Rezepte1::Rezepte1(AppContext& ctx, RecipeWindows windows, StatusSink status, QW
     connect(m_suchen, &QPushButton::clicked, this, &Rezepte1::searchByButton);
     connect(m_combo2, &QComboBox::activated, this, &Rezepte1::displayResult);
     connect(m_list, &QListWidget::currentRowChanged, this, &Rezepte1::selectIngredient);
-    resize(760, 560);
+    // Wide enough for a name of 60 characters in the result list.
+    setMinimumSize(820, 540);
 }
 
 void Rezepte1::buildMenus()
