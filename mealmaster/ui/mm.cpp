@@ -2,6 +2,7 @@
 #include "mealmaster/ui/mm.h"
 
 #include "mealmaster/mmimport.h"
+#include "mealmaster/mmprint.h"
 #include "mealmaster/mmwriter.h"
 #include "mealmaster/ui/mmcollection.h"
 #include "mealmaster/ui/mmimplist.h"
@@ -692,7 +693,24 @@ void Mm::copyFiltered()
 
 void Mm::printRecipe()
 {
-    // Printing is added with the report engine's row interface.
+    // Nothing shown, nothing to print.
+    if (!m_shown || !m_store.isOpen())
+        return;
+    if (!m_ctx.dialogs().printerSetup(m_ctx.printer))
+        return;
+    update();
+    BusyPointer busy(m_ctx.dialogs());
+    std::optional<MmRecord> record;
+    try {
+        record = m_store.record(*m_shown);
+    } catch (const DbError&) {
+        return;
+    }
+    if (!record)
+        return;
+    // Exactly the recipe shown, also when other recipes share its title; report errors stay quiet.
+    const PrintJob job{m_ctx.dataPath(QStringLiteral("mmzub.rpt")), mealMasterPrintTable(*record), m_ctx.printer};
+    m_ctx.reports().print(job);
 }
 
 void Mm::closeWindow()
