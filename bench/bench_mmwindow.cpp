@@ -74,6 +74,56 @@ void fillCollection(MmStore& store, int count)
     });
 }
 
+struct ImportRun {
+    double ms = 0;
+    int counted = 0;
+    double longestGap = 0;
+    double gapAt = 0;
+    int labelChanges = 0;
+};
+
+// "Import" of a whole file through the window, with a timer that fires whenever the event loop
+// gets a turn and notes what Label4 shows meanwhile.
+ImportRun windowImport(Mm& mm, ScriptedDialogs& dialogs, const QString& file)
+{
+    ImportRun run;
+    auto* label = mm.findChild<QLabel*>(QStringLiteral("Label4"));
+    QElapsedTimer clockTicks;
+    double lastTick = 0;
+    QString lastLabel;
+    QTimer ticker;
+    ticker.setInterval(5);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        if (!clockTicks.isValid())
+            return;
+        const double now = clockTicks.nsecsElapsed() / 1e6;
+        if (now - lastTick > run.longestGap) {
+            run.longestGap = now - lastTick;
+            run.gapAt = lastTick;
+        }
+        lastTick = now;
+        if (label->text() != lastLabel) {
+            lastLabel = label->text();
+            ++run.labelChanges;
+        }
+    });
+    ticker.start();
+    dialogs.clearShown();
+    dialogs.answerMessage(MsgResult::No);
+    dialogs.answerOpenFile(file, 0);
+    dialogs.answerMessage(MsgResult::Ok);
+    QElapsedTimer t;
+    t.start();
+    clockTicks.start();
+    mm.findChild<QPushButton*>(QStringLiteral("Command3D5"))->click();
+    run.ms = t.nsecsElapsed() / 1e6;
+    ticker.stop();
+    // The counter of the final message: every recipe read (duplicates are left out by the option).
+    const QStringList messages = dialogs.messages();
+    run.counted = messages.isEmpty() ? 0 : messages.last().trimmed().section(u' ', 0, 0).toInt();
+    return run;
+}
+
 // The whole-file import of every real archive (as one file) through the window's "Import".
 void importArchives(const QString& tmp)
 {
@@ -143,49 +193,32 @@ void importArchives(const QString& tmp)
     mm->findChild<QAction*>(QStringLiteral("dböffnen"))->trigger();
     QApplication::processEvents();
 
-    // A timer that fires whenever the event loop gets a turn, and what Label4 shows meanwhile.
-    auto* label = mm->findChild<QLabel*>(QStringLiteral("Label4"));
-    QElapsedTimer clockTicks;
-    double longestGap = 0, lastTick = 0, gapAt = 0;
-    int labelChanges = 0;
-    QString lastLabel;
-    QTimer ticker;
-    ticker.setInterval(5);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        if (!clockTicks.isValid())
-            return;
-        const double now = clockTicks.nsecsElapsed() / 1e6;
-        if (now - lastTick > longestGap) {
-            longestGap = now - lastTick;
-            gapAt = lastTick;
-        }
-        lastTick = now;
-        if (label->text() != lastLabel) {
-            lastLabel = label->text();
-            ++labelChanges;
-        }
-    });
-    ticker.start();
-    dialogs.answerMessage(MsgResult::No);
-    dialogs.answerOpenFile(joined, 0);
-    dialogs.answerMessage(MsgResult::Ok);
-    QElapsedTimer t;
-    t.start();
-    clockTicks.start();
-    mm->findChild<QPushButton*>(QStringLiteral("Command3D5"))->click();
-    const double ms = t.nsecsElapsed() / 1e6;
-    ticker.stop();
-    // The counter of the final message: every recipe read (duplicates are left out by the option).
-    const int counted = dialogs.messages().isEmpty() ? 0 : dialogs.messages().last().trimmed().section(u' ', 0, 0).toInt();
-    const double windowRate = counted / (ms / 1000.0);
+    const ImportRun whole = windowImport(*mm, dialogs, joined);
+    const double windowRate = whole.counted / (whole.ms / 1000.0);
     std::printf("window import of %lld files (%.1f MB) as one file: %d recipes in %.0f ms, %.0f recipes/s\n",
-                (long long)files.size(), all.size() / 1e6, counted, ms, windowRate);
+                (long long)files.size(), all.size() / 1e6, whole.counted, whole.ms, windowRate);
     if (bareRate > 0)
         std::printf("window import against the bare loop: %.0f %% (target at least 60 %%)\n",
                     100.0 * windowRate / bareRate);
-    std::printf("longest pause of the event loop during the import: %.0f ms, from %.0f ms after the click; Label4 "
+    std::printf("longest pause of the event loop during that import: %.0f ms, from %.0f ms after the click; Label4 "
                 "changed %d times (target: at least every 100 ms)\n",
-                longestGap, gapAt, labelChanges);
+                whole.longestGap, whole.gapAt, whole.labelChanges);
+
+    // The largest single archive, into a new collection.
+    const QString single = tmp + QStringLiteral("/single.mdb");
+    MmStore::create(single);
+    dialogs.answerOpenFile(single);
+    mm->findChild<QAction*>(QStringLiteral("dböffnen"))->trigger();
+    QString largest = files.front();
+    for (const QString& f : files) {
+        if (QFileInfo(archives + QLatin1Char('/') + f).size() > QFileInfo(archives + QLatin1Char('/') + largest).size())
+            largest = f;
+    }
+    const ImportRun one = windowImport(*mm, dialogs, archives + QLatin1Char('/') + largest);
+    std::printf("window import of %s (%.1f MB): %d recipes in %.0f ms; longest pause of the event loop %.0f ms "
+                "from %.0f ms after the click, Label4 changed %d times\n",
+                qPrintable(largest), QFileInfo(archives + QLatin1Char('/') + largest).size() / 1e6, one.counted, one.ms,
+                one.longestGap, one.gapAt, one.labelChanges);
     main.closeModule(Module::MealMaster);
 }
 
