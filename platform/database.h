@@ -172,9 +172,11 @@ private:
 };
 
 // Compacts `source` in place: writes a compacted copy to `tempPath` first and then renames it
-// over `source` in one step, so a failure at any point leaves one complete database.
-// FileInUse when `source` is open in this process, OtherVersion for an Access/Jet file,
-// NotADatabase for any other file that is no database.
+// over `source` in one step, so a failure at any point leaves one complete database. The copy
+// keeps the file's permissions. When `source` is a symbolic link, the file it points to is
+// compacted (its copy written beside it) and the link stays. FileInUse when `source` is open in
+// this or another process, OtherVersion for an Access/Jet file, NotADatabase for any other file
+// that is no database.
 void compactDatabase(const QString& source, const QString& tempPath);
 
 // What a file is, judged by its header.
