@@ -41,6 +41,20 @@ public:
         return store::makeRecordset(m_conn, m_conn->table(table), filter, std::move(sort));
     }
 
+    void checkIntegrity() override
+    {
+        QStringList findings;
+        {
+            Stmt st = m_conn->prepare("PRAGMA quick_check(3)");
+            while (st.step())
+                findings << st.field(0, FieldType::Text).toString();
+        }
+        if (findings != QStringList{QStringLiteral("ok")})
+            fail(
+                DbErrorKind::Damaged,
+                QStringLiteral("Die Datenbank %1 ist beschädigt: %2").arg(m_path, findings.join(QStringLiteral("; "))));
+    }
+
     void beginTransaction() override { m_conn->begin(); }
     void commit() override { m_conn->commit(); }
     void rollback() override { m_conn->rollback(); }

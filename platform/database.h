@@ -139,6 +139,9 @@ public:
     virtual std::unique_ptr<Recordset> openRecordset(const QString& table, const Criterion& filter = {},
                                                      std::optional<SortClause> sort = std::nullopt) = 0;
 
+    // SQLite's quick check of the whole file: Damaged with its first findings when it fails.
+    virtual void checkIntegrity() = 0;
+
     // Transactions for multi-row changes; nested calls join the outer transaction.
     virtual void beginTransaction() = 0;
     virtual void commit() = 0;

@@ -48,6 +48,8 @@ DbErrorKind kindFor(int rc)
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB:
         return DbErrorKind::Damaged;
+    case SQLITE_READONLY:
+        return DbErrorKind::ReadOnly;
     default:
         return DbErrorKind::Other;
     }
