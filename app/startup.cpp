@@ -1,76 +1,34 @@
 // Start-up: settings, databases, record sets, current user and reference values.
 #include "app/startup.h"
 
+#include "app/startupcheck.h"
 #include "app/usertables.h"
 #include "nutrition/kaltab.h"
 #include "platform/profile.h"
 #include "statistics/statistiktabelle.h"
 
-#include <QDir>
-#include <QFileInfo>
-
 namespace kostmo {
 
 namespace {
 
-// What the user is told about a database file a start-up step failed on: file, place, cause.
-QString fileProblem(const QString& path, const DbError& e)
-{
-    const QFileInfo fi(path);
-    QString cause;
-    if (e.kind() == DbErrorKind::FileNotFound || !fi.exists())
-        cause = QStringLiteral("fehlt");
-    else if (e.kind() == DbErrorKind::ReadOnly)
-        cause = QStringLiteral("ist schreibgeschützt");
-    else if (e.kind() == DbErrorKind::NoSuchTable || e.kind() == DbErrorKind::OtherVersion)
-        cause = QStringLiteral("ist keine Kostmo-Datenbank");
-    else if (fi.isFile() && (fi.size() == 0 || databaseFileKind(path) == DatabaseFileKind::Store))
-        cause = e.kind() == DbErrorKind::Damaged ? QStringLiteral("ist beschädigt")
-                                                 : QStringLiteral("kann nicht gelesen werden (%1)").arg(e.message());
-    else
-        cause = QStringLiteral("ist keine Kostmo-Datenbank");
-    return QStringLiteral("Die Datei %1 in %2 %3.")
-        .arg(fi.fileName(), QDir::toNativeSeparators(fi.absolutePath()), cause);
-}
-
-// One database file of the start: its path and, once a step on it failed, what went wrong.
-struct StartFile {
-    QString path;
-    QString problem;
-};
-
-// Runs one step on `file`; a damaged database skips the step (remembering why), every other
-// failure propagates, naming the file and the cause.
+// Runs one step; a damaged database skips the step, every other failure propagates.
 template <typename Step>
-void step(StartFile& file, Step&& run)
+void step(Step&& run)
 {
     try {
         run();
     } catch (const DbError& e) {
-        const QString problem = file.problem.isEmpty() ? fileProblem(file.path, e) : file.problem;
         if (e.kind() != DbErrorKind::Damaged)
-            throw DbError(e.kind(), problem);
-        if (file.problem.isEmpty())
-            file.problem = problem;
+            throw;
     }
 }
 
 template <typename T>
-T& need(const std::unique_ptr<T>& handle, const char* what, const StartFile& file)
+T& need(const std::unique_ptr<T>& handle, const char* what)
 {
     if (!handle)
-        throw DbError(DbErrorKind::Other, file.problem.isEmpty()
-                                              ? QStringLiteral("%1 ist nicht geöffnet").arg(QLatin1String(what))
-                                              : file.problem);
+        throw DbError(DbErrorKind::Other, QStringLiteral("%1 ist nicht geöffnet").arg(QLatin1String(what)));
     return *handle;
-}
-
-// Opens a database file and runs the quick check on it; a file that fails it is not kept.
-std::unique_ptr<Database> openChecked(const QString& path)
-{
-    auto db = Database::open(path);
-    db->checkIntegrity();
-    return db;
 }
 
 } // namespace
@@ -82,7 +40,7 @@ QString mainWindowTitle(const QString& user)
 
 void loadReferenceValues(AppContext& ctx, const QString& user)
 {
-    Table& users = need(ctx.userdaten, "userdaten", StartFile{ctx.dataPath(QStringLiteral("kostat.mdb")), {}});
+    Table& users = need(ctx.userdaten, "userdaten");
     users.setIndex(QString::fromLatin1(userdaten::kIndex));
     users.seek(user);
     if (users.noMatch())
@@ -106,31 +64,34 @@ StartupResult runStartup(AppContext& ctx)
                                           QString(), ini);
         ctx.settings = Settings::read(ini);
 
-        StartFile mainFile{ctx.dataPath(QStringLiteral("diaet.mdb")), {}};
-        StartFile userFile{ctx.dataPath(QStringLiteral("kostat.mdb")), {}};
-        step(mainFile, [&] { ctx.mainDb = openChecked(mainFile.path); });
-        step(userFile, [&] { ctx.userDb = openChecked(userFile.path); });
+        // A missing, foreign or damaged file ends the start, naming the file and the cause.
+        const std::pair<const char*, QStringList> files[] = {
+            {"diaet.mdb", {QString::fromLatin1(kaltab::kTable)}},
+            {"kostat.mdb",
+             {QString::fromLatin1(kobenutzer::kTable), QString::fromLatin1(userdaten::kTable),
+              QString::fromLatin1(statistiktabelle::kTable)}},
+        };
+        for (const auto& [name, tables] : files) {
+            const QString problem = databaseFileProblem(ctx.dataPath(QString::fromLatin1(name)), tables);
+            if (!problem.isEmpty())
+                throw DbError(DbErrorKind::Other, problem);
+        }
+
+        step([&] { ctx.mainDb = Database::open(ctx.dataPath(QStringLiteral("diaet.mdb"))); });
+        step([&] { ctx.userDb = Database::open(ctx.dataPath(QStringLiteral("kostat.mdb"))); });
 
         const QString kaltabName = QString::fromLatin1(kaltab::kTable);
-        step(mainFile, [&] { ctx.foodSet = need(ctx.mainDb, "diaet.mdb", mainFile).openRecordset(kaltabName); });
-        step(mainFile, [&] { ctx.foodTable = need(ctx.mainDb, "diaet.mdb", mainFile).openTable(kaltabName); });
-        step(userFile, [&] {
-            ctx.intakeSet =
-                need(ctx.userDb, "kostat.mdb", userFile).openRecordset(QString::fromLatin1(statistiktabelle::kTable));
+        step([&] { ctx.foodSet = need(ctx.mainDb, "diaet.mdb").openRecordset(kaltabName); });
+        step([&] { ctx.foodTable = need(ctx.mainDb, "diaet.mdb").openTable(kaltabName); });
+        step([&] {
+            ctx.intakeSet = need(ctx.userDb, "kostat.mdb").openRecordset(QString::fromLatin1(statistiktabelle::kTable));
         });
-        step(userFile, [&] {
-            ctx.kobenutzer =
-                need(ctx.userDb, "kostat.mdb", userFile).openTable(QString::fromLatin1(kobenutzer::kTable));
+        step([&] {
+            ctx.kobenutzer = need(ctx.userDb, "kostat.mdb").openTable(QString::fromLatin1(kobenutzer::kTable));
         });
-        step(userFile, [&] {
-            ctx.userdaten = need(ctx.userDb, "kostat.mdb", userFile).openTable(QString::fromLatin1(userdaten::kTable));
-        });
+        step([&] { ctx.userdaten = need(ctx.userDb, "kostat.mdb").openTable(QString::fromLatin1(userdaten::kTable)); });
 
-        need(ctx.foodSet, "kaltab", mainFile);
-        need(ctx.foodTable, "kaltab", mainFile);
-        need(ctx.intakeSet, "statistiktabelle", userFile);
-        need(ctx.userdaten, "userdaten", userFile);
-        Table& current = need(ctx.kobenutzer, "kobenutzer", userFile);
+        Table& current = need(ctx.kobenutzer, "kobenutzer");
         current.moveFirst();
         if (!current.hasCurrent())
             throw DbError(DbErrorKind::NoCurrentRecord, QStringLiteral("kobenutzer ist leer"));
