@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -29,6 +30,19 @@ public:
     virtual ~ReportEngine() = default;
     // Renders and hands the job to the printer; false with `error` set on failure.
     virtual bool print(const PrintJob& job, QString* error = nullptr) = 0;
+
+    // Told the file of every print that went into a file (the main window's status line).
+    void setFileWrittenHandler(std::function<void(const QString& file)> handler) { m_fileWritten = std::move(handler); }
+
+protected:
+    void fileWritten(const QString& file) const
+    {
+        if (m_fileWritten)
+            m_fileWritten(file);
+    }
+
+private:
+    std::function<void(const QString&)> m_fileWritten;
 };
 
 // Renders a layout over the job's data to HTML (no printing); shared by every engine.
@@ -36,7 +50,8 @@ public:
 // Returns false with `error` set when the data file, the table or the layout cannot be read.
 bool renderReportHtml(const PrintJob& job, QString* html, QString* error = nullptr, int* rowCount = nullptr);
 
-// Records the jobs, for tests; renders them to HTML as well so tests can read the text.
+// Records the jobs, for tests; renders them to HTML as well so tests can read the text. A job
+// for a PDF file counts as written to that file (nothing is written).
 class RecordingReportEngine : public ReportEngine {
 public:
     struct Printed {

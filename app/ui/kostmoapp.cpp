@@ -8,6 +8,7 @@
 #include "app/ui/startdialog.h"
 #include "platform/profile.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace kostmo {
@@ -29,6 +30,8 @@ QString optionValue(const QStringList& arguments, const QString& option)
 
 KostmoApp::~KostmoApp()
 {
+    if (m_ctx)
+        m_ctx->reports().setFileWrittenHandler({});
     delete m_start.data();
     delete m_main.data();
 }
@@ -88,8 +91,14 @@ StartDialog* KostmoApp::startDialog() const
 
 MainWindow* KostmoApp::showMainWindow()
 {
-    if (!m_main)
+    if (!m_main) {
         m_main = new MainWindow(*m_ctx);
+        // The status line says where a print into a file went.
+        m_ctx->reports().setFileWrittenHandler([main = m_main](const QString& file) {
+            if (main)
+                main->setStatusText(QStringLiteral("Gedruckt in die Datei %1").arg(QDir::toNativeSeparators(file)));
+        });
+    }
     m_main->updateTitle();
     m_main->show();
     return m_main.data();

@@ -6,6 +6,7 @@
 #include "app/ui/mainwindow.h"
 #include "app/ui/startdialog.h"
 #include "app/usertables.h"
+#include "nutrition/foodlistprint.h"
 #include "platform/profile.h"
 #include "tests/testlib/testenv.h"
 
@@ -342,4 +343,20 @@ TEST(ProgramStart, ASecondProgramOnTheSameDirectoryStops)
     auto again = env.startProgram();
     EXPECT_TRUE(again && again->mainWindow());
     EXPECT_EQ(env.dialogs.messages().size(), 1);
+}
+
+TEST(ProgramStart, StatusLineSaysWhereAPrintIntoAFileWent)
+{
+    TestEnv env;
+    env.install(true);
+    env.addUser(QStringLiteral("Anna"), test::sampleReference());
+    env.setCurrentUser(QStringLiteral("Anna"));
+    env.dialogs.setAutoConfirmOk(false);
+    auto app = env.startProgram();
+    ASSERT_TRUE(app && app->mainWindow());
+    app->context().printer.pdfFile = env.path(QStringLiteral("liste.pdf"));
+    ASSERT_TRUE(printFoodList(app->context()));
+    EXPECT_EQ(app->mainWindow()->statusText(),
+              QStringLiteral("Gedruckt in die Datei %1")
+                  .arg(QDir::toNativeSeparators(env.path(QStringLiteral("liste.pdf")))));
 }
