@@ -87,7 +87,8 @@ std::unique_ptr<Database> Database::open(const QString& path)
         st.step();
     } catch (const DbError& e) {
         conn->close();
-        if (e.kind() == DbErrorKind::Damaged)
+        // A file that needs a rollback it cannot take (write-protected) is not damaged.
+        if (e.kind() == DbErrorKind::Damaged || e.kind() == DbErrorKind::ReadOnly)
             throw;
         fail(DbErrorKind::Damaged, QStringLiteral("Die Datenbank %1 ist nicht lesbar: %2").arg(path, e.message()));
     }

@@ -14,10 +14,14 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QSysInfo>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace kostmo;
 using kostmo::test::TestEnv;
@@ -359,4 +363,38 @@ TEST(ProgramStart, StatusLineSaysWhereAPrintIntoAFileWent)
     EXPECT_EQ(app->mainWindow()->statusText(),
               QStringLiteral("Gedruckt in die Datei %1")
                   .arg(QDir::toNativeSeparators(env.path(QStringLiteral("liste.pdf")))));
+}
+
+// A crash left kostat.mdb with an unfinished change that a write-protected file cannot undo.
+TEST(ProgramStart, AWriteProtectedFileThatNeedsARollbackIsNamed)
+{
+    TestEnv env;
+    env.install();
+    const QString path = env.path(QStringLiteral("kostat.mdb"));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        sqlite3* db = nullptr;
+        sqlite3_open(QFile::encodeName(path).constData(), &db);
+        sqlite3_exec(db, "PRAGMA cache_size = 1; BEGIN; CREATE TABLE ballast(x);", nullptr, nullptr, nullptr);
+        for (int i = 0; i < 200; ++i)
+            sqlite3_exec(db, "INSERT INTO ballast VALUES (randomblob(4000))", nullptr, nullptr, nullptr);
+        ::_exit(0); // no commit, no rollback
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(QFileInfo::exists(path + QStringLiteral("-journal")));
+    // Write protection that binds every user: the immutable attribute.
+    if (QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), path}) != 0)
+        GTEST_SKIP() << "chattr +i is not possible here";
+    env.dialogs.setAutoConfirmOk(false);
+    env.dialogs.answerMessage(MsgResult::Ok);
+    QString failure;
+    auto app =
+        KostmoApp::start({QStringLiteral("kostmo"), QStringLiteral("--ini"), env.iniFile()}, env.services(), &failure);
+    QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), path});
+    EXPECT_FALSE(app);
+    EXPECT_EQ(failure, QStringLiteral("Die Datei kostat.mdb in %1 ist schreibgeschützt.")
+                           .arg(QDir::toNativeSeparators(QFileInfo(path).absolutePath())));
+    EXPECT_EQ(env.dialogs.messages(), QStringList{failure});
 }
