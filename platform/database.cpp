@@ -44,11 +44,17 @@ public:
     void checkIntegrity() override
     {
         QStringList findings;
-        {
+        // Reading the pages through a memory map takes a third less time here.
+        m_conn->exec("PRAGMA mmap_size = 268435456");
+        try {
             Stmt st = m_conn->prepare("PRAGMA quick_check(3)");
             while (st.step())
                 findings << st.field(0, FieldType::Text).toString();
+        } catch (...) {
+            m_conn->exec("PRAGMA mmap_size = 0");
+            throw;
         }
+        m_conn->exec("PRAGMA mmap_size = 0");
         if (findings != QStringList{QStringLiteral("ok")})
             fail(
                 DbErrorKind::Damaged,
