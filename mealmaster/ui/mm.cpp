@@ -558,9 +558,9 @@ void Mm::showRecord(const MmRecord& record, bool stopAtFirstEmpty)
 
 void Mm::showChosenTitle(int index)
 {
-    if (index < 0 || index >= m_result.size())
+    if (index < 0 || index >= m_titleModel->rowCount())
         return;
-    const QString title = m_result.titles.at(index);
+    const QString title = m_titleModel->index(index).data().toString();
     m_ingredients->clear();
     if (!m_store.isOpen()) {
         showDatabaseError(m_ctx.dialogs(), kNoCollection);
@@ -619,7 +619,7 @@ void Mm::markRecipes()
                 search();
         });
     }
-    m_markList->fill(m_result);
+    m_markList->fill(m_titleModel->stringList(), m_result);
     m_markList->open();
 }
 

@@ -58,10 +58,11 @@ Mmloesch::Mmloesch(AppContext& ctx, MmStore& store, QWidget* parent) : QWidget(p
     connect(back, &QPushButton::clicked, this, &QWidget::close);
 }
 
-void Mmloesch::fill(const MmTitleList& result)
+void Mmloesch::fill(const QStringList& titles, const MmTitleList& result)
 {
+    m_titles = titles;
     m_result = result;
-    m_model->setStringList(m_result.titles);
+    m_model->setStringList(m_titles);
 }
 
 void Mmloesch::open()
@@ -97,7 +98,7 @@ void Mmloesch::deleteMarked()
         // One record per marked entry, looked up by its title: equal titles go first in index order.
         m_store.transaction([&] {
             for (int row : rows) {
-                const std::optional<qint64> id = m_store.findTitle(m_result.titles.at(row));
+                const std::optional<qint64> id = m_store.findTitle(m_titles.at(row));
                 if (id && m_store.remove(*id))
                     deleted = true;
             }
@@ -113,7 +114,7 @@ void Mmloesch::deleteMarked()
 
 void Mmloesch::exportMarked()
 {
-    if (m_result.size() == 0) {
+    if (m_titles.isEmpty()) {
         close();
         return;
     }
@@ -133,7 +134,7 @@ void Mmloesch::exportMarked()
     // Each marked entry stands for the first recipe of the search result with that title.
     std::vector<qint64> ids;
     for (int row : markedRows()) {
-        const QString& title = m_result.titles.at(row);
+        const QString& title = m_titles.at(row);
         for (int i = 0; i < m_result.size(); ++i) {
             if (QString::compare(m_result.titles.at(i), title, Qt::CaseInsensitive) == 0) {
                 ids.push_back(m_result.ids[size_t(i)]);

@@ -16,8 +16,9 @@ class Mmloesch : public QWidget {
 public:
     Mmloesch(AppContext& ctx, MmStore& store, QWidget* parent = nullptr);
 
-    // The list gets the titles of the search result, in order.
-    void fill(const MmTitleList& result);
+    // The list gets `titles` (those of the title box), in order; `result` is the search result
+    // the marked titles are exported from.
+    void fill(const QStringList& titles, const MmTitleList& result);
     // Shows the window centred on the screen (not modal).
     void open();
 
@@ -35,6 +36,7 @@ private:
 
     AppContext& m_ctx;
     MmStore& m_store;
+    QStringList m_titles;
     MmTitleList m_result;
     QListView* m_list = nullptr;
     QStringListModel* m_model = nullptr;

@@ -999,3 +999,34 @@ TEST_F(MmWindow, PrintsTheShownRecipeInTwoColumns)
     EXPECT_FALSE(text->contains(QStringLiteral("(ICING)")));
     EXPECT_FALSE(text->contains(QStringLiteral("zweite")));
 }
+
+TEST_F(MmWindow, TitleBoxAfterAnImportAndAfterOpeningAnotherCollection)
+{
+    openSample("1", "0");
+    search("apfel");
+    const QString file = env.path(QStringLiteral("eins.txt"));
+    writeFile(file, mmText(QStringLiteral("Erbsensuppe"), {}, QStringLiteral("Kochen.")));
+    env.dialogs.answerMessage(MsgResult::No);
+    env.dialogs.answerOpenFile(file, 0);
+    env.dialogs.answerMessage(MsgResult::Ok);
+    click("Command3D5");
+    ASSERT_EQ(titles()->count(), 0);
+    // The marked list lists the title box: nothing to mark, and exporting just closes it.
+    click("Command3D7");
+    ASSERT_TRUE(window->markList());
+    EXPECT_EQ(window->markList()->findChild<QListView*>(QStringLiteral("List1"))->model()->rowCount(), 0);
+    QTest::mouseClick(window->markList()->findChild<QPushButton*>(QStringLiteral("Command2")), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_FALSE(window->markList());
+
+    // Another collection: the titles stay until the next search and are looked up in the new one.
+    search("apfel");
+    const QString other = collection("andere.mdb", {recipe("Apfelstrudel", "aus der anderen", 9, {}, "Anders.\r\n")});
+    env.dialogs.answerOpenFile(other);
+    action("dböffnen")->trigger();
+    EXPECT_EQ(comboTexts(titles()), (QStringList{QStringLiteral("Apfelkuchen"), QStringLiteral("Apfelstrudel")}));
+    titles()->setCurrentIndex(1);
+    EXPECT_EQ(categories(), QStringLiteral("aus der anderen"));
+    EXPECT_EQ(servings(), QStringLiteral("9"));
+    EXPECT_EQ(env.dialogs.messages().size(), 2);
+}
