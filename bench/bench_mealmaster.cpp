@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -86,6 +87,7 @@ Rate importAll(const QString& folder, const QString& dir, bool oneRun, int runs)
     const QStringList files = QDir(folder).entryList(QDir::Files, QDir::Name);
     for (int i = 0; i < runs; ++i) {
         const QString path = dir + u"/import-%1-%2.mdb"_s.arg(oneRun).arg(i);
+        QFile::remove(path);
         QElapsedTimer t;
         t.start();
         MmStore::create(path);
@@ -115,6 +117,7 @@ Rate commandLineImport(const QString& folder, const QString& dir)
     QStringList args = {u"mm-import"_s, u"--option"_s, u"3"_s, dir + u"/cli.mdb"_s};
     for (const QString& f : QDir(folder).entryList(QDir::Files, QDir::Name))
         args << folder + u"/"_s + f;
+    QFile::remove(dir + u"/cli.mdb"_s);
     QProcess create;
     create.start(QStringLiteral(KOSTMO_PROGRAM), {u"mm-create"_s, dir + u"/cli.mdb"_s});
     create.waitForFinished(-1);
@@ -197,6 +200,16 @@ int main(int argc, char** argv)
         std::printf("whole-file import file by file, one transaction each (the window's way): %d recipes in %.3f s, "
                     "%.0f recipes/s, %.0f %% of the bare loop\n",
                     perFile.recipes, perFile.seconds, perFile.perSecond(), 100.0 * perFile.perSecond() / bare.perSecond());
+        // The window imports one file at a time: the largest archive alone, against the bare loop on it alone.
+        QFileInfoList bySize = QDir(archives).entryInfoList(QDir::Files, QDir::Size);
+        const QString single = dir + u"/single"_s;
+        QDir().mkpath(single);
+        QFile::copy(bySize.front().filePath(), single + u"/"_s + bySize.front().fileName());
+        const Rate bareOne = bareLoop(single, dir + u"/bare1.db"_s, 5);
+        const Rate oneFile = importAll(single, dir, false, 5);
+        std::printf("the largest file alone (%s, %d recipes): import %.0f recipes/s, bare loop %.0f recipes/s, %.0f %%\n",
+                    qPrintable(bySize.front().fileName()), oneFile.recipes, oneFile.perSecond(), bareOne.perSecond(),
+                    100.0 * oneFile.perSecond() / bareOne.perSecond());
         std::printf("command line mm-import (process start included): %d recipes in %.3f s, %.0f recipes/s, %.0f %% "
                     "of the bare loop\n",
                     cli.recipes, cli.seconds, cli.perSecond(), 100.0 * cli.perSecond() / bare.perSecond());
