@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -77,14 +78,16 @@ Rate bareLoop(const QString& folder, const QString& out, int runs)
     return best;
 }
 
-// Whole-file import of every file of the folder into a new collection, as the window does it
-// (file read, reader, one transaction per file); the best of `runs`.
-Rate importAll(const QString& folder, const QString& dir, int runs)
+// Whole-file import of every file of the folder into a new collection, file read and reader
+// included; the best of `runs`. One import run is one transaction (as mm-import does it); file by
+// file, each file is its own import and transaction (as the window does it).
+Rate importAll(const QString& folder, const QString& dir, bool oneRun, int runs)
 {
     Rate best;
     const QStringList files = QDir(folder).entryList(QDir::Files, QDir::Name);
     for (int i = 0; i < runs; ++i) {
-        const QString path = dir + u"/import%1.mdb"_s.arg(i);
+        const QString path = dir + u"/import-%1-%2.mdb"_s.arg(oneRun).arg(i);
+        QFile::remove(path);
         QElapsedTimer t;
         t.start();
         MmStore::create(path);
@@ -94,14 +97,14 @@ Rate importAll(const QString& folder, const QString& dir, int runs)
         options.option = u"3"_s;
         options.progress = [](const MmImportProgress&) { return true; };
         Rate r;
-        if (qEnvironmentVariableIsSet("ONE_TX"))
-            store.transaction([&] {
-                for (const QString& f : files)
-                    r.recipes += importMealMasterFile(store, folder + u"/"_s + f, options).counter;
-            });
-        else
+        const auto all = [&] {
             for (const QString& f : files)
                 r.recipes += importMealMasterFile(store, folder + u"/"_s + f, options).counter;
+        };
+        if (oneRun)
+            store.transaction(all);
+        else
+            all();
         r.seconds = t.nsecsElapsed() / 1e9;
         if (best.seconds == 0 || r.seconds < best.seconds)
             best = r;
@@ -114,6 +117,7 @@ Rate commandLineImport(const QString& folder, const QString& dir)
     QStringList args = {u"mm-import"_s, u"--option"_s, u"3"_s, dir + u"/cli.mdb"_s};
     for (const QString& f : QDir(folder).entryList(QDir::Files, QDir::Name))
         args << folder + u"/"_s + f;
+    QFile::remove(dir + u"/cli.mdb"_s);
     QProcess create;
     create.start(QStringLiteral(KOSTMO_PROGRAM), {u"mm-create"_s, dir + u"/cli.mdb"_s});
     create.waitForFinished(-1);
@@ -161,6 +165,11 @@ int memoryRun(const QString& path)
     std::printf("memory, %d-recipe collection open, all titles listed, first recipe read: VmRSS %ld MB, peak VmHWM "
                 "%ld MB (budget 200 MB)\n",
                 all.size(), statusKb("VmRSS:") / 1024, statusKb("VmHWM:") / 1024);
+    MmSearch directions;
+    directions.directions = u"simmer"_s;
+    const int hits = store.search(directions).size();
+    std::printf("memory after a directions search as well (%d hits): VmRSS %ld MB, peak VmHWM %ld MB\n", hits,
+                statusKb("VmRSS:") / 1024, statusKb("VmHWM:") / 1024);
     return first ? 0 : 1;
 }
 
@@ -170,29 +179,37 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (qEnvironmentVariableIsSet("IMPORT_ONLY")) {
-        const QString archives = QStringLiteral(KOSTMO_SHARED_DATA) + u"/mealmaster/archives"_s;
-        QTemporaryDir t;
-        const Rate bare = bareLoop(archives, t.path() + u"/bare.db"_s, 3);
-        const Rate ours = importAll(archives, t.path(), 3);
-        std::printf("bare %.0f/s ours %.0f/s %.0f%%\n", bare.perSecond(), ours.perSecond(), 100.0 * ours.perSecond() / bare.perSecond());
-        return 0;
-    }
     if (args.size() == 3 && args[1] == "--memory"_L1)
         return memoryRun(args[2]);
 
     QTemporaryDir tmp;
-    const QString dir = qEnvironmentVariableIsSet("BENCH_DIR") ? qEnvironmentVariable("BENCH_DIR") : tmp.path();
+    // "bench_mealmaster DIR" keeps the generated collections in DIR (an existing 100,000-recipe
+    // collection there is searched again instead of being refilled).
+    const QString dir = args.size() == 2 ? args[1] : tmp.path();
     const QString archives = QStringLiteral(KOSTMO_SHARED_DATA) + u"/mealmaster/archives"_s;
-    if (QDir(archives).exists() && !QStringLiteral(KOSTMO_BARE_LOOP).isEmpty() && !qEnvironmentVariableIsSet("SEARCH_ONLY")) {
+    if (QDir(archives).exists() && !QStringLiteral(KOSTMO_BARE_LOOP).isEmpty()) {
         const Rate bare = bareLoop(archives, dir + u"/bare.db"_s, 3);
-        const Rate ours = importAll(archives, dir, 3);
+        const Rate ours = importAll(archives, dir, true, 3);
+        const Rate perFile = importAll(archives, dir, false, 3);
         const Rate cli = commandLineImport(archives, dir);
         std::printf("bare reader-and-insert loop: %d recipes in %.3f s, %.0f recipes/s\n", bare.recipes, bare.seconds,
                     bare.perSecond());
-        std::printf("whole-file import, all archives, new collection: %d recipes in %.3f s, %.0f recipes/s, %.0f %% of "
-                    "the bare loop (target >= 60 %%)\n",
+        std::printf("whole-file import of all archives, one import run, new collection: %d recipes in %.3f s, %.0f "
+                    "recipes/s, %.0f %% of the bare loop (target >= 60 %%)\n",
                     ours.recipes, ours.seconds, ours.perSecond(), 100.0 * ours.perSecond() / bare.perSecond());
+        std::printf("whole-file import file by file, one transaction each (the window's way): %d recipes in %.3f s, "
+                    "%.0f recipes/s, %.0f %% of the bare loop\n",
+                    perFile.recipes, perFile.seconds, perFile.perSecond(), 100.0 * perFile.perSecond() / bare.perSecond());
+        // The window imports one file at a time: the largest archive alone, against the bare loop on it alone.
+        QFileInfoList bySize = QDir(archives).entryInfoList(QDir::Files, QDir::Size);
+        const QString single = dir + u"/single"_s;
+        QDir().mkpath(single);
+        QFile::copy(bySize.front().filePath(), single + u"/"_s + bySize.front().fileName());
+        const Rate bareOne = bareLoop(single, dir + u"/bare1.db"_s, 5);
+        const Rate oneFile = importAll(single, dir, false, 5);
+        std::printf("the largest file alone (%s, %d recipes): import %.0f recipes/s, bare loop %.0f recipes/s, %.0f %%\n",
+                    qPrintable(bySize.front().fileName()), oneFile.recipes, oneFile.perSecond(), bareOne.perSecond(),
+                    100.0 * oneFile.perSecond() / bareOne.perSecond());
         std::printf("command line mm-import (process start included): %d recipes in %.3f s, %.0f recipes/s, %.0f %% "
                     "of the bare loop\n",
                     cli.recipes, cli.seconds, cli.perSecond(), 100.0 * cli.perSecond() / bare.perSecond());

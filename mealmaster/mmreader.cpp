@@ -134,7 +134,13 @@ int scoreAt(const QByteArray& data, qsizetype i, const std::array<char16_t, 256>
     const char16_t prev = charAt(i - 1);
     const char16_t next = charAt(i + 1);
     const QChar qc(c), qp(prev), qn(next);
+    // DOS files fill columns with the no-break blank of their code page.
+    if (c == 0x00A0)
+        return (qp.isSpace() || qn.isSpace()) ? 1 : 0;
     if (qc.isLetter()) {
+        // The same accented letter twice in a row is no word.
+        if (byteAt(i - 1) == b || byteAt(i + 1) == b)
+            return 0;
         // An upper-case letter inside a lower-case word is unlikely.
         if (qc.isUpper() && qp.isLower() && (qn.isLower() || !qn.isLetter()))
             return 0;

@@ -55,7 +55,8 @@ public:
 
     // Reads up to the end of the next recipe; false when the file holds no further recipe.
     bool next(MmRecipe* out);
-    // Only the next recipe's title (for the selection list), skipping its body; false at the end.
+    // Only the next recipe's title and its line (for the selection list); the recipe is read as by
+    // next(), so titles and recipes correspond one to one. False at the end.
     bool nextTitle(QString* title, int* titleLine);
 
     // Progress by bytes.

@@ -154,6 +154,9 @@ MmStatus MmStore::create(const QString& path)
 
 MmStatus MmStore::open(const QString& path)
 {
+    // Not while a transaction of this store runs (an import reporting progress, say).
+    if (d->txDepth > 0)
+        return {MmStatus::InUse, kInUse};
     const bool wasOpen = isOpen();
     d->release();
     if (wasOpen)
@@ -196,6 +199,8 @@ bool MmStore::close()
 {
     if (!isOpen())
         return false;
+    if (d->txDepth > 0)
+        throw DbError(DbErrorKind::FileInUse, kInUse);
     d->release();
     Q_EMIT closed();
     return true;

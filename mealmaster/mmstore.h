@@ -67,8 +67,10 @@ public:
     static MmStatus create(const QString& path);
 
     // Opens a collection, replacing the current one (which is closed first, also on failure).
+    // InUse while a transaction of this store runs.
     MmStatus open(const QString& path);
     // Closes the current collection; false when none was open ("Es ist keine Datenbank geöffnet").
+    // Throws DbError (FileInUse) while a transaction of this store runs.
     bool close();
     bool isOpen() const;
     QString path() const;

@@ -288,6 +288,7 @@ TEST(MmReader, CharacterSets)
         {"cp1252 quotes", QByteArray("He said \x84gut\x93 \x96 it was"), MmEncoding::Cp1252},
         {"cp850 drawn rule", QByteArray("\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4 Rezept \xC4\xC4\xC4\xC4\xC4"), MmEncoding::Cp850},
         {"cp850 degree", QByteArray("350\xF8 F"), MmEncoding::Cp850},
+        {"cp850 no-break blanks", QByteArray("Lemon Juice \xFF\xFF\xFF\xFF\xFF pt NUTMEG"), MmEncoding::Cp850},
         {"cp1252 degree", QByteArray("350\xB0 F"), MmEncoding::Cp1252},
         {"tie goes to cp850", QByteArray("x \xA9 y"), MmEncoding::Cp850},
     };

@@ -221,6 +221,13 @@ TEST_F(MmStoreTest, TransactionIsAllOrNothing)
     }),
                  DbError);
     EXPECT_EQ(titles({}), QStringList{u"A"_s});
+    // The collection stays open while a transaction runs (a progress callback may ask to close it).
+    store.transaction([&] {
+        EXPECT_THROW(store.close(), DbError);
+        EXPECT_EQ(store.open(path).code, MmStatus::InUse);
+        store.insert(rec(u"C"_s));
+    });
+    EXPECT_EQ(titles({}), (QStringList{u"A"_s, u"C"_s}));
 }
 
 TEST_F(MmStoreTest, CopyByImportOption)
