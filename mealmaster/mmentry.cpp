@@ -1,6 +1,8 @@
 // Typing a Meal-Master recipe.
 #include "mealmaster/mmentry.h"
 
+#include "mealmaster/mmrezepte.h"
+#include "mealmaster/mmwrap.h"
 #include "platform/numbers.h"
 
 namespace kostmo::mmentry {
@@ -83,6 +85,37 @@ std::optional<double> servingsValue(const QString& text)
     if (ok)
         return v;
     return parseLocaleNumber(text, QLocale(QLocale::German, QLocale::Germany));
+}
+
+QString directionsForDisplay(const QString& stored)
+{
+    QString s = stored;
+    s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return s;
+}
+
+QString directionsForStore(const QString& shown)
+{
+    QString s = directionsForDisplay(shown);
+    s.replace(QLatin1String("\n"), QLatin1String("\r\n"));
+    return wrapDirections(s);
+}
+
+QString withBreakMarks(const QString& shown)
+{
+    QString s = shown;
+    s.replace(QLatin1String("\n"), QStringLiteral("\n\u00B6"));
+    return s;
+}
+
+QString notWrittenMessage(const std::vector<int>& positions)
+{
+    QStringList names;
+    for (int pos : positions)
+        names << mmrezepte::definition().fields.at(std::size_t(pos)).name;
+    return QStringLiteral("Diese Felder wurden nicht gespeichert, weil der Wert nicht hineinpasst: ") +
+           names.join(QLatin1String(", "));
 }
 
 } // namespace kostmo::mmentry

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <array>
 #include <optional>
+#include <vector>
 
 namespace kostmo::mmentry {
 
@@ -49,5 +50,16 @@ std::optional<QString> saveCheck(const QString& title, const QString& directions
 // The servings as a number: the whole text (blanks around it allowed, "." or "," as decimal
 // sign); nothing when it is not a number.
 std::optional<double> servingsValue(const QString& text);
+
+// Directions as an edit box shows them (line feeds only) and as they are stored: line breaks as
+// CR LF, wrapped at 77 columns.
+QString directionsForDisplay(const QString& stored);
+QString directionsForStore(const QString& shown);
+
+// The line-break view of directions: "¶" directly after every line feed.
+QString withBreakMarks(const QString& shown);
+
+// The notice naming the fields (mmrezepte positions) whose value did not fit and was not written.
+QString notWrittenMessage(const std::vector<int>& positions);
 
 } // namespace kostmo::mmentry
