@@ -13,6 +13,7 @@ AppContext::AppContext(Services services, QString iniFile) : m_services(services
 AppContext::~AppContext()
 {
     // Record sets before their databases.
+    mealMaster.reset();
     mealMasterResult.reset();
     mealMasterTable.reset();
     mealMasterDb.reset();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/settings.h"
+#include "mealmaster/mmstore.h"
 #include "nutrition/naehrwerte.h"
 #include "platform/clock.h"
 #include "platform/database.h"
@@ -69,6 +70,8 @@ public:
     std::unique_ptr<Recordset> mealMasterResult;
     // Meal-Master collections opened in this run (compaction refuses them).
     QStringList mealMasterOpened;
+    // The current Meal-Master collection; it stays open while the Meal-Master window is closed.
+    std::unique_ptr<MmStore> mealMaster = std::make_unique<MmStore>();
 
 private:
     Services m_services;

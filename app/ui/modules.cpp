@@ -1,6 +1,7 @@
 // The one place where module windows are created for the main window.
 #include "app/ui/mainwindow.h"
 #include "app/ui/settingsdialog.h"
+#include "mealmaster/ui/mm.h"
 #include "nutrition/ui/foodbrowser.h"
 #include "nutrition/ui/hinzudat1.h"
 #include "nutrition/ui/naehrstoffrechner.h"
@@ -19,8 +20,12 @@ QWidget* createModuleWindow(Module m, MainWindow& main)
         return new FoodEditor(main);
     case Module::Calculator:
         return new Naehrstoffrechner(main.context(), main);
+    case Module::MealMaster: {
+        auto* mm = new Mm(main.context(), *main.context().mealMaster, &main);
+        mm->setStatusSink([&main](const QString& text) { main.setStatusText(text); });
+        return mm;
+    }
     case Module::RecipeBrowser:
-    case Module::MealMaster:
         return nullptr;
     }
     return nullptr;
