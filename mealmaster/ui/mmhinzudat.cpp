@@ -250,8 +250,10 @@ bool Mmhinzudat::refuseInBreakView()
 
 void Mmhinzudat::searchIfAutorefresh()
 {
-    if (m_ctx.settings.autorefreshOn() && runSearch)
+    if (m_ctx.settings.autorefreshOn() && runSearch) {
+        BusyPointer busy(m_ctx.dialogs());
         runSearch();
+    }
 }
 
 void Mmhinzudat::saveRecord()
@@ -292,10 +294,6 @@ void Mmhinzudat::saveRecord()
         dialogs.message(e.message(), QStringLiteral("Datenbankfehler"), MsgIcon::Stop);
         return;
     }
-    {
-        BusyPointer busy(dialogs);
-        searchIfAutorefresh();
-    }
     close();
 }
 
@@ -311,26 +309,21 @@ void Mmhinzudat::deleteRecord()
         const auto at = std::find(all.ids.begin(), all.ids.end(), *m_id);
         if (at != all.ids.end() && at + 1 != all.ids.end())
             next = *(at + 1);
+        if (clearTitle)
+            clearTitle();
         m_store.remove(*m_id);
         m_id.reset();
         if (next)
             fill(*next);
     } catch (const DbError& e) {
         m_ctx.dialogs().message(e.message(), QStringLiteral("Datenbankfehler"), MsgIcon::Stop);
-        return;
     }
-    if (clearTitle)
-        clearTitle();
-    searchIfAutorefresh();
 }
 
 void Mmhinzudat::back()
 {
     m_breakView = false;
-    {
-        BusyPointer busy(m_ctx.dialogs());
-        searchIfAutorefresh();
-    }
+    searchIfAutorefresh();
     close();
 }
 

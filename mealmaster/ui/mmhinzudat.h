@@ -22,9 +22,11 @@ class Mmhinzudat : public QWidget {
 public:
     Mmhinzudat(AppContext& ctx, MmStore& store, QWidget* parent = nullptr);
 
-    // Runs the Meal-Master search of the window that opened the editor (used with Autorefresh).
+    // Runs the Meal-Master search of the window that opened the editor, with Autorefresh, when the
+    // editor closes without writing (a write reaches that window through the store's change signal).
     std::function<void()> runSearch;
-    // Clears the title box of that window (after a deletion).
+    // Clears the title box of that window; called before a deletion, so that the search the
+    // deletion sets off fills it again.
     std::function<void()> clearTitle;
     // Clears the main window's status panel.
     std::function<void()> clearStatus;

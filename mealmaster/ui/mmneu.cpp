@@ -178,6 +178,15 @@ Mmneu::Mmneu(AppContext& ctx, MmStore& store, QWidget* parent) : QWidget(parent)
     outer->addLayout(aids);
     outer->addLayout(buttons);
 
+    // Tab order: title, categories, servings, directions, ingredient entry, calculator.
+    QList<QWidget*> order{m_title};
+    for (QComboBox* c : m_categories)
+        order << c;
+    order << m_servings << m_directions << m_amount << m_unit << m_name << next << m_translation << m_calcAmount
+          << m_calcUnit << calc << m_calcResult << saveStay << clear << saveClose << noSave;
+    for (int i = 0; i + 1 < order.size(); ++i)
+        setTabOrder(order[i], order[i + 1]);
+
     watchSingleLine(m_title, false);
     for (QComboBox* c : m_categories)
         watchSingleLine(c, false);
@@ -352,9 +361,11 @@ Mmneu::SaveOutcome Mmneu::save()
 
 void Mmneu::saveAndClose()
 {
-    if (save() == SaveOutcome::Failed)
+    const SaveOutcome outcome = save();
+    if (outcome == SaveOutcome::Failed)
         return;
-    searchIfAutorefresh();
+    if (outcome == SaveOutcome::Declined)
+        searchIfAutorefresh();
     close();
 }
 

@@ -22,7 +22,8 @@ class Mmneu : public QWidget {
 public:
     Mmneu(AppContext& ctx, MmStore& store, QWidget* parent = nullptr);
 
-    // Runs the Meal-Master search of the window that opened the form (used with Autorefresh).
+    // Runs the Meal-Master search of the window that opened the form, with Autorefresh, when the
+    // form closes without writing (a write reaches that window through the store's change signal).
     std::function<void()> runSearch;
     // Clears the main window's status panel.
     std::function<void()> clearStatus;
