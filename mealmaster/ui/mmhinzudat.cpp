@@ -169,6 +169,8 @@ bool Mmhinzudat::fill(qint64 id)
 
 bool Mmhinzudat::openRecord(std::optional<qint64> id)
 {
+    if (m_breakView)
+        toggleView();
     bool filled = false;
     {
         BusyPointer busy(m_ctx.dialogs());
