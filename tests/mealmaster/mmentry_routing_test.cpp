@@ -6,6 +6,8 @@
 #include "tests/mealmaster/mmentryfixture.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QEnterEvent>
 #include <QToolButton>
 
 using namespace kostmo;
@@ -47,6 +49,11 @@ TEST(MmEntryRouting, PictureButtonsAndMenuOpenBothWindowsOnTheOpenCollection)
     ASSERT_EQ(main->findChildren<Mmneu*>().size(), 1);
     Mmneu* form = main->findChild<Mmneu*>();
     EXPECT_TRUE(form->isVisible());
+    // The mouse over the form clears the main window's status panel.
+    main->setStatusText(QStringLiteral("Erstellen eines neuen Rezeptes im Meal-Master Format"));
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QApplication::sendEvent(form, &enter);
+    EXPECT_EQ(main->statusText(), QString());
     form->findChild<QLineEdit*>(QStringLiteral("Text1"))->setText(QStringLiteral("Birnenkompott"));
     form->findChild<QPlainTextEdit*>(QStringLiteral("Text2"))->setPlainText(QStringLiteral("Duensten."));
     form->findChild<QLineEdit*>(QStringLiteral("Text3"))->setText(QStringLiteral("4"));
@@ -64,6 +71,9 @@ TEST(MmEntryRouting, PictureButtonsAndMenuOpenBothWindowsOnTheOpenCollection)
     mm->findChild<QAction*>(QStringLiteral("mmedit"))->trigger();
     Mmhinzudat* editor = main->findChild<Mmhinzudat*>();
     ASSERT_TRUE(editor);
+    main->setStatusText(QStringLiteral("Editieren des aktuellen Rezeptes"));
+    QApplication::sendEvent(editor, &enter);
+    EXPECT_EQ(main->statusText(), QString());
     EXPECT_EQ(editor->findChild<QLineEdit*>(QStringLiteral("Text2_0"))->text(), QStringLiteral("Apfelmus"));
     editor->findChild<QLineEdit*>(QStringLiteral("Text2_0"))->setText(QStringLiteral("Zwetschgenmus"));
     QTest::mouseClick(editor->findChild<QPushButton*>(QStringLiteral("Command2")), Qt::LeftButton);
