@@ -532,3 +532,26 @@ TEST_F(MmneuTest, TypedRecipeComesBackAfterExportAndImport)
         EXPECT_EQ(again.field(pos), source.field(pos)) << mmrezepte::definition().fields[std::size_t(pos)].name.toStdString();
     EXPECT_EQ(source.directions, typed.directions + QStringLiteral("\r\n"));
 }
+
+TEST_F(MmneuTest, OverwriteActsOnTheFirstOfEqualTitlesInIndexOrder)
+{
+    MmRecord a;
+    a.title = QStringLiteral("Pfannkuchen");
+    a.directions = QStringLiteral("Erster.");
+    MmRecord b = a;
+    b.title = QStringLiteral("PFANNKUCHEN");
+    b.directions = QStringLiteral("Zweiter.");
+    const qint64 first = add(a);
+    const qint64 second = add(b);
+
+    Mmneu* f = open();
+    fill(f, QStringLiteral("pfannkuchen"));
+    env.dialogs.answerMessage(MsgResult::Yes);
+    click(f, QStringLiteral("Command3"));
+    expectMessage(QStringLiteral("Dieser Rezeptname existiert bereits. Überschreiben ?"), kTitle, MsgIcon::Stop,
+                  MsgButtons::YesNo);
+    EXPECT_EQ(store.record(first)->title, QStringLiteral("pfannkuchen"));
+    EXPECT_EQ(store.record(first)->directions, QStringLiteral("Alles verruehren."));
+    EXPECT_EQ(*store.record(second), b);
+    EXPECT_EQ(store.count(), 2);
+}
