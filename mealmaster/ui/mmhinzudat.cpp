@@ -117,6 +117,12 @@ Mmhinzudat::Mmhinzudat(AppContext& ctx, MmStore& store, QWidget* parent) : QWidg
     connect(m_dialog, &Form1::appendChosen, this, &Mmhinzudat::appendIngredient);
     connect(m_dialog, &Form1::removeChosen, this, &Mmhinzudat::removeIngredient);
 
+    // Record ids belong to one collection, and a deleted record's id may come back with a new
+    // record: drop the record as soon as it is gone.
+    connect(&m_store, &MmStore::changed, this, &Mmhinzudat::checkRecordStillThere);
+    connect(&m_store, &MmStore::opened, this, &Mmhinzudat::forgetRecord);
+    connect(&m_store, &MmStore::closed, this, &Mmhinzudat::forgetRecord);
+
     connect(m_ingredients, &QComboBox::activated, this,
             [this](int index) { m_remembered = m_ingredients->itemText(index); });
     connect(change, &QPushButton::clicked, this, &Mmhinzudat::saveRecord);
@@ -146,12 +152,31 @@ void Mmhinzudat::enterEvent(QEnterEvent* event)
     QWidget::enterEvent(event);
 }
 
+void Mmhinzudat::forgetRecord()
+{
+    m_id.reset();
+    m_deletedHere = false;
+}
+
+void Mmhinzudat::checkRecordStillThere()
+{
+    if (!m_id)
+        return;
+    try {
+        if (!m_store.record(*m_id))
+            forgetRecord();
+    } catch (const DbError&) {
+        forgetRecord();
+    }
+}
+
 bool Mmhinzudat::fill(qint64 id)
 {
     const std::optional<MmRecord> rec = m_store.record(id);
     if (!rec)
         return false;
     m_id = id;
+    m_deletedHere = false;
     m_ingredients->clear();
     m_ingredients->setEditText(rec->ingredients[0]);
     for (const QString& line : rec->ingredients) {
@@ -264,8 +289,9 @@ void Mmhinzudat::saveRecord()
         return;
     Dialogs& dialogs = m_ctx.dialogs();
     if (!m_id) {
-        // The recipe shown was deleted: nothing to write back.
-        dialogs.message(QStringLiteral("Kein Datensatz zum editieren vorhanden"), kProgramTitle);
+        // Deleted here: nothing to write back. Gone elsewhere: no current record, no message.
+        if (m_deletedHere)
+            dialogs.message(QStringLiteral("Kein Datensatz zum editieren vorhanden"), kProgramTitle);
         return;
     }
     try {
@@ -315,6 +341,7 @@ void Mmhinzudat::deleteRecord()
             clearTitle();
         m_store.remove(*m_id);
         m_id.reset();
+        m_deletedHere = true;
         if (next)
             fill(*next);
     } catch (const DbError& e) {

@@ -51,6 +51,9 @@ protected:
 
 private:
     bool fill(qint64 id);
+    // Forgets the record when it is gone from the store, or the collection changed.
+    void checkRecordStillThere();
+    void forgetRecord();
     bool refuseInBreakView();
     void searchIfAutorefresh();
     void ingredientEntered();
@@ -61,6 +64,7 @@ private:
     AppContext& m_ctx;
     MmStore& m_store;
     std::optional<qint64> m_id;
+    bool m_deletedHere = false; // the record was deleted by this editor (not elsewhere)
     QString m_remembered;  // text of the entry last chosen in Eingabefeld
     bool m_breakView = false;
     QString m_held;        // the unmarked directions while the line-break view shows

@@ -381,3 +381,34 @@ TEST_F(MmhinzudatTest, BackClosesAndSearchesWithAutorefresh)
         store.remove(id);
     }
 }
+
+TEST_F(MmhinzudatTest, ARecordGoneElsewhereIsNeverWrittenOver)
+{
+    add(recipe(QStringLiteral("Erstes")));
+    const qint64 last = add(recipe(QStringLiteral("Letztes")));
+    Mmhinzudat* e = open(last);
+    type(e, QStringLiteral("Text2_0"), QStringLiteral("Aus dem Editor"));
+
+    // Deleted elsewhere, and a new recipe that may get the same id.
+    store.remove(last);
+    const MmRecord newcomer = recipe(QStringLiteral("Neu dazu"), 5);
+    const qint64 added = add(newcomer);
+    click(e, QStringLiteral("Command2"));
+    EXPECT_EQ(*store.record(added), newcomer);
+    EXPECT_EQ(messageCount(), 0);
+    EXPECT_TRUE(e->isVisible());
+
+    // Another collection opened meanwhile: its record of the same id stays as it is.
+    const QString otherPath = env.path(QStringLiteral("andere.mdb"));
+    ASSERT_TRUE(MmStore::create(otherPath).ok());
+    Mmhinzudat* e2 = open(store.findTitle(QStringLiteral("Erstes")));
+    ASSERT_TRUE(store.open(otherPath).ok());
+    const MmRecord other = recipe(QStringLiteral("Andere Sammlung"));
+    const qint64 otherId = add(other);
+    type(e2, QStringLiteral("Text2_0"), QStringLiteral("Aus dem Editor"));
+    click(e2, QStringLiteral("Command2"));
+    click(e2, QStringLiteral("Command1"));
+    EXPECT_EQ(*store.record(otherId), other);
+    EXPECT_EQ(store.count(), 1);
+    EXPECT_EQ(messageCount(), 0);
+}
