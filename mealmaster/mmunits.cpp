@@ -56,7 +56,7 @@ struct Conversion {
 };
 
 const Conversion kConversions[] = {
-    {"fl", 30, " ml"}, {"c", 250, " ml"}, {"pt", 0.5, " l"}, {"ga", 4, " l"},     {"oz", 30, " g"},
+    {"fl", 30, " ml"}, {"c", 250, " ml"}, {"pt", 0.5, " l"},  {"ga", 4, " l"},    {"oz", 30, " g"},
     {"lb", 450, " g"}, {"cl", 10, " ml"}, {"dl", 100, " ml"}, {"cg", 0.01, " g"}, {"dg", 0.1, " g"},
 };
 
@@ -66,9 +66,9 @@ const QStringList& codes()
 {
     static const QStringList list = [] {
         QStringList l;
-        for (const char* c : {"bn", "c",  "cb", "cg", "cl", "cn", "ct", "dg", "dl", "dr", "ds",
-                              "ea", "fl", "g",  "ga", "kg", "l",  "lb", "lg", "md", "mg", "ml",
-                              "oz", "sm", "pk", "pn", "pt", "qt", "sl", "t",  "T",  "tb", "ts"})
+        for (const char* c :
+             {"bn", "c",  "cb", "cg", "cl", "cn", "ct", "dg", "dl", "dr", "ds", "ea", "fl", "g", "ga", "kg", "l",
+              "lb", "lg", "md", "mg", "ml", "oz", "sm", "pk", "pn", "pt", "qt", "sl", "t",  "T", "tb", "ts"})
             l << QString::fromLatin1(c);
         return l;
     }();

@@ -65,12 +65,12 @@ private:
     MmStore& m_store;
     std::optional<qint64> m_id;
     bool m_deletedHere = false; // the record was deleted by this editor (not elsewhere)
-    QString m_remembered;  // text of the entry last chosen in Eingabefeld
+    QString m_remembered;       // text of the entry last chosen in Eingabefeld
     bool m_breakView = false;
-    QString m_held;        // the unmarked directions while the line-break view shows
+    QString m_held; // the unmarked directions while the line-break view shows
 
-    std::array<QLineEdit*, 3> m_fields{}; // Text2_0 title, Text2_1 servings, Text2_2 categories
-    QComboBox* m_ingredients = nullptr;   // Eingabefeld
+    std::array<QLineEdit*, 3> m_fields{};   // Text2_0 title, Text2_1 servings, Text2_2 categories
+    QComboBox* m_ingredients = nullptr;     // Eingabefeld
     QPlainTextEdit* m_directions = nullptr; // Text1
     QPushButton* m_view = nullptr;          // Command3D1
     Form1* m_dialog = nullptr;

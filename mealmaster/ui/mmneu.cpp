@@ -306,8 +306,8 @@ Mmneu::SaveOutcome Mmneu::save()
 {
     Dialogs& dialogs = m_ctx.dialogs();
     const QString title = m_title->text();
-    if (const auto failed = mmentry::saveCheck(title, boxText(m_directions), m_servings->text(),
-                                               m_categories[0]->currentText())) {
+    if (const auto failed =
+            mmentry::saveCheck(title, boxText(m_directions), m_servings->text(), m_categories[0]->currentText())) {
         dialogs.message(*failed, kProgramTitle);
         return SaveOutcome::Failed;
     }

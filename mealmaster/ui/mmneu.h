@@ -54,17 +54,17 @@ private:
     MmStore& m_store;
     mmentry::IngredientLines m_lines;
 
-    QLineEdit* m_title = nullptr;                                  // Text1
+    QLineEdit* m_title = nullptr;                                   // Text1
     std::array<QComboBox*, mmentry::kCategoryBoxes> m_categories{}; // Combo4..Combo8
-    QLineEdit* m_servings = nullptr;                               // Text3
-    QPlainTextEdit* m_directions = nullptr;                        // Text2
-    QLineEdit* m_amount = nullptr;                                 // Text4
-    QComboBox* m_unit = nullptr;                                   // Combo3
-    QLineEdit* m_name = nullptr;                                   // Text5
-    QComboBox* m_translation = nullptr;                            // Combo2
-    QLineEdit* m_calcAmount = nullptr;                             // Text7
-    QComboBox* m_calcUnit = nullptr;                               // Combo1
-    QLineEdit* m_calcResult = nullptr;                             // Text9
+    QLineEdit* m_servings = nullptr;                                // Text3
+    QPlainTextEdit* m_directions = nullptr;                         // Text2
+    QLineEdit* m_amount = nullptr;                                  // Text4
+    QComboBox* m_unit = nullptr;                                    // Combo3
+    QLineEdit* m_name = nullptr;                                    // Text5
+    QComboBox* m_translation = nullptr;                             // Combo2
+    QLineEdit* m_calcAmount = nullptr;                              // Text7
+    QComboBox* m_calcUnit = nullptr;                                // Combo1
+    QLineEdit* m_calcResult = nullptr;                              // Text9
     QList<QObject*> m_numeric;
     QList<QObject*> m_singleLine;
 };

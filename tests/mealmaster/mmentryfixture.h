@@ -50,7 +50,10 @@ protected:
             ADD_FAILURE() << "no control " << name.toStdString();
         return c;
     }
-    static void click(QWidget* w, const QString& name) { QTest::mouseClick(child<QPushButton>(w, name), Qt::LeftButton); }
+    static void click(QWidget* w, const QString& name)
+    {
+        QTest::mouseClick(child<QPushButton>(w, name), Qt::LeftButton);
+    }
     // Replaces the text of a line edit, a combo box or a text box by typing it.
     static void type(QWidget* w, const QString& name, const QString& text)
     {
@@ -133,8 +136,9 @@ protected:
     // Makes every write into mmrezepte fail inside the store.
     void breakWrites()
     {
-        for (const char* sql : {"CREATE TRIGGER no_update BEFORE UPDATE ON mmrezepte BEGIN SELECT RAISE(ABORT, 'Schreibfehler'); END",
-                                "CREATE TRIGGER no_insert BEFORE INSERT ON mmrezepte BEGIN SELECT RAISE(ABORT, 'Schreibfehler'); END"})
+        for (const char* sql :
+             {"CREATE TRIGGER no_update BEFORE UPDATE ON mmrezepte BEGIN SELECT RAISE(ABORT, 'Schreibfehler'); END",
+              "CREATE TRIGGER no_insert BEFORE INSERT ON mmrezepte BEGIN SELECT RAISE(ABORT, 'Schreibfehler'); END"})
             ASSERT_EQ(sqlite3_exec(store.database().handle(), sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
     }
 

@@ -85,11 +85,13 @@ TEST_F(MmhinzudatTest, OpensFilledFromTheRecord)
     QStringList labels;
     for (QLabel* l : e->findChildren<QLabel*>())
         labels << l->text();
-    for (const char* l : {"Rezeptname", "Personen", "Kategorien", "Zutaten", "Zubereitung",
-                          "Änderungen mit >Return< abschliessen !"})
+    for (const char* l :
+         {"Rezeptname", "Personen", "Kategorien", "Zutaten", "Zubereitung", "Änderungen mit >Return< abschliessen !"})
         EXPECT_TRUE(labels.contains(QString::fromUtf8(l))) << l;
-    const std::pair<const char*, const char*> buttons[] = {
-        {"Command2", "Rezept ändern"}, {"Command1", "Rezept löschen"}, {"Command3D1", "Umbrüche"}, {"Command4", "Zurück"}};
+    const std::pair<const char*, const char*> buttons[] = {{"Command2", "Rezept ändern"},
+                                                           {"Command1", "Rezept löschen"},
+                                                           {"Command3D1", "Umbrüche"},
+                                                           {"Command4", "Zurück"}};
     for (const auto& [name, caption] : buttons)
         EXPECT_EQ(child<QPushButton>(e, QString::fromLatin1(name))->text(), QString::fromUtf8(caption)) << name;
     EXPECT_TRUE(child<QPlainTextEdit>(e, QStringLiteral("Text1"))->font().fixedPitch());
@@ -138,13 +140,14 @@ TEST_F(MmhinzudatTest, IngredientDialogChangesAppendsAndRemovesEveryEqualEntry)
     ASSERT_TRUE(dialog->isVisible());
     click(dialog, QStringLiteral("Command1"));
     EXPECT_FALSE(dialog->isVisible());
-    EXPECT_EQ(items(list(e)), (QStringList{QStringLiteral("A2"), QStringLiteral("B"), QStringLiteral("A2"), QStringLiteral("C")}));
+    EXPECT_EQ(items(list(e)),
+              (QStringList{QStringLiteral("A2"), QStringLiteral("B"), QStringLiteral("A2"), QStringLiteral("C")}));
 
     choose(e, 1);
     enter(e, QStringLiteral("D"));
     click(dialog, QStringLiteral("Command2"));
-    EXPECT_EQ(items(list(e)),
-              (QStringList{QStringLiteral("A2"), QStringLiteral("B"), QStringLiteral("A2"), QStringLiteral("C"), QStringLiteral("D")}));
+    EXPECT_EQ(items(list(e)), (QStringList{QStringLiteral("A2"), QStringLiteral("B"), QStringLiteral("A2"),
+                                           QStringLiteral("C"), QStringLiteral("D")}));
 
     choose(e, 2);
     enter(e, QStringLiteral("egal"));
@@ -282,8 +285,10 @@ TEST_F(MmhinzudatTest, ValuesThatDoNotFitAreSkippedAndNamed)
         MmRecord expected = old;
         expected.directions = QStringLiteral("Neu.");
         if (c.notWritten.isEmpty())
-            expected.setField(QString::fromLatin1(c.field) == QLatin1String("Text2_0") ? mmrezepte::Titel : mmrezepte::Personen,
-                              QString::fromLatin1(c.field) == QLatin1String("Text2_0") ? QVariant(c.typed) : QVariant(c.typed.toInt()));
+            expected.setField(QString::fromLatin1(c.field) == QLatin1String("Text2_0") ? mmrezepte::Titel
+                                                                                       : mmrezepte::Personen,
+                              QString::fromLatin1(c.field) == QLatin1String("Text2_0") ? QVariant(c.typed)
+                                                                                       : QVariant(c.typed.toInt()));
         EXPECT_EQ(*store.record(id), expected);
         store.remove(id);
     }

@@ -75,7 +75,8 @@ TEST_F(MmneuTest, ShowsItsControlsAndLists)
         EXPECT_EQ(c->currentText(), QString());
     }
     EXPECT_EQ(items(child<QComboBox>(f, QStringLiteral("Combo3"))).join(QLatin1Char(' ')),
-              QStringLiteral("bn c cb cg cl cn ct dg dl dr ds ea fl g ga kg l lb lg md mg ml oz sm pk pn pt qt sl t T tb ts"));
+              QStringLiteral(
+                  "bn c cb cg cl cn ct dg dl dr ds ea fl g ga kg l lb lg md mg ml oz sm pk pn pt qt sl t T tb ts"));
     EXPECT_EQ(items(child<QComboBox>(f, QStringLiteral("Combo1"))).join(QLatin1Char(' ')),
               QStringLiteral("fl c pt ga oz lb cl dl cg dg"));
 
@@ -94,9 +95,8 @@ TEST_F(MmneuTest, ShowsItsControlsAndLists)
     EXPECT_EQ(table->currentText(), QStringLiteral("x       per serving     pro Zubereitung"));
 
     const std::pair<const char*, const char*> buttons[] = {
-        {"Command1", "Speichern / Nächste Zutat"}, {"Command2", "Maske löschen"},
-        {"Command3", "Zurück und speichern"},      {"Command4", "Zurück ohne speichern"},
-        {"Command3D2", "Speichern "},              {"Command3D1", "Berechnen"}};
+        {"Command1", "Speichern / Nächste Zutat"}, {"Command2", "Maske löschen"}, {"Command3", "Zurück und speichern"},
+        {"Command4", "Zurück ohne speichern"},     {"Command3D2", "Speichern "},  {"Command3D1", "Berechnen"}};
     for (const auto& [name, caption] : buttons)
         EXPECT_EQ(child<QPushButton>(f, QString::fromLatin1(name))->text(), QString::fromUtf8(caption)) << name;
     QStringList labels;
@@ -116,9 +116,9 @@ TEST_F(MmneuTest, UnitCalculator)
         const char* result;
     };
     const Case cases[] = {
-        {"1.5", "fl", " 45 ml"}, {"0.5", "pt", " .25 l"}, {"2", "c", " 500 ml"},   {"1,5", "ga", " 6 l"},
-        {"3", "oz", " 90 g"},    {"0.5", "lb", " 225 g"}, {"2.5", "cl", " 25 ml"}, {"0.3", "dl", " 30 ml"},
-        {"5", "cg", " .05 g"},   {"3", "dg", " .3 g"},    {"abc", "fl", " 0 ml"},  {"-2", "c", "-500 ml"},
+        {"1.5", "fl", " 45 ml"},      {"0.5", "pt", " .25 l"}, {"2", "c", " 500 ml"},   {"1,5", "ga", " 6 l"},
+        {"3", "oz", " 90 g"},         {"0.5", "lb", " 225 g"}, {"2.5", "cl", " 25 ml"}, {"0.3", "dl", " 30 ml"},
+        {"5", "cg", " .05 g"},        {"3", "dg", " .3 g"},    {"abc", "fl", " 0 ml"},  {"-2", "c", "-500 ml"},
         {"2 Tassen", "c", " 500 ml"},
     };
     for (const Case& c : cases) {
@@ -142,14 +142,17 @@ TEST_F(MmneuTest, IngredientLinesAreLaidOutInColumns)
     const Case cases[] = {
         {QStringLiteral("1 1/2"), QStringLiteral("c"), QStringLiteral("Mehl"),
          QStringLiteral("  1 1/2 c  ") + pad(QStringLiteral("Mehl"), 28)},
-        {QString(), QString(), QStringLiteral("Salz"), QString(7, QLatin1Char(' ')) + QStringLiteral("    ") + pad(QStringLiteral("Salz"), 28)},
+        {QString(), QString(), QStringLiteral("Salz"),
+         QString(7, QLatin1Char(' ')) + QStringLiteral("    ") + pad(QStringLiteral("Salz"), 28)},
         {QStringLiteral("1234567"), QStringLiteral("tb"), QString(28, QLatin1Char('n')),
          QStringLiteral("1234567 tb ") + QString(28, QLatin1Char('n'))},
         // A heading stays as typed, whatever the amount and unit say.
-        {QStringLiteral("12345678"), QStringLiteral("xyz"), QStringLiteral("(Für den Teig)"), QStringLiteral("(Für den Teig)")},
+        {QStringLiteral("12345678"), QStringLiteral("xyz"), QStringLiteral("(Für den Teig)"),
+         QStringLiteral("(Für den Teig)")},
         {QStringLiteral("2"), QStringLiteral("T"), QStringLiteral("Öl für Äpfel 🍎"),
          QStringLiteral("      2 T  ") + pad(QStringLiteral("Öl für Äpfel 🍎"), 28)},
-        {QStringLiteral("0,5"), QStringLiteral("l"), QStringLiteral("Milch"), QStringLiteral("    0.5 l  ") + pad(QStringLiteral("Milch"), 28)},
+        {QStringLiteral("0,5"), QStringLiteral("l"), QStringLiteral("Milch"),
+         QStringLiteral("    0.5 l  ") + pad(QStringLiteral("Milch"), 28)},
     };
     for (const Case& c : cases) {
         ingredient(f, c.amount, c.unit, c.name);
@@ -181,14 +184,15 @@ TEST_F(MmneuTest, RefusedIngredientsLeaveTheFieldsAsTheyWere)
     };
     const QString name29 = QString(29, QLatin1Char('z'));
     const Case cases[] = {
-        {QStringLiteral("1"), QStringLiteral("c"), name29, QStringLiteral("Eine Zutat darf maximal 28 Zeichen haben"), kTitle,
-         MsgIcon::None, MsgButtons::Ok},
+        {QStringLiteral("1"), QStringLiteral("c"), name29, QStringLiteral("Eine Zutat darf maximal 28 Zeichen haben"),
+         kTitle, MsgIcon::None, MsgButtons::Ok},
         {QStringLiteral("1"), QStringLiteral("c"), QStringLiteral("(") + QString(28, QLatin1Char('h')),
          QStringLiteral("Eine Zutat darf maximal 28 Zeichen haben"), kTitle, MsgIcon::None, MsgButtons::Ok},
         {QStringLiteral("12345678"), QStringLiteral("c"), QStringLiteral("Zucker"),
          QStringLiteral("Die Menge darf 7 Zeichen nicht überschreiten"), kTitle, MsgIcon::None, MsgButtons::Ok},
-        {QStringLiteral("1"), QStringLiteral("tbs"), QStringLiteral("Zucker"), QStringLiteral("Überprüfen Sie die Einheit auf Gültigkeit!"),
-         QStringLiteral("Eingabefehler"), MsgIcon::Stop, MsgButtons::OkCancel},
+        {QStringLiteral("1"), QStringLiteral("tbs"), QStringLiteral("Zucker"),
+         QStringLiteral("Überprüfen Sie die Einheit auf Gültigkeit!"), QStringLiteral("Eingabefehler"), MsgIcon::Stop,
+         MsgButtons::OkCancel},
     };
     for (const Case& c : cases) {
         env.dialogs.answerMessage(MsgResult::Ok);
@@ -218,8 +222,8 @@ TEST_F(MmneuTest, FiftyLinesFillEveryFieldAndTheFiftyFirstIsRefused)
     click(f, QStringLiteral("Command3"));
     const MmRecord rec = only();
     for (int i = 0; i < 50; ++i)
-        EXPECT_EQ(rec.ingredients[std::size_t(i)],
-                  QString::number(i + 1).rightJustified(7) + QStringLiteral(" g  ") + pad(QStringLiteral("Zutat %1").arg(i + 1), 28));
+        EXPECT_EQ(rec.ingredients[std::size_t(i)], QString::number(i + 1).rightJustified(7) + QStringLiteral(" g  ") +
+                                                       pad(QStringLiteral("Zutat %1").arg(i + 1), 28));
 }
 
 TEST_F(MmneuTest, SaveChecksRunInOrder)
@@ -338,7 +342,8 @@ TEST_F(MmneuTest, DecliningTheOverwriteDiscardsAndCloses)
         for (const char* button : {"Command3", "Command3D2"}) {
             const QPointer<QWidget> f = open();
             fill(static_cast<Mmneu*>(f.data()), QStringLiteral("linsensuppe"));
-            ingredient(static_cast<Mmneu*>(f.data()), QStringLiteral("1"), QStringLiteral("c"), QStringLiteral("Linsen"));
+            ingredient(static_cast<Mmneu*>(f.data()), QStringLiteral("1"), QStringLiteral("c"),
+                       QStringLiteral("Linsen"));
             env.dialogs.answerMessage(MsgResult::No);
             click(f, QString::fromLatin1(button));
             expectMessage(QStringLiteral("Dieser Rezeptname existiert bereits. Überschreiben ?"), kTitle, MsgIcon::Stop,
@@ -364,8 +369,10 @@ TEST_F(MmneuTest, ValuesThatDoNotFitAreSkippedAndNamed)
         {QStringLiteral("Vier"), QStringLiteral("4"), QStringLiteral("Suppen"), 4, QString()},
         {QStringLiteral("Komma"), QStringLiteral("2,5"), QStringLiteral("Suppen"), 3, QString()},
         {QStringLiteral("Minus"), QStringLiteral("-1"), QStringLiteral("Suppen"), -1, QString()},
-        {QStringLiteral("Keine Zahl"), QStringLiteral("abc"), QStringLiteral("Suppen"), std::nullopt, QStringLiteral("Personen")},
-        {QStringLiteral("Zu viele"), QStringLiteral("40000"), QStringLiteral("Suppen"), std::nullopt, QStringLiteral("Personen")},
+        {QStringLiteral("Keine Zahl"), QStringLiteral("abc"), QStringLiteral("Suppen"), std::nullopt,
+         QStringLiteral("Personen")},
+        {QStringLiteral("Zu viele"), QStringLiteral("40000"), QStringLiteral("Suppen"), std::nullopt,
+         QStringLiteral("Personen")},
         {t60, QStringLiteral("2"), QStringLiteral("Suppen"), 2, QString()},
         {t60 + QStringLiteral("x"), QStringLiteral("2"), QStringLiteral("Suppen"), 2, QStringLiteral("Titel")},
         {QStringLiteral("Lang"), QStringLiteral("2"), QString(71, QLatin1Char('k')), 2, QStringLiteral("Kategorien")},
@@ -448,8 +455,8 @@ TEST_F(MmneuTest, ClearFormAndCloseWithoutSaving)
     type(form, QStringLiteral("Combo3"), QStringLiteral("T"));
     type(form, QStringLiteral("Text5"), QStringLiteral("Butter"));
     click(form, QStringLiteral("Command2"));
-    for (const char* name : {"Text1", "Text2", "Text3", "Text4", "Combo3", "Text5", "Combo4", "Combo5", "Combo6",
-                             "Combo7", "Combo8"})
+    for (const char* name :
+         {"Text1", "Text2", "Text3", "Text4", "Combo3", "Text5", "Combo4", "Combo5", "Combo6", "Combo7", "Combo8"})
         EXPECT_EQ(text(form, QString::fromLatin1(name)), QString()) << name;
     EXPECT_EQ(form->focusWidget(), child<QLineEdit>(form, QStringLiteral("Text1")));
 
@@ -529,7 +536,8 @@ TEST_F(MmneuTest, TypedRecipeComesBackAfterExportAndImport)
     // The export ends the directions with a line break (also in the source collection).
     const MmRecord source = only();
     for (int pos = 0; pos < mmrezepte::kFieldCount; ++pos)
-        EXPECT_EQ(again.field(pos), source.field(pos)) << mmrezepte::definition().fields[std::size_t(pos)].name.toStdString();
+        EXPECT_EQ(again.field(pos), source.field(pos))
+            << mmrezepte::definition().fields[std::size_t(pos)].name.toStdString();
     EXPECT_EQ(source.directions, typed.directions + QStringLiteral("\r\n"));
 }
 

@@ -44,23 +44,23 @@ TEST(Wrap, Table)
         {"100 with spaces, broken at the last space before column 78", words100,
          words100.left(words100.lastIndexOf(QLatin1Char(' '), 76)) + crlf +
              words100.mid(words100.lastIndexOf(QLatin1Char(' '), 76) + 1)},
-        {"a space at column 78 is not used", rep(QLatin1Char('a'), 40) + QLatin1Char(' ') + rep(QLatin1Char('b'), 36) +
-                                                 QLatin1Char(' ') + QStringLiteral("cc"),
+        {"a space at column 78 is not used",
+         rep(QLatin1Char('a'), 40) + QLatin1Char(' ') + rep(QLatin1Char('b'), 36) + QLatin1Char(' ') +
+             QStringLiteral("cc"),
          rep(QLatin1Char('a'), 40) + crlf + rep(QLatin1Char('b'), 36) + QStringLiteral(" cc")},
         // A run longer than the line breaks after 77 characters.
         {"78 without breaks", rep(QLatin1Char('x'), 78), rep(QLatin1Char('x'), 77) + crlf + QStringLiteral("x")},
-        {"100 without breaks", rep(QLatin1Char('x'), 100), rep(QLatin1Char('x'), 77) + crlf + rep(QLatin1Char('x'), 23)},
+        {"100 without breaks", rep(QLatin1Char('x'), 100),
+         rep(QLatin1Char('x'), 77) + crlf + rep(QLatin1Char('x'), 23)},
         {"200 without breaks", rep(QLatin1Char('y'), 200),
          rep(QLatin1Char('y'), 77) + crlf + rep(QLatin1Char('y'), 77) + crlf + rep(QLatin1Char('y'), 46)},
         // Existing CR LF kept: short lines stay as they are.
         {"short lines with CR LF", QStringLiteral("Erste Zeile") + crlf + w76 + crlf + QStringLiteral("Dritte Zeile"),
          QStringLiteral("Erste Zeile") + crlf + w76 + crlf + QStringLiteral("Dritte Zeile")},
         {"line feed as 78th character", w76 + crlf + rep(QLatin1Char('z'), 10), w76 + crlf + rep(QLatin1Char('z'), 10)},
-        {"a line break inside the window wins over a space",
-         QStringLiteral("ab cd") + crlf + rep(QLatin1Char('e'), 90),
+        {"a line break inside the window wins over a space", QStringLiteral("ab cd") + crlf + rep(QLatin1Char('e'), 90),
          QStringLiteral("ab cd") + crlf + rep(QLatin1Char('e'), 77) + crlf + rep(QLatin1Char('e'), 13)},
-        {"a long line between short ones",
-         QStringLiteral("kurz") + crlf + words100 + crlf + QStringLiteral("Ende"),
+        {"a long line between short ones", QStringLiteral("kurz") + crlf + words100 + crlf + QStringLiteral("Ende"),
          QStringLiteral("kurz") + crlf + words100.left(words100.lastIndexOf(QLatin1Char(' '), 76)) + crlf +
              words100.mid(words100.lastIndexOf(QLatin1Char(' '), 76) + 1) + crlf + QStringLiteral("Ende")},
     };
