@@ -11,6 +11,8 @@
 #include <QCommandLineParser>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace kostmo {
 
 using namespace Qt::StringLiterals;
@@ -100,6 +102,9 @@ int runCreate(const QStringList& positional, QTextStream& out, QTextStream& err)
     return kOk;
 }
 
+int importOne(MmStore& store, const QString& file, const MmImportOptions& options, QStringList& messages,
+              QStringList& problems);
+
 int runImport(const QCommandLineParser& p, const QStringList& args, QTextStream& out, QTextStream& err)
 {
     const QStringList positional = p.positionalArguments();
@@ -121,33 +126,47 @@ int runImport(const QCommandLineParser& p, const QStringList& args, QTextStream&
     if (!openStore(store, positional[0], err))
         return kUsage;
     int code = kOk;
-    for (qsizetype i = 1; i < positional.size(); ++i) {
-        const QString& file = positional[i];
-        MmImportResult r;
-        try {
-            r = importMealMasterFile(store, file, options);
-        } catch (const DbError& e) {
-            err << file << ": " << e.message() << "\n";
-            code = kUsage;
-            continue;
-        }
-        if (r.unreadable) {
-            for (const MmProblem& pr : r.problems)
-                err << file << ": " << pr.what << "\n";
-            code = kUsage;
-            continue;
-        }
-        out << mmImportMessage(r.counter, r.damaged) << "\n";
-        for (const MmProblem& pr : r.problems) {
-            err << file << ":" << pr.line << ": " << pr.title << ": " << pr.what << "\n";
-            if (code == kOk)
-                code = kProblems;
-        }
-        if (r.damaged && code == kOk)
-            code = kProblems;
+    // One import run, one transaction: a database failure leaves the collection as it was.
+    QStringList messages;
+    QStringList problems;
+    try {
+        store.transaction([&] {
+            for (qsizetype i = 1; i < positional.size(); ++i)
+                code = std::max(code, importOne(store, positional[i], options, messages, problems));
+        });
+    } catch (const DbError& e) {
+        err << positional[0] << ": " << e.message() << "\n";
+        err.flush();
+        return kUsage;
     }
+    for (const QString& m : messages)
+        out << m << "\n";
+    for (const QString& p : problems)
+        err << p << "\n";
     out.flush();
     err.flush();
+    return code;
+}
+
+int importOne(MmStore& store, const QString& file, const MmImportOptions& options, QStringList& messages,
+              QStringList& problems)
+{
+    int code = kOk;
+    {
+        const MmImportResult r = importMealMasterFile(store, file, options);
+        if (r.unreadable) {
+            for (const MmProblem& pr : r.problems)
+                problems << file + u": "_s + pr.what;
+            return kUsage;
+        }
+        messages << mmImportMessage(r.counter, r.damaged);
+        for (const MmProblem& pr : r.problems) {
+            problems << u"%1:%2: %3: %4"_s.arg(file).arg(pr.line).arg(pr.title, pr.what);
+            code = kProblems;
+        }
+        if (r.damaged)
+            code = kProblems;
+    }
     return code;
 }
 

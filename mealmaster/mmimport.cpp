@@ -129,7 +129,7 @@ MmImportResult importMealMaster(MmStore& store, const QByteArray& data, const Mm
 
     result.message = mmImportMessage(result.counter, result.damaged);
     if (!moved.isEmpty()) {
-        result.message += "\n\nBei diesen Rezepten stehen die Einträge nach dem 50. am Anfang der Zubereitung:\n"_L1 +
+        result.message += u"\n\nBei diesen Rezepten stehen die Einträge nach dem 50. am Anfang der Zubereitung:\n"_s +
                           moved.join(u'\n');
     }
     return result;

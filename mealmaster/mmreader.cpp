@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 namespace kostmo {
 
@@ -54,6 +55,16 @@ bool validUtf8(const QByteArray& data)
     const auto* p = reinterpret_cast<const unsigned char*>(data.constData());
     const auto* end = p + data.size();
     while (p < end) {
+        // Runs of ASCII eight bytes at a time.
+        while (end - p >= 8) {
+            quint64 chunk;
+            std::memcpy(&chunk, p, 8);
+            if (chunk & 0x8080808080808080ULL)
+                break;
+            p += 8;
+        }
+        if (p >= end)
+            break;
         const unsigned char c = *p;
         if (c < 0x80) {
             ++p;
@@ -229,6 +240,22 @@ bool isBlank(QStringView s)
     return true;
 }
 
+// An entry that, written as a line of its own, reads back as an ingredient entry.
+bool readsAsEntry(QStringView entry)
+{
+    return isIngredient(entry) && !isFooter(entry) && !isHeading(entry) && !isRecipeStart(entry);
+}
+
+// A line shaped like an ingredient whose text from column 42 on is no ingredient entry: a line
+// of running text (directions), not two ingredient columns.
+bool readsAsText(QStringView line)
+{
+    if (line.size() < 42)
+        return false;
+    const QStringView second = line.mid(41, 39);
+    return !isBlank(second) && !readsAsEntry(second);
+}
+
 // The leading decimal number: blanks skipped, an optional sign, digits, a decimal point.
 double leadingDecimal(QStringView s)
 {
@@ -314,11 +341,22 @@ MmEncoding detectMmEncoding(const QByteArray& data)
     long s850 = 0;
     long s1252 = 0;
     const char* p = data.constData();
-    for (qsizetype i = 0; i < data.size(); ++i) {
-        if (static_cast<unsigned char>(p[i]) < 0x80)
-            continue;
-        s850 += scoreAt(data, i, t850, false);
-        s1252 += scoreAt(data, i, t1252, true);
+    const qsizetype n = data.size();
+    qsizetype i = 0;
+    while (i < n) {
+        if (n - i >= 8) {
+            quint64 chunk;
+            std::memcpy(&chunk, p + i, 8);
+            if (!(chunk & 0x8080808080808080ULL)) {
+                i += 8;
+                continue;
+            }
+        }
+        if (static_cast<unsigned char>(p[i]) >= 0x80) {
+            s850 += scoreAt(data, i, t850, false);
+            s1252 += scoreAt(data, i, t1252, true);
+        }
+        ++i;
     }
     return s1252 > s850 ? MmEncoding::Cp1252 : MmEncoding::Cp850;
 }
@@ -469,7 +507,7 @@ struct MmReader::Impl {
                     ended = true;
                 } else if (isHeading(line)) {
                     put(headingText(line));
-                } else if (isIngredient(line)) {
+                } else if (isIngredient(line) && !readsAsText(line)) {
                     put(line.left(39).toString());
                     if (line.size() >= 42 && !isBlank(line.mid(41, 39)))
                         put(line.mid(41, 39).toString());
@@ -539,11 +577,12 @@ MmReader::MmReader(QByteArray data, MmEncoding encoding) : d(std::make_unique<Im
         d->text = QString::fromUtf8(view);
     } else {
         const auto& table = encoding == MmEncoding::Cp1252 ? cp1252Table() : cp850Table();
-        d->text.resize(data.size());
+        d->text = QString::fromLatin1(data);
         QChar* out = d->text.data();
         const auto* in = reinterpret_cast<const unsigned char*>(data.constData());
         for (qsizetype i = 0; i < data.size(); ++i)
-            out[i] = QChar(in[i] < 0x80 ? char16_t(in[i]) : table[in[i]]);
+            if (in[i] >= 0x80)
+                out[i] = QChar(table[in[i]]);
     }
     if (d->text.contains(QChar(u'\0')))
         d->text.remove(QChar(u'\0'));

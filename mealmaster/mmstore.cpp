@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace kostmo {
 
@@ -60,7 +61,7 @@ private:
 // Resets a statement (and its bindings) when the use ends.
 class Use {
 public:
-    explicit Use(const Statement& s) : m_stmt(s.get()) {}
+    explicit Use(const Statement& s) : m_stmt(s.get()) { m_keep.reserve(mmrezepte::kFieldCount); }
     ~Use()
     {
         sqlite3_reset(m_stmt);
@@ -80,10 +81,14 @@ public:
     }
     void bindText(int i, const QString& s)
     {
-        if (s.isNull())
+        if (s.isNull()) {
             sqlite3_bind_null(m_stmt, i);
-        else
-            sqlite3_bind_text16(m_stmt, i, s.utf16(), static_cast<int>(s.size() * 2), SQLITE_TRANSIENT);
+            return;
+        }
+        // UTF-8 held here until the statement is reset: SQLite neither copies nor converts it.
+        m_keep.push_back(s.toUtf8());
+        const QByteArray& utf8 = m_keep.back();
+        sqlite3_bind_text(m_stmt, i, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_STATIC);
     }
     void bindInt(int i, qint64 v) { sqlite3_bind_int64(m_stmt, i, v); }
     void bindNull(int i) { sqlite3_bind_null(m_stmt, i); }
@@ -100,6 +105,7 @@ public:
 
 private:
     sqlite3_stmt* m_stmt;
+    std::vector<QByteArray> m_keep;
 };
 
 QString canonical(const QString& path)
@@ -284,6 +290,8 @@ MmStatus MmStore::open(const QString& path)
         d->col.clear();
         for (const FieldDef& f : d->def.fields)
             d->col.push_back(quoted(f.name));
+        // Searches read the whole table; mapped pages spare the copy into the page cache.
+        sqlite3_exec(d->handle(), "PRAGMA mmap_size = 268435456", nullptr, nullptr, nullptr);
         d->prepare();
         d->path = path;
     } catch (const DbError& e) {
@@ -325,25 +333,59 @@ MmTitleList MmStore::search(const MmSearch& criteria) const
 {
     d->require();
     const Criterion c = criteria.criterion();
-    std::string sql = "SELECT rowid, " + d->col[0] + " FROM " + d->table;
+    // The title condition runs on the title index (which holds the titles, in the window's
+    // order); the other fields are matched in one pass over the table in stored order, which
+    // is far cheaper than fetching every row through the index.
+    std::optional<QString> titlePattern;
+    std::string others;
     std::vector<QString> patterns;
     for (const Criterion::Term& t : c.terms()) {
         const int pos = d->def.position(t.field);
-        sql += patterns.empty() ? " WHERE " : " AND ";
-        sql += d->col[static_cast<size_t>(pos)] + " LIKE ?" + std::to_string(patterns.size() + 1);
-        patterns.push_back(t.value.toString());
+        const QString pattern = t.value.toString().isNull() ? u""_s : t.value.toString();
+        if (pos == mmrezepte::Titel && !titlePattern) {
+            titlePattern = pattern;
+            continue;
+        }
+        others += others.empty() ? " WHERE " : " AND ";
+        others += d->col[static_cast<size_t>(pos)] + " LIKE ?" + std::to_string(patterns.size() + 1);
+        patterns.push_back(pattern);
     }
+    std::vector<bool> member;
+    if (!patterns.empty()) {
+        Statement st(d->handle(), "SELECT rowid FROM " + d->table + others);
+        Use u(st);
+        for (size_t i = 0; i < patterns.size(); ++i)
+            u.bindText(static_cast<int>(i + 1), patterns[i]);
+        while (u.step()) {
+            const qint64 id = u.int64(0);
+            if (id < 0)
+                continue;
+            if (static_cast<size_t>(id) >= member.size())
+                member.resize(static_cast<size_t>(id) + 1 + member.size() / 2, false);
+            member[static_cast<size_t>(id)] = true;
+        }
+        if (member.empty())
+            return {};
+    }
+    std::string sql = "SELECT rowid, " + d->col[0] + " FROM " + d->table;
+    if (titlePattern)
+        sql += " WHERE " + d->col[0] + " LIKE ?1";
     sql += " ORDER BY " + d->col[0] + ", rowid";
     Statement st(d->handle(), sql);
     Use u(st);
-    for (size_t i = 0; i < patterns.size(); ++i)
-        u.bindText(static_cast<int>(i + 1), patterns[i].isNull() ? u""_s : patterns[i]);
+    if (titlePattern)
+        u.bindText(1, *titlePattern);
     MmTitleList out;
-    const int n = count();
-    out.ids.reserve(static_cast<size_t>(n));
-    out.titles.reserve(n);
+    if (patterns.empty()) {
+        const int n = count();
+        out.ids.reserve(static_cast<size_t>(n));
+        out.titles.reserve(n);
+    }
     while (u.step()) {
-        out.ids.push_back(u.int64(0));
+        const qint64 id = u.int64(0);
+        if (!patterns.empty() && (id < 0 || static_cast<size_t>(id) >= member.size() || !member[static_cast<size_t>(id)]))
+            continue;
+        out.ids.push_back(id);
         const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(u.get(), 1));
         out.titles.push_back(p ? QString::fromUtf8(p, sqlite3_column_bytes(u.get(), 1)) : QString());
     }

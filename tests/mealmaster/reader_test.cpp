@@ -59,6 +59,11 @@ TEST(MmReader, IngredientPartRules)
          {twoColumns.left(39), twoColumns.mid(41, 39)},
          {}},
         {"a blank second column adds no field", {pad(u"      1 cn Peas"_s, 45)}, {pad(u"      1 cn Peas"_s, 39)}, {}},
+        {"running text past column 42 begins the directions, even when shaped like an ingredient",
+         {u"      1 c  Milk"_s, u" "_s, u"  Place in a greased bowl, cover and let rise until doubled, about"_s,
+          u"  1 hour."_s},
+         {u"      1 c  Milk"_s},
+         u"  Place in a greased bowl, cover and let rise until doubled, about\r\n  1 hour.\r\n"_s},
         {"short ingredient line kept as it is", {u"      2    Eggs"_s}, {u"      2    Eggs"_s}, {}},
         {"' -- ' and ' - ' at position 11",
          {u"1234567890 -- dash form"_s, u"1234567890 - short dash"_s},
@@ -291,14 +296,14 @@ TEST(MmReader, CharacterSets)
         EXPECT_EQ(detectMmEncoding(c.data), c.expected);
     }
     // Decoding follows the guess or the override; columns count characters.
-    const QString line = pad(u"      1 c  Käse"_s, 41) + u"    1 ts Öl"_s;
+    const QString line = pad(u"      1 c  Käse"_s, 41) + u"      1 ts Öl"_s;
     for (const char* codec : {"IBM850", "windows-1252", "UTF-8"}) {
         SCOPED_TRACE(codec);
         QStringEncoder enc(codec);
         const QByteArray data = enc.encode(QString::fromUtf8(recipe({line, u"Rühren."_s})));
         const auto recipes = read(data);
         ASSERT_EQ(recipes.size(), 1u);
-        EXPECT_EQ(slots(recipes[0].record), (QStringList{line.left(39), u"    1 ts Öl"_s}));
+        EXPECT_EQ(slots(recipes[0].record), (QStringList{line.left(39), u"      1 ts Öl"_s}));
     }
     const QByteArray cp850 = bytes("IBM850");
     EXPECT_EQ(MmReader(cp850, MmEncoding::Cp1252).encoding(), MmEncoding::Cp1252);
