@@ -709,7 +709,7 @@ void Mm::importFile()
         importFinished(false);
     });
     if (!m_importList->load())
-        m_importList->deleteLater();
+        delete m_importList.data();
 }
 
 void Mm::runWholeFileImport()
