@@ -240,6 +240,7 @@ TEST_F(MmneuTest, SaveChecksRunInOrder)
         {"Suppe", "Kochen.", "2", "", "Sie haben keine Kategorie eingegeben"},
         {"Suppe", "Kochen.", "2", "", "Sie haben keine Kategorie eingegeben"},
     };
+    ingredient(f, QStringLiteral("1"), QStringLiteral("l"), QStringLiteral("Wasser"));
     int round = 0;
     for (const Case& c : cases) {
         type(f, QStringLiteral("Text1"), QString::fromUtf8(c.title));
@@ -258,6 +259,11 @@ TEST_F(MmneuTest, SaveChecksRunInOrder)
     EXPECT_EQ(text(f, QStringLiteral("Combo5")), QStringLiteral("Fisch"));
     EXPECT_EQ(store.count(), 0);
     EXPECT_EQ(searches, 0);
+
+    // The line entered before the refused saves is still there.
+    type(f, QStringLiteral("Combo4"), QStringLiteral("Suppen"));
+    click(f, QStringLiteral("Command3D2"));
+    EXPECT_EQ(only().ingredients[0], QStringLiteral("      1 l  ") + pad(QStringLiteral("Wasser"), 28));
 }
 
 TEST_F(MmneuTest, SaveAndCloseWritesTheRecord)
