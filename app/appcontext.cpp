@@ -1,11 +1,14 @@
 // The shared state of one run.
 #include "app/appcontext.h"
 
+#include "recipes/recipestore.h"
+
 #include <QDir>
 
 namespace kostmo {
 
-AppContext::AppContext(Services services, QString iniFile) : m_services(services), m_iniFile(std::move(iniFile))
+AppContext::AppContext(Services services, QString iniFile)
+    : m_foods(std::make_unique<FoodStore>()), m_services(services), m_iniFile(std::move(iniFile))
 {
     refreshToday();
 }
@@ -17,12 +20,10 @@ AppContext::~AppContext()
     mealMasterResult.reset();
     mealMasterTable.reset();
     mealMasterDb.reset();
-    foodSet.reset();
-    foodTable.reset();
+    m_foods->close();
     intakeSet.reset();
     kobenutzer.reset();
     userdaten.reset();
-    mainDb.reset();
     userDb.reset();
 }
 
@@ -31,6 +32,13 @@ QString AppContext::dataPath(const QString& fileName) const
     if (programDir.isEmpty())
         return fileName;
     return QDir(programDir).filePath(fileName);
+}
+
+RecipeStore& AppContext::recipes()
+{
+    if (!m_recipes)
+        m_recipes = std::make_unique<RecipeStore>([this] { return m_foods ? m_foods->database() : nullptr; });
+    return *m_recipes;
 }
 
 void AppContext::refreshToday()

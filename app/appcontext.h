@@ -3,6 +3,7 @@
 
 #include "app/settings.h"
 #include "mealmaster/mmstore.h"
+#include "nutrition/foodstore.h"
 #include "nutrition/naehrwerte.h"
 #include "platform/clock.h"
 #include "platform/database.h"
@@ -14,6 +15,8 @@
 #include <memory>
 
 namespace kostmo {
+
+class RecipeStore;
 
 enum class UserState { FirstStart = 0, Normal = 1, AddingUser = 2 };
 
@@ -57,11 +60,11 @@ public:
 
     PrinterChoice printer;
 
-    // Open databases and record sets.
-    std::unique_ptr<Database> mainDb;     // diaet.mdb
+    // The stores of the subsystems.
+    FoodStore& foods() const { return *m_foods; }
+
+    // Open databases and record sets not yet behind a store.
     std::unique_ptr<Database> userDb;     // kostat.mdb
-    std::unique_ptr<Recordset> foodSet;   // kaltab, the last food search
-    std::unique_ptr<Table> foodTable;     // kaltab as table object
     std::unique_ptr<Recordset> intakeSet; // statistiktabelle
     std::unique_ptr<Table> kobenutzer;
     std::unique_ptr<Table> userdaten;
@@ -73,9 +76,14 @@ public:
     // The current Meal-Master collection; it stays open while the Meal-Master window is closed.
     std::unique_ptr<MmStore> mealMaster = std::make_unique<MmStore>();
 
+    // The own recipes, in the food store's diaet.mdb as it is open at each call.
+    RecipeStore& recipes();
+
 private:
+    std::unique_ptr<FoodStore> m_foods;
     Services m_services;
     QString m_iniFile;
+    std::unique_ptr<RecipeStore> m_recipes;
 };
 
 } // namespace kostmo

@@ -271,6 +271,14 @@ int main(int argc, char** argv)
     });
     std::printf("choosing a title and showing its recipe: median %.2f ms\n", choose);
 
+    const double popup = bench::timed(5, [&] {
+        titles->showPopup();
+        QApplication::processEvents();
+        titles->hidePopup();
+        QApplication::processEvents();
+    });
+    std::printf("opening and closing the list of %d titles: median %.1f ms\n", titles->count(), popup);
+
     const double after = residentMb();
     std::printf("resident memory with the collection open and listed: %.0f MB (%.0f MB before opening; budget "
                 "200 MB)\n",

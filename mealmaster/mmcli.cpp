@@ -141,8 +141,8 @@ int runImport(const QCommandLineParser& p, const QStringList& args, QTextStream&
     }
     for (const QString& m : messages)
         out << m << "\n";
-    for (const QString& p : problems)
-        err << p << "\n";
+    for (const QString& line : problems)
+        err << line << "\n";
     out.flush();
     err.flush();
     return code;

@@ -1,17 +1,12 @@
-// MmStore: a Meal-Master collection on one store file, with its own prepared statements.
+// MmStore: a Meal-Master collection on one store file, through the database layer.
 #include "mealmaster/mmstore.h"
 
 #include "platform/database.h"
-#include "platform/sqlitestore.h"
 
-#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
-#include <sqlite3.h>
-
 #include <algorithm>
-#include <string>
-#include <vector>
 
 namespace kostmo {
 
@@ -27,87 +22,6 @@ const QString kInUse = u"Kein Datenbankzugriff, Datei wird zur Zeit benötigt"_s
 const QString kTargetNotMealMaster = u"Diese Datenbank ist nicht für Meal Master Rezepte ausgelegt! Wählen Sie eine "
                                      u"andere Datenbank aus, oder legen Sie zuerst eine neue an !"_s;
 
-std::string quoted(const QString& name)
-{
-    return store::quoteName(name);
-}
-
-// A prepared statement on a raw connection; reset after each use, finalized at the end.
-class Statement {
-public:
-    Statement() = default;
-    Statement(sqlite3* db, const std::string& sql)
-    {
-        const int rc = sqlite3_prepare_v3(db, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
-                                          &m_stmt, nullptr);
-        if (rc != SQLITE_OK)
-            store::failSqlite(db, rc, QString::fromStdString(sql));
-    }
-    Statement(Statement&& o) noexcept : m_stmt(std::exchange(o.m_stmt, nullptr)) {}
-    Statement& operator=(Statement&& o) noexcept
-    {
-        std::swap(m_stmt, o.m_stmt);
-        return *this;
-    }
-    ~Statement() { sqlite3_finalize(m_stmt); }
-
-    sqlite3_stmt* get() const { return m_stmt; }
-    explicit operator bool() const { return m_stmt != nullptr; }
-
-private:
-    sqlite3_stmt* m_stmt = nullptr;
-};
-
-// Resets a statement (and its bindings) when the use ends.
-class Use {
-public:
-    explicit Use(const Statement& s) : m_stmt(s.get()) { m_keep.reserve(mmrezepte::kFieldCount); }
-    ~Use()
-    {
-        sqlite3_reset(m_stmt);
-        sqlite3_clear_bindings(m_stmt);
-    }
-    Use(const Use&) = delete;
-    Use& operator=(const Use&) = delete;
-
-    bool step()
-    {
-        const int rc = sqlite3_step(m_stmt);
-        if (rc == SQLITE_ROW)
-            return true;
-        if (rc == SQLITE_DONE)
-            return false;
-        store::failSqlite(sqlite3_db_handle(m_stmt), rc, u"Meal-Master Tabelle"_s);
-    }
-    void bindText(int i, const QString& s)
-    {
-        if (s.isNull()) {
-            sqlite3_bind_null(m_stmt, i);
-            return;
-        }
-        // UTF-8 held here until the statement is reset: SQLite neither copies nor converts it.
-        m_keep.push_back(s.toUtf8());
-        const QByteArray& utf8 = m_keep.back();
-        sqlite3_bind_text(m_stmt, i, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_STATIC);
-    }
-    void bindInt(int i, qint64 v) { sqlite3_bind_int64(m_stmt, i, v); }
-    void bindNull(int i) { sqlite3_bind_null(m_stmt, i); }
-    qint64 int64(int col) const { return sqlite3_column_int64(m_stmt, col); }
-    QString text(int col) const
-    {
-        if (sqlite3_column_type(m_stmt, col) == SQLITE_NULL)
-            return {};
-        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, col));
-        return QString::fromUtf8(p, sqlite3_column_bytes(m_stmt, col));
-    }
-    bool isNull(int col) const { return sqlite3_column_type(m_stmt, col) == SQLITE_NULL; }
-    sqlite3_stmt* get() const { return m_stmt; }
-
-private:
-    sqlite3_stmt* m_stmt;
-    std::vector<QByteArray> m_keep;
-};
-
 QString canonical(const QString& path)
 {
     const QFileInfo fi(path);
@@ -115,55 +29,43 @@ QString canonical(const QString& path)
     return c.isEmpty() ? fi.absoluteFilePath() : c;
 }
 
+// A field value as stored: empty texts are empty fields.
+QVariant stored(const MmRecord& r, int pos)
+{
+    const QVariant v = r.field(pos);
+    if (v.typeId() == QMetaType::QString && v.toString().isEmpty())
+        return {};
+    return v;
+}
+
+// Every collection open in this process, so that creating over one is refused as in use.
+QStringList& openFiles()
+{
+    static QStringList files;
+    return files;
+}
+
 } // namespace
 
 struct MmStore::Impl {
     MmStore* self = nullptr;
     std::unique_ptr<Database> db;
+    std::unique_ptr<Table> table; // mmrezepte on its index Titel: lookups, adds, edits, deletes
     QString path;
-    TableDef def;                 // the stored layout (names and sizes by position)
-    std::vector<std::string> col; // quoted field names by position
-    std::string table;
-    Statement selectRecord, findTitle, insert, update, remove, count;
+    QString canonicalPath;
+    TableDef def;
     int txDepth = 0;
     bool dirty = false;
-
-    sqlite3* handle() const { return db->handle(); }
 
     void require() const
     {
         if (!db)
-            store::fail(DbErrorKind::Other, u"Es ist keine Meal-Master Datenbank geöffnet"_s);
-    }
-
-    void prepare()
-    {
-        sqlite3* h = handle();
-        std::string all;
-        for (int i = 0; i < mmrezepte::kFieldCount; ++i)
-            all += (i ? ", " : "") + col[static_cast<size_t>(i)];
-        selectRecord = Statement(h, "SELECT " + all + " FROM " + table + " WHERE rowid = ?1");
-        findTitle = Statement(h, "SELECT rowid FROM " + table + " WHERE " + col[0] + " = ?1 ORDER BY " + col[0] +
-                                     ", rowid LIMIT 1");
-        std::string marks, sets;
-        for (int i = 0; i < mmrezepte::kFieldCount; ++i) {
-            marks += (i ? ", ?" : "?") + std::to_string(i + 1);
-            sets += (i ? ", " : "") + col[static_cast<size_t>(i)] + " = ?" + std::to_string(i + 1);
-        }
-        insert = Statement(h, "INSERT INTO " + table + " (" + all + ") VALUES (" + marks + ")");
-        update = Statement(h, "UPDATE " + table + " SET " + sets + " WHERE rowid = ?55");
-        remove = Statement(h, "DELETE FROM " + table + " WHERE rowid = ?1");
-        count = Statement(h, "SELECT count(*) FROM " + table);
+            throw DbError(DbErrorKind::Other, u"Es ist keine Meal-Master Datenbank geöffnet"_s);
     }
 
     void release()
     {
-        selectRecord = {};
-        findTitle = {};
-        insert = {};
-        update = {};
-        remove = {};
-        count = {};
+        table.reset();
         if (db) {
             try {
                 db->close();
@@ -171,52 +73,43 @@ struct MmStore::Impl {
             }
         }
         db.reset();
+        if (!canonicalPath.isEmpty())
+            openFiles().removeOne(canonicalPath);
+        canonicalPath.clear();
         path.clear();
     }
 
-    // Whether a value fits its field by position.
-    bool fits(int pos, const MmRecord& r) const
+    // Positions the table on a record; false when it does not exist.
+    bool moveTo(qint64 id) const
     {
-        const FieldDef& f = def.fields[static_cast<size_t>(pos)];
-        if (pos == mmrezepte::Personen) {
-            if (!r.servings)
-                return true;
-            if (f.type == FieldType::Int16)
-                return *r.servings >= -32768 && *r.servings <= 32767;
-            return true;
+        try {
+            table->moveToBookmark(id);
+        } catch (const DbError&) {
+            return false;
         }
-        if (f.type != FieldType::Text)
-            return true;
-        const QVariant v = r.field(pos);
-        return v.isNull() || v.toString().size() <= f.size;
+        return table->hasCurrent();
     }
 
-    // Binds all 54 fields; empty texts are stored as empty fields.
-    static void bindRecord(Use& u, const MmRecord& r)
-    {
-        const auto text = [](const QString& s) { return s.isEmpty() ? QString() : s; };
-        u.bindText(1, text(r.title));
-        u.bindText(2, text(r.categories));
-        if (r.servings)
-            u.bindInt(3, *r.servings);
-        else
-            u.bindNull(3);
-        u.bindText(4, text(r.directions));
-        for (int k = 0; k < mmrezepte::kIngredientCount; ++k)
-            u.bindText(5 + k, text(r.ingredients[static_cast<size_t>(k)]));
-    }
-
-    MmRecord readRow(const Use& u) const
+    MmRecord current() const
     {
         MmRecord r;
-        r.title = u.text(0);
-        r.categories = u.text(1);
-        if (!u.isNull(2))
-            r.servings = static_cast<int>(u.int64(2));
-        r.directions = u.text(3);
-        for (int k = 0; k < mmrezepte::kIngredientCount; ++k)
-            r.ingredients[static_cast<size_t>(k)] = u.text(4 + k);
+        for (int pos = 0; pos < mmrezepte::kFieldCount; ++pos)
+            r.setField(pos, table->value(pos));
         return r;
+    }
+
+    // Writes the fields into the edit buffer; those that do not fit are listed and left as they were.
+    void fillBuffer(const MmRecord& r, MmWriteResult& result)
+    {
+        for (int pos = 0; pos < mmrezepte::kFieldCount; ++pos) {
+            try {
+                table->setValue(pos, stored(r, pos));
+            } catch (const DbError& e) {
+                if (e.kind() != DbErrorKind::ValueDoesNotFit)
+                    throw;
+                result.skippedFields.push_back(pos);
+            }
+        }
     }
 
     void changed()
@@ -244,7 +137,7 @@ MmStatus MmStore::create(const QString& path)
     if (path.trimmed().isEmpty() || fi.fileName().isEmpty() || fi.isDir())
         return {MmStatus::InvalidName, QString()};
     if (fi.exists()) {
-        if (store::Connection::isFileOpen(canonical(path)))
+        if (openFiles().contains(canonical(path)))
             return {MmStatus::InUse, kInUse};
         return {MmStatus::Exists, kExists};
     }
@@ -277,27 +170,22 @@ MmStatus MmStore::open(const QString& path)
     try {
         d->db = Database::open(path);
         const QString name = QString::fromLatin1(mmrezepte::kTable);
-        if (!d->db->hasTable(name)) {
+        if (!d->db->hasTable(name) || d->db->tableDefinition(name).fieldCount() < mmrezepte::kFieldCount) {
             d->release();
             return {MmStatus::NotMealMaster, kNotMealMaster};
         }
         d->def = d->db->tableDefinition(name);
-        if (d->def.fieldCount() < mmrezepte::kFieldCount) {
-            d->release();
-            return {MmStatus::NotMealMaster, kNotMealMaster};
-        }
-        d->table = quoted(d->def.name);
-        d->col.clear();
-        for (const FieldDef& f : d->def.fields)
-            d->col.push_back(quoted(f.name));
-        // Searches read the whole table; mapped pages spare the copy into the page cache.
-        sqlite3_exec(d->handle(), "PRAGMA mmap_size = 268435456", nullptr, nullptr, nullptr);
-        d->prepare();
+        d->table = d->db->openTable(name);
+        d->table->setIndex(QString::fromLatin1(mmrezepte::kIndex));
         d->path = path;
+        d->canonicalPath = canonical(path);
+        openFiles().append(d->canonicalPath);
     } catch (const DbError& e) {
         d->release();
         if (e.kind() == DbErrorKind::FileInUse)
             return {MmStatus::InUse, kInUse};
+        if (e.kind() == DbErrorKind::NoSuchTable)
+            return {MmStatus::NotMealMaster, kNotMealMaster};
         return {MmStatus::Failed, e.message()};
     }
     Q_EMIT opened(path);
@@ -332,62 +220,42 @@ Database& MmStore::database() const
 MmTitleList MmStore::search(const MmSearch& criteria) const
 {
     d->require();
-    const Criterion c = criteria.criterion();
-    // The title condition runs on the title index (which holds the titles, in the window's
-    // order); the other fields are matched in one pass over the table in stored order, which
-    // is far cheaper than fetching every row through the index.
-    std::optional<QString> titlePattern;
-    std::string others;
-    std::vector<QString> patterns;
-    for (const Criterion::Term& t : c.terms()) {
-        const int pos = d->def.position(t.field);
-        const QString pattern = t.value.toString().isNull() ? u""_s : t.value.toString();
-        if (pos == mmrezepte::Titel && !titlePattern) {
-            titlePattern = pattern;
-            continue;
-        }
-        others += others.empty() ? " WHERE " : " AND ";
-        others += d->col[static_cast<size_t>(pos)] + " LIKE ?" + std::to_string(patterns.size() + 1);
-        patterns.push_back(pattern);
+    // The title condition runs on the title-sorted set; the other fields are matched in one
+    // pass over the table in stored order, cheaper than sorting their matches by title.
+    const Criterion all = criteria.criterion();
+    Criterion titleOnly;
+    Criterion others;
+    for (const Criterion::Term& t : all.terms()) {
+        if (titleOnly.isEmpty() && d->def.position(t.field) == mmrezepte::Titel)
+            titleOnly.andLike(t.field, t.value.toString());
+        else
+            others.andLike(t.field, t.value.toString());
     }
-    std::vector<bool> member;
-    if (!patterns.empty()) {
-        Statement st(d->handle(), "SELECT rowid FROM " + d->table + others);
-        Use u(st);
-        for (size_t i = 0; i < patterns.size(); ++i)
-            u.bindText(static_cast<int>(i + 1), patterns[i]);
-        while (u.step()) {
-            const qint64 id = u.int64(0);
-            if (id < 0)
-                continue;
-            if (static_cast<size_t>(id) >= member.size())
-                member.resize(static_cast<size_t>(id) + 1 + member.size() / 2, false);
-            member[static_cast<size_t>(id)] = true;
-        }
-        if (member.empty())
+    std::vector<qint64> members;
+    if (!others.isEmpty()) {
+        auto set = d->db->openRecordset(d->def.name, others);
+        members.reserve(static_cast<size_t>(set->recordCount()));
+        for (set->moveFirst(); !set->eof(); set->moveNext())
+            members.push_back(set->bookmark());
+        if (members.empty())
             return {};
+        std::sort(members.begin(), members.end());
     }
-    std::string sql = "SELECT rowid, " + d->col[0] + " FROM " + d->table;
-    if (titlePattern)
-        sql += " WHERE " + d->col[0] + " LIKE ?1";
-    sql += " ORDER BY " + d->col[0] + ", rowid";
-    Statement st(d->handle(), sql);
-    Use u(st);
-    if (titlePattern)
-        u.bindText(1, *titlePattern);
+    const auto isMember = [&](qint64 id) {
+        return others.isEmpty() || std::binary_search(members.begin(), members.end(), id);
+    };
+    // The window's order: the title in the store's collation, equal titles in stored order.
+    auto set = d->db->openRecordset(d->def.name, titleOnly, SortClause{QString::fromLatin1(mmrezepte::kTitleField), true});
+    const QList<QVariant> titles = set->column(mmrezepte::Titel);
     MmTitleList out;
-    if (patterns.empty()) {
-        const int n = count();
-        out.ids.reserve(static_cast<size_t>(n));
-        out.titles.reserve(n);
-    }
-    while (u.step()) {
-        const qint64 id = u.int64(0);
-        if (!patterns.empty() && (id < 0 || static_cast<size_t>(id) >= member.size() || !member[static_cast<size_t>(id)]))
+    out.titles.reserve(others.isEmpty() ? titles.size() : static_cast<qsizetype>(members.size()));
+    qsizetype i = 0;
+    for (set->moveFirst(); !set->eof(); set->moveNext(), ++i) {
+        const qint64 id = set->bookmark();
+        if (!isMember(id))
             continue;
         out.ids.push_back(id);
-        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(u.get(), 1));
-        out.titles.push_back(p ? QString::fromUtf8(p, sqlite3_column_bytes(u.get(), 1)) : QString());
+        out.titles.push_back(titles.value(i).toString());
     }
     return out;
 }
@@ -395,48 +263,41 @@ MmTitleList MmStore::search(const MmSearch& criteria) const
 int MmStore::count() const
 {
     d->require();
-    Use u(d->count);
-    u.step();
-    return static_cast<int>(u.int64(0));
+    return d->table->recordCount();
 }
 
 std::optional<MmRecord> MmStore::record(qint64 id) const
 {
     d->require();
-    Use u(d->selectRecord);
-    u.bindInt(1, id);
-    if (!u.step())
+    if (!d->moveTo(id))
         return std::nullopt;
-    return d->readRow(u);
+    return d->current();
 }
 
 std::optional<qint64> MmStore::findTitle(const QString& title) const
 {
     d->require();
-    Use u(d->findTitle);
-    u.bindText(1, title.isEmpty() ? QString() : title);
-    if (title.isEmpty() || !u.step())
+    if (title.isEmpty())
         return std::nullopt;
-    return u.int64(0);
+    d->table->seek(title);
+    if (d->table->noMatch())
+        return std::nullopt;
+    return d->table->bookmark();
 }
 
 MmWriteResult MmStore::insert(const MmRecord& record)
 {
     d->require();
     MmWriteResult result;
-    MmRecord r = record;
-    for (int pos = 0; pos < mmrezepte::kFieldCount; ++pos) {
-        if (!d->fits(pos, r)) {
-            r.setField(pos, QVariant());
-            result.skippedFields.push_back(pos);
-        }
+    d->table->addNew();
+    try {
+        d->fillBuffer(record, result);
+        d->table->update();
+    } catch (...) {
+        d->table->cancelUpdate();
+        throw;
     }
-    {
-        Use u(d->insert);
-        Impl::bindRecord(u, r);
-        u.step();
-    }
-    result.id = sqlite3_last_insert_rowid(d->handle());
+    result.id = d->table->bookmark();
     d->changed();
     return result;
 }
@@ -444,28 +305,17 @@ MmWriteResult MmStore::insert(const MmRecord& record)
 MmWriteResult MmStore::update(qint64 id, const MmRecord& record)
 {
     d->require();
-    MmWriteResult result;
-    MmRecord r = record;
-    std::optional<MmRecord> old;
-    for (int pos = 0; pos < mmrezepte::kFieldCount; ++pos) {
-        if (!d->fits(pos, r)) {
-            if (!old) {
-                old = this->record(id);
-                if (!old)
-                    return {};
-            }
-            r.setField(pos, old->field(pos));
-            result.skippedFields.push_back(pos);
-        }
-    }
-    {
-        Use u(d->update);
-        Impl::bindRecord(u, r);
-        u.bindInt(55, id);
-        u.step();
-    }
-    if (sqlite3_changes(d->handle()) == 0)
+    if (!d->moveTo(id))
         return {};
+    MmWriteResult result;
+    d->table->edit();
+    try {
+        d->fillBuffer(record, result);
+        d->table->update();
+    } catch (...) {
+        d->table->cancelUpdate();
+        throw;
+    }
     result.id = id;
     d->changed();
     return result;
@@ -474,13 +324,9 @@ MmWriteResult MmStore::update(qint64 id, const MmRecord& record)
 bool MmStore::remove(qint64 id)
 {
     d->require();
-    {
-        Use u(d->remove);
-        u.bindInt(1, id);
-        u.step();
-    }
-    if (sqlite3_changes(d->handle()) == 0)
+    if (!d->moveTo(id))
         return false;
+    d->table->remove();
     d->changed();
     return true;
 }

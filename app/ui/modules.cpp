@@ -7,6 +7,7 @@
 #include "nutrition/ui/foodbrowser.h"
 #include "nutrition/ui/hinzudat1.h"
 #include "nutrition/ui/naehrstoffrechner.h"
+#include "recipes/ui/recipewindows.h"
 #include "statistics/ui/statistik.h"
 
 #include <QPointer>
@@ -55,9 +56,9 @@ QWidget* createModuleWindow(Module m, MainWindow& main)
     case Module::Statistics:
         return new Statistik(main.context(), &main);
     case Module::FoodBrowser:
-        return new FoodBrowser(main);
+        return new FoodBrowser(main.context(), main);
     case Module::FoodEditor:
-        return new FoodEditor(main);
+        return new FoodEditor(main.context());
     case Module::Calculator:
         return new Naehrstoffrechner(main.context(), main);
     case Module::MealMaster: {
@@ -68,14 +69,23 @@ QWidget* createModuleWindow(Module m, MainWindow& main)
         return mm;
     }
     case Module::RecipeBrowser:
-        return nullptr;
+        return createRecipeBrowser(
+            main.context(), [&main](const QString& text) { main.setStatusText(text); }, &main, &main);
     }
     return nullptr;
 }
 
-} // namespace kostmo
+void startFoodEditor(QWidget* editor, bool change, std::optional<qint64> id)
+{
+    auto* e = qobject_cast<FoodEditor*>(editor);
+    if (!e)
+        return;
+    if (change)
+        e->openChange(id);
+    else
+        e->openAdd();
+}
 
-namespace kostmo {
 
 QWidget* createSettingsWindow(MainWindow& main)
 {

@@ -2,6 +2,7 @@
 #include "mealmaster/ui/mm.h"
 
 #include "mealmaster/mmimport.h"
+#include "mealmaster/mmprint.h"
 #include "mealmaster/mmwriter.h"
 #include "mealmaster/ui/mmcollection.h"
 #include "mealmaster/ui/mmimplist.h"
@@ -31,6 +32,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QStringListModel>
 #include <QStyle>
@@ -80,6 +82,19 @@ QString displayText(QString text)
     return text;
 }
 
+// Combo1 drops its list below the box: as a popup over the box the style measures every title
+// each time the list opens.
+class TitleBoxStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override
+    {
+        if (hint == QStyle::SH_ComboBox_Popup)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
 } // namespace
 
 Mm::Mm(AppContext& ctx, MmStore& store, QWidget* parent) : QWidget(parent), m_ctx(ctx), m_store(store)
@@ -102,6 +117,9 @@ Mm::Mm(AppContext& ctx, MmStore& store, QWidget* parent) : QWidget(parent), m_ct
     m_titles->setObjectName(QStringLiteral("Combo1"));
     m_titleModel = new QStringListModel(m_titles);
     m_titles->setModel(m_titleModel);
+    auto* titleStyle = new TitleBoxStyle;
+    titleStyle->setParent(m_titles);
+    m_titles->setStyle(titleStyle);
     // A hundred thousand titles: no measuring of every title for the box or its list.
     m_titles->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_titles->setMinimumContentsLength(40);
@@ -117,8 +135,13 @@ Mm::Mm(AppContext& ctx, MmStore& store, QWidget* parent) : QWidget(parent), m_ct
     m_servings->setFrameShape(QFrame::Panel);
     m_servings->setFrameShadow(QFrame::Sunken);
     m_servings->setMinimumWidth(50);
+    // The number of recipes found.
     m_count = new QLabel(m_body);
     m_count->setObjectName(QStringLiteral("Label1"));
+    m_count->setFrameShape(QFrame::Panel);
+    m_count->setFrameShadow(QFrame::Sunken);
+    m_count->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_count->setMinimumWidth(60);
     m_ingredients = new QListWidget(m_body);
     m_ingredients->setObjectName(QStringLiteral("List1"));
     m_ingredients->setFont(ingredientFont());
@@ -670,7 +693,24 @@ void Mm::copyFiltered()
 
 void Mm::printRecipe()
 {
-    // Printing is added with the report engine's row interface.
+    // Nothing shown, nothing to print.
+    if (!m_shown || !m_store.isOpen())
+        return;
+    if (!m_ctx.dialogs().printerSetup(m_ctx.printer))
+        return;
+    update();
+    BusyPointer busy(m_ctx.dialogs());
+    std::optional<MmRecord> record;
+    try {
+        record = m_store.record(*m_shown);
+    } catch (const DbError&) {
+        return;
+    }
+    if (!record)
+        return;
+    // Exactly the recipe shown, also when other recipes share its title; report errors stay quiet.
+    const PrintJob job{m_ctx.dataPath(QStringLiteral("mmzub.rpt")), mealMasterPrintTable(*record), m_ctx.printer};
+    m_ctx.reports().print(job);
 }
 
 void Mm::closeWindow()

@@ -7,6 +7,7 @@
 #include "mealmaster/ui/mmimplist.h"
 #include "mealmaster/ui/mmloesch.h"
 #include "platform/database.h"
+#include "tests/testlib/printtext.h"
 #include "tests/testlib/testenv.h"
 
 #include <QAction>
@@ -484,6 +485,14 @@ TEST_F(MmWindow, SearchCriteria)
         env.dialogs.clearShown();
     }
     EXPECT_TRUE(child<QToolButton>("Command3D7")->isEnabled());
+
+    // Enter in the title search text searches as well.
+    ctx->settings.autojoker = QStringLiteral("1");
+    for (const char* box : {"Check3D1", "checkzutat"})
+        child<QCheckBox>(box)->setChecked(false);
+    child<QLineEdit>("Text2")->setText(QStringLiteral("tee"));
+    QTest::keyClick(child<QLineEdit>("Text2"), Qt::Key_Return);
+    EXPECT_EQ(comboTexts(titles()), QStringList{QStringLiteral("Tee_mit_Rum")});
 }
 
 TEST_F(MmWindow, ShowsTheFirstRecipeAndTheChosenOne)
@@ -937,4 +946,56 @@ TEST_F(MmWindow, MainWindowOpensItAndCompactionRefusesTheOpenedCollection)
     EXPECT_EQ(main.module(Module::MealMaster), nullptr);
     // The collection stays open for the next time the window opens.
     EXPECT_TRUE(ctx->mealMaster->isOpen());
+}
+
+TEST_F(MmWindow, PrintsTheShownRecipeInTwoColumns)
+{
+    std::vector<MmRecord> records = {
+        recipe("Mud Pie", "Desserts, Pies", 15,
+               {QStringLiteral("      1 c  BUTTER"), QStringLiteral("  1 1/2 c  FLOUR"),
+                QStringLiteral("      4 ea LARGE EGGS"), QStringLiteral("(ICING)"),
+                QStringLiteral("      2 c  POWDERED SUGAR"), QStringLiteral("      1 ts VANILLA")},
+               "Preheat oven.\r\nBake 25 minutes.\r\n"),
+        recipe("mud pie", "zweite", 2, {QStringLiteral("x")}, "Anders.\r\n"),
+    };
+    sample = collection("rezepte.mdb", records);
+    start("1", "1", "3", sample);
+    openWindow();
+
+    // Nothing shown: no printer dialog.
+    click("Command3D1");
+    EXPECT_TRUE(env.dialogs.shown().empty());
+
+    search("mud");
+    titles()->setCurrentIndex(1); // equal titles: the first in index order is shown
+    EXPECT_EQ(categories(), QStringLiteral("Desserts, Pies"));
+    env.dialogs.answerPrinterSetup(false);
+    click("Command3D1");
+    EXPECT_TRUE(env.reports.printed().empty());
+
+    const QString pdf = env.path(QStringLiteral("rezept.pdf"));
+    env.dialogs.answerPrinterSetup(true, PrinterChoice{QString(), pdf});
+    click("Command3D1");
+    ASSERT_EQ(env.reports.printed().size(), 1u);
+    const auto& printed = env.reports.printed().front();
+    EXPECT_EQ(printed.job.layoutFile, ctx->dataPath(QStringLiteral("mmzub.rpt")));
+    EXPECT_EQ(printed.job.printer.pdfFile, pdf);
+    ASSERT_EQ(printed.rows, 1);
+    EXPECT_EQ(printed.value(0, mmrezepte::Kategorien), QStringLiteral("Desserts, Pies"));
+
+    const auto text = test::printedText(printed.job, pdf);
+    SKIP_WITHOUT_PDFTOTEXT(text);
+    const QStringList lines = text->split(QLatin1Char('\n'));
+    const auto hasLine = [&](const QString& wanted) { return lines.contains(wanted); };
+    EXPECT_TRUE(text->contains(QStringLiteral("Mud Pie")));
+    EXPECT_TRUE(text->contains(QStringLiteral("Kategorien: Desserts, Pies")));
+    EXPECT_TRUE(text->contains(QStringLiteral("Ergibt: 15 Portionen")));
+    // The halves of a text line side by side; a heading breaks the pairs.
+    EXPECT_TRUE(hasLine(QStringLiteral("1 c BUTTER 1 1/2 c FLOUR"))) << text->toStdString();
+    EXPECT_TRUE(hasLine(QStringLiteral("4 ea LARGE EGGS")));
+    EXPECT_TRUE(hasLine(QStringLiteral("ICING")));
+    EXPECT_TRUE(hasLine(QStringLiteral("2 c POWDERED SUGAR 1 ts VANILLA")));
+    EXPECT_TRUE(text->contains(QStringLiteral("Preheat oven.")));
+    EXPECT_FALSE(text->contains(QStringLiteral("(ICING)")));
+    EXPECT_FALSE(text->contains(QStringLiteral("zweite")));
 }
