@@ -6,6 +6,7 @@
 #include "mealmaster/mmstore.h"
 #include "mealmaster/ui/form1.h"
 #include "platform/dberror.h"
+#include "platform/dbfailure.h"
 #include "platform/ui/centre.h"
 
 #include <QComboBox>
@@ -202,7 +203,7 @@ bool Mmhinzudat::openRecord(std::optional<qint64> id)
         try {
             filled = id && fill(*id);
         } catch (const DbError& e) {
-            m_ctx.dialogs().message(e.message(), QStringLiteral("Datenbankfehler"), MsgIcon::Stop);
+            showDatabaseError(m_ctx.dialogs(), e);
             return false;
         }
     }
@@ -319,7 +320,7 @@ void Mmhinzudat::saveRecord()
         if (!notWritten.empty())
             dialogs.message(mmentry::notWrittenMessage(notWritten), kProgramTitle, MsgIcon::Exclamation);
     } catch (const DbError& e) {
-        dialogs.message(e.message(), QStringLiteral("Datenbankfehler"), MsgIcon::Stop);
+        showDatabaseError(dialogs, e);
         return;
     }
     close();
@@ -345,7 +346,7 @@ void Mmhinzudat::deleteRecord()
         if (next)
             fill(*next);
     } catch (const DbError& e) {
-        m_ctx.dialogs().message(e.message(), QStringLiteral("Datenbankfehler"), MsgIcon::Stop);
+        showDatabaseError(m_ctx.dialogs(), e);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "mealmaster/mmstore.h"
 #include "mealmaster/mmunits.h"
 #include "platform/dberror.h"
+#include "platform/dbfailure.h"
 #include "platform/ui/centre.h"
 
 #include <QComboBox>
@@ -352,7 +353,7 @@ Mmneu::SaveOutcome Mmneu::save()
         if (!notWritten.empty())
             dialogs.message(mmentry::notWrittenMessage(notWritten), kProgramTitle, MsgIcon::Exclamation);
     } catch (const DbError& e) {
-        dialogs.message(e.message(), QStringLiteral("Datenbankfehler"), MsgIcon::Stop);
+        showDatabaseError(dialogs, e);
         return SaveOutcome::Failed;
     }
     m_lines.clear();

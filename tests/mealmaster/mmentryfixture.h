@@ -3,6 +3,7 @@
 
 #include "mealmaster/mmstore.h"
 #include "platform/database.h"
+#include "tests/testlib/dbtestaccess.h"
 #include "tests/testlib/testenv.h"
 
 #include <QComboBox>
@@ -139,7 +140,7 @@ protected:
         for (const char* sql :
              {"CREATE TRIGGER no_update BEFORE UPDATE ON mmrezepte BEGIN SELECT RAISE(ABORT, 'Schreibfehler'); END",
               "CREATE TRIGGER no_insert BEFORE INSERT ON mmrezepte BEGIN SELECT RAISE(ABORT, 'Schreibfehler'); END"})
-            ASSERT_EQ(sqlite3_exec(store.database().handle(), sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+            ASSERT_EQ(sqlite3_exec(DatabaseTestAccess::handle(store.database()), sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
     }
 
     TestEnv env;
