@@ -25,7 +25,7 @@ int main(int argc, char** argv)
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kostmo"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Kostmo"));
+    // No display name: the window system would append it to every window title.
 
     // Without a real locale ("C"), numbers follow the German conventions the program is made for.
     if (QLocale::system().language() == QLocale::C)

@@ -19,6 +19,8 @@ struct FileRequest {
     QString initialDir;
     QString fileName;
     bool mustExist = false;
+    // Save dialogs: the dialog asks before an existing file is chosen (off when the caller asks).
+    bool confirmOverwrite = true;
     // An extra drop-down list in the dialog (e.g. the character set of a text file); none when empty.
     QString choiceLabel;
     QStringList choices;
