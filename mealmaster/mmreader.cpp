@@ -370,9 +370,16 @@ MmEncoding detectMmEncoding(const QByteArray& data)
 // ---------------------------------------------------------------------------------------------
 
 struct MmReader::Impl {
-    QString text;        // the whole file, decoded, NUL characters removed
-    qsizetype pos = 0;   // start of the next line in `text`
-    int lineNo = 0;      // number of the last line read
+    // The file is decoded a chunk of whole lines at a time, so the first recipe comes without
+    // decoding the rest of the file first.
+    static constexpr qsizetype kChunkBytes = 256 * 1024;
+
+    QByteArray data;        // the file without its trailing Ctrl-Z and NULs
+    qsizetype dataPos = 0;  // start of the next chunk in `data`
+    qsizetype chunkStart = 0; // start of the current chunk in `data`
+    QString text;           // the current chunk, decoded, NUL characters removed
+    qsizetype pos = 0;      // start of the next line in `text`
+    int lineNo = 0;         // number of the last line read
     qint64 totalBytes = 0;
     MmEncoding encoding = MmEncoding::Auto;
     bool damaged = false;
@@ -382,12 +389,77 @@ struct MmReader::Impl {
     bool pendingStart = false;
     int pendingStartLine = 0;
 
-    // The next line; false at the end of the file.
+    // Where the chunk from `from` ends: after the last line break before the size limit (a CR LF,
+    // NULs between them included, stays whole), or at the next line break past it.
+    qsizetype chunkEnd(qsizetype from) const
+    {
+        const qsizetype n = data.size();
+        if (n - from <= kChunkBytes)
+            return n;
+        const char* p = data.constData();
+        qsizetype cut = from + kChunkBytes;
+        qsizetype k = cut - 1;
+        while (k >= from && p[k] != '\n' && p[k] != '\r')
+            --k;
+        if (k < from) { // one very long line: up to its end
+            k = cut;
+            while (k < n && p[k] != '\n' && p[k] != '\r')
+                ++k;
+            if (k >= n)
+                return n;
+        }
+        cut = k + 1;
+        if (p[k] == '\r') {
+            qsizetype j = cut;
+            while (j < n && p[j] == '\0')
+                ++j;
+            if (j < n && p[j] == '\n')
+                cut = j + 1;
+            else if (j >= n)
+                cut = n;
+        }
+        return cut;
+    }
+
+    // Decodes the next chunk into `text`; false when the file is used up.
+    bool decodeChunk()
+    {
+        if (dataPos >= data.size())
+            return false;
+        const qsizetype end = chunkEnd(dataPos);
+        QByteArrayView view(data.constData() + dataPos, end - dataPos);
+        chunkStart = dataPos;
+        if (encoding == MmEncoding::Utf8) {
+            if (dataPos == 0 && view.startsWith("\xEF\xBB\xBF"))
+                view = view.sliced(3);
+            text = QString::fromUtf8(view);
+        } else {
+            const auto& table = encoding == MmEncoding::Cp1252 ? cp1252Table() : cp850Table();
+            text = QString::fromLatin1(view);
+            QChar* out = text.data();
+            const auto* in = reinterpret_cast<const unsigned char*>(view.data());
+            for (qsizetype i = 0; i < view.size(); ++i)
+                if (in[i] >= 0x80)
+                    out[i] = QChar(table[in[i]]);
+        }
+        if (text.contains(QChar(u'\0')))
+            text.remove(QChar(u'\0'));
+        dataPos = end;
+        pos = 0;
+        return true;
+    }
+
+    // The next line; false at the end of the file. A line never spans two chunks, and the view
+    // stays valid until the next call.
     bool readLine(QStringView* line)
     {
-        if (pos >= text.size()) {
-            atEnd = true;
-            return false;
+        while (pos >= text.size()) {
+            if (!decodeChunk()) {
+                text.clear();
+                pos = 0;
+                atEnd = true;
+                return false;
+            }
         }
         const QChar* data = text.constData();
         const qsizetype size = text.size();
@@ -576,22 +648,7 @@ MmReader::MmReader(QByteArray data, MmEncoding encoding) : d(std::make_unique<Im
     if (encoding == MmEncoding::Auto)
         encoding = detectMmEncoding(data);
     d->encoding = encoding;
-    if (encoding == MmEncoding::Utf8) {
-        QByteArrayView view(data);
-        if (view.startsWith("\xEF\xBB\xBF"))
-            view = view.sliced(3);
-        d->text = QString::fromUtf8(view);
-    } else {
-        const auto& table = encoding == MmEncoding::Cp1252 ? cp1252Table() : cp850Table();
-        d->text = QString::fromLatin1(data);
-        QChar* out = d->text.data();
-        const auto* in = reinterpret_cast<const unsigned char*>(data.constData());
-        for (qsizetype i = 0; i < data.size(); ++i)
-            if (in[i] >= 0x80)
-                out[i] = QChar(table[in[i]]);
-    }
-    if (d->text.contains(QChar(u'\0')))
-        d->text.remove(QChar(u'\0'));
+    d->data = std::move(data);
 }
 
 MmReader::~MmReader() = default;
@@ -613,10 +670,13 @@ bool MmReader::nextTitle(QString* title, int* titleLine)
 
 qint64 MmReader::bytesDone() const
 {
-    if (d->text.isEmpty() || d->pos >= d->text.size())
+    if (d->atEnd)
         return d->totalBytes;
-    return static_cast<qint64>(static_cast<double>(d->pos) / static_cast<double>(d->text.size()) *
-                               static_cast<double>(d->totalBytes));
+    if (d->text.isEmpty())
+        return d->chunkStart;
+    // Within the chunk by decoded characters.
+    const double share = static_cast<double>(d->pos) / static_cast<double>(d->text.size());
+    return d->chunkStart + static_cast<qint64>(share * static_cast<double>(d->dataPos - d->chunkStart));
 }
 
 qint64 MmReader::bytesTotal() const

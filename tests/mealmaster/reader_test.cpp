@@ -313,3 +313,59 @@ TEST(MmReader, CharacterSets)
     EXPECT_EQ(e, MmEncoding::Cp850);
     EXPECT_FALSE(parseMmEncoding(u"latin9"_s, &e));
 }
+
+// Files far larger than the reader's decoding chunk: every recipe reads the same wherever the
+// chunk borders fall, for each kind of line end, and progress by bytes only grows.
+TEST(MmReader, LargeFilesReadTheSameAcrossChunks)
+{
+    // CP850: "ä" is 0x84, "ö" 0x94; the title and an ingredient carry them.
+    const QByteArray title = "K\x84se-Suppe \x94l";
+    const auto oneRecipe = [&](const QByteArray& eol, int n) {
+        QByteArray r = "MMMMM----- Recipe via Meal-Master (tm) v8.05" + eol + eol + "      Title: " + title + " " +
+                       QByteArray::number(n) + eol + " Categories: Soups" + eol + "      Yield: 4" + eol + eol +
+                       "      1 c  K\x84se" + eol + "Alles r\x81hren." + eol + "MMMMM" + eol;
+        return r;
+    };
+    struct Case {
+        const char* name;
+        QByteArray eol;
+    };
+    const std::vector<Case> cases = {
+        {"CR LF", "\r\n"}, {"LF", "\n"}, {"CR", "\r"}, {"CR NUL LF", QByteArray("\r\0\n", 3)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray data;
+        const int count = 12000; // about 1.3 MB: several chunks
+        for (int i = 0; i < count; ++i)
+            data += oneRecipe(c.eol, i);
+        MmReader reader(data, MmEncoding::Cp850);
+        MmRecipe r;
+        int n = 0;
+        qint64 lastBytes = reader.bytesDone();
+        EXPECT_EQ(lastBytes, 0);
+        while (reader.next(&r)) {
+            ASSERT_EQ(r.record.title, u"Käse-Suppe öl %1"_s.arg(n));
+            ASSERT_EQ(r.record.ingredients[0], u"      1 c  Käse"_s);
+            ASSERT_EQ(r.record.directions, u"Alles rühren.\r\n"_s);
+            ASSERT_EQ(r.titleLine, n * 9 + 3); // nine lines a recipe
+            ASSERT_GE(reader.bytesDone(), lastBytes);
+            lastBytes = reader.bytesDone();
+            ++n;
+        }
+        EXPECT_EQ(n, count);
+        EXPECT_EQ(reader.bytesDone(), data.size());
+        EXPECT_TRUE(reader.problems().empty());
+    }
+}
+
+// One line longer than a chunk (no line break in it) stays one line.
+TEST(MmReader, LineLongerThanAChunk)
+{
+    const QByteArray longLine(600 * 1024, 'x');
+    const QByteArray data = "MMMMM----- Recipe via Meal-Master (tm) v8.05\n      Title: Lang\n Categories: A\n"
+                            "      Yield: 1\n\n" + longLine + "\nMMMMM\n";
+    const std::vector<MmRecipe> all = MmReader::readAll(data);
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].record.directions, QString::fromLatin1(longLine) + u"\r\n"_s);
+    EXPECT_FALSE(all[0].cutOff);
+}
