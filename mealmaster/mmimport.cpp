@@ -115,7 +115,10 @@ MmImportResult importMealMaster(MmStore& store, const QByteArray& data, const Mm
                 go = report();
             }
         }
-    });
+        // Reading is done: the bar stands full while the commit is written.
+        if (go && options.progress)
+            options.progress({reader.bytesTotal(), reader.bytesTotal(), result.counter});
+    }, options.waitingForDisk);
     result.stopped = !go;
     result.damaged = reader.damaged();
     // Reader problems first (file order), then the fields that did not fit.
@@ -124,8 +127,6 @@ MmImportResult importMealMaster(MmStore& store, const QByteArray& data, const Mm
     std::stable_sort(problems.begin(), problems.end(),
                      [](const MmProblem& a, const MmProblem& b) { return a.line < b.line; });
     result.problems = std::move(problems);
-    if (options.progress && go)
-        options.progress({reader.bytesTotal(), reader.bytesTotal(), result.counter});
 
     result.message = mmImportMessage(result.counter, result.damaged);
     if (!moved.isEmpty()) {

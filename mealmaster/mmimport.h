@@ -31,6 +31,9 @@ struct MmImportOptions {
     // Returning false stops after the current recipe; what was stored is kept and counted.
     std::function<bool(const MmImportProgress&)> progress;
     int progressIntervalMs = 50;
+    // Called every few milliseconds while the final commit is written to disk (e.g. to let the
+    // event loop turn without user input); must not use the store.
+    std::function<void()> waitingForDisk;
 };
 
 struct MmImportResult {

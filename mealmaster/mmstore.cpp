@@ -392,7 +392,7 @@ MmCopyResult MmStore::copyTo(const std::vector<qint64>& ids, const QString& targ
     return result;
 }
 
-void MmStore::transaction(const std::function<void()>& work)
+void MmStore::transaction(const std::function<void()>& work, const std::function<void()>& wait)
 {
     d->require();
     Transaction tx(*d->db);
@@ -406,7 +406,10 @@ void MmStore::transaction(const std::function<void()>& work)
         throw;
     }
     --d->txDepth;
-    tx.commit();
+    if (wait && d->txDepth == 0)
+        tx.commit(wait);
+    else
+        tx.commit();
     if (d->txDepth == 0 && d->dirty) {
         d->dirty = false;
         Q_EMIT changed();

@@ -102,8 +102,10 @@ public:
     MmCopyResult copyTo(const std::vector<qint64>& ids, const QString& targetPath, const QString& option);
 
     // Runs `work` in one transaction (commit on return, rollback on exception); change signals
-    // of the records written inside are sent once, at the end.
-    void transaction(const std::function<void()>& work);
+    // of the records written inside are sent once, at the end. With `wait`, the outermost commit
+    // runs as commitWaiting() does: `wait` is called every few milliseconds meanwhile and must
+    // not use this store.
+    void transaction(const std::function<void()>& work, const std::function<void()>& wait = {});
 
 Q_SIGNALS:
     // Records were added, changed or removed (sent once per operation or transaction).

@@ -7,6 +7,12 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
+
 namespace kostmo {
 
 using store::Connection;
@@ -139,6 +145,46 @@ DatabaseFileKind databaseFileKind(const QString& path)
 sqlite3* DatabaseSeam::handle(const Database& db)
 {
     return static_cast<const DatabaseImpl&>(db).connection().db();
+}
+
+void commitWaiting(Database& db, const std::function<void()>& wait, int intervalMs)
+{
+    if (!wait) {
+        db.commit();
+        return;
+    }
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool done = false;
+    std::exception_ptr failure;
+    std::thread worker([&] {
+        try {
+            db.commit();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        const std::lock_guard<std::mutex> lock(mutex);
+        done = true;
+        cv.notify_one();
+    });
+    std::unique_lock<std::mutex> lock(mutex);
+    while (!cv.wait_for(lock, std::chrono::milliseconds(intervalMs), [&] { return done; })) {
+        lock.unlock();
+        try {
+            wait();
+        } catch (...) {
+            lock.lock();
+            cv.wait(lock, [&] { return done; });
+            lock.unlock();
+            worker.join();
+            throw;
+        }
+        lock.lock();
+    }
+    lock.unlock();
+    worker.join();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 } // namespace kostmo

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -148,6 +149,11 @@ public:
     virtual void rollback() = 0;
 };
 
+// Commits like db.commit(), but the commit (and with it the wait for the disk) runs on a worker
+// thread while `wait` is called on this thread every `intervalMs` until it is done, so an event
+// loop can keep turning. Nothing may use `db` from `wait`. Without `wait`, commits directly.
+void commitWaiting(Database& db, const std::function<void()>& wait, int intervalMs = 20);
+
 // Rolls back unless committed.
 class Transaction {
 public:
@@ -164,6 +170,12 @@ public:
     void commit()
     {
         m_db.commit();
+        m_done = true;
+    }
+    // Commits as commitWaiting() does.
+    void commit(const std::function<void()>& wait)
+    {
+        commitWaiting(m_db, wait);
         m_done = true;
     }
     Transaction(const Transaction&) = delete;

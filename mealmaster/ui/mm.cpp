@@ -781,6 +781,8 @@ void Mm::runWholeFileImport()
             QApplication::processEvents();
             return !m_stopImport;
         };
+        // The window repaints while the commit waits for the disk; no input reaches the store.
+        options.waitingForDisk = [] { QApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
         ++m_quiet;
         try {
             result = importMealMasterFile(m_store, file->path, options);

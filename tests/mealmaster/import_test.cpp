@@ -3,8 +3,10 @@
 #include "mealmaster/mmstore.h"
 #include "mmtestutil.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 using namespace kostmo;
 using namespace Qt::StringLiterals;
@@ -170,4 +172,36 @@ TEST_F(MmImportTest, ProgressAndStop)
     importMealMaster(store, file, o);
     EXPECT_EQ(calls.back().bytesDone, file.size());
     EXPECT_EQ(calls.back().counter, 5);
+}
+
+// The final commit waits for the disk while `waitingForDisk` runs: another reader holds the file
+// until the callback lets go, and the whole file is stored once the import returns.
+TEST_F(MmImportTest, CommitWaitsWhileTheCallbackRuns)
+{
+    QByteArray file;
+    for (int i = 0; i < 3; ++i)
+        file += recipe(u"R%1"_s.arg(i), {u"      1 c  Milk"_s});
+    sqlite3* reader = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(dir.filePath(u"mm.mdb"_s)).constData(), &reader), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr), SQLITE_OK);
+    int waits = 0;
+    int progressAtFirstWait = -1;
+    int progressCalls = 0;
+    MmImportOptions o;
+    o.progress = [&](const MmImportProgress&) {
+        ++progressCalls;
+        return true;
+    };
+    o.waitingForDisk = [&] {
+        if (waits++ == 0)
+            progressAtFirstWait = progressCalls;
+        if (waits == 2)
+            sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
+    };
+    const MmImportResult r = importMealMaster(store, file, o);
+    sqlite3_close(reader);
+    EXPECT_GE(waits, 2);
+    EXPECT_EQ(progressAtFirstWait, progressCalls); // the full bar is reported before the wait
+    EXPECT_EQ(r.counter, 3);
+    EXPECT_EQ(store.count(), 3);
 }

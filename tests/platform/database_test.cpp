@@ -997,3 +997,28 @@ TEST_F(Compaction, RefusesAFileOpenInAnotherProcess)
     EXPECT_EQ(kindOf([&] { compactDatabase(source, temp); }), kNoError);
     expectIntact();
 }
+
+// The commit waits on a worker thread while the caller's wait runs: here a reader of another
+// connection holds the file until the third wait, so the commit can only finish after it.
+TEST_F(Store, CommitWaitingKeepsCallingUntilTheCommitIsDone)
+{
+    sqlite3* reader = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path(u("probe.mdb"))).constData(), &reader), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr), SQLITE_OK);
+    int waits = 0;
+    {
+        Transaction tx(*db);
+        add({u("a"), u("b")});
+        tx.commit([&] {
+            if (++waits == 3)
+                sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
+        });
+    }
+    EXPECT_GE(waits, 3);
+    sqlite3_close(reader);
+    // On disk: another connection sees the records.
+    EXPECT_EQ(Database::open(path(u("probe.mdb")))->openTable(u("probe"))->recordCount(), 2);
+
+    // A failing commit reaches the caller as the layer's error.
+    EXPECT_EQ(kindOf([&] { commitWaiting(*db, [] {}); }), DbErrorKind::Other);
+}
