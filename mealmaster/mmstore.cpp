@@ -236,31 +236,40 @@ MmTitleList MmStore::search(const MmSearch& criteria) const
         else
             others.andLike(t.field, t.value.toString());
     }
-    std::vector<qint64> members;
+    // Members of the other conditions by record id (ids are positive rowids).
+    std::vector<bool> member;
     if (!others.isEmpty()) {
-        auto set = d->db->openRecordset(d->def.name, others);
-        members.reserve(static_cast<size_t>(set->recordCount()));
-        for (set->moveFirst(); !set->eof(); set->moveNext())
-            members.push_back(set->bookmark());
-        if (members.empty())
+        const std::vector<qint64> ids = d->db->openRecordset(d->def.name, others)->bookmarks();
+        if (ids.empty())
             return {};
-        std::sort(members.begin(), members.end());
+        for (qint64 id : ids) {
+            if (id < 0)
+                continue;
+            if (static_cast<size_t>(id) >= member.size())
+                member.resize(static_cast<size_t>(id) + 1 + member.size() / 2, false);
+            member[static_cast<size_t>(id)] = true;
+        }
     }
     const auto isMember = [&](qint64 id) {
-        return others.isEmpty() || std::binary_search(members.begin(), members.end(), id);
+        return id >= 0 && static_cast<size_t>(id) < member.size() && member[static_cast<size_t>(id)];
     };
     // The window's order: the title in the store's collation, equal titles in stored order.
     auto set = d->db->openRecordset(d->def.name, titleOnly, SortClause{QString::fromLatin1(mmrezepte::kTitleField), true});
+    const std::vector<qint64> ids = set->bookmarks();
     const QList<QVariant> titles = set->column(mmrezepte::Titel);
     MmTitleList out;
-    out.titles.reserve(others.isEmpty() ? titles.size() : static_cast<qsizetype>(members.size()));
-    qsizetype i = 0;
-    for (set->moveFirst(); !set->eof(); set->moveNext(), ++i) {
-        const qint64 id = set->bookmark();
-        if (!isMember(id))
+    if (others.isEmpty()) {
+        out.ids = ids;
+        out.titles.reserve(titles.size());
+        for (const QVariant& t : titles)
+            out.titles.push_back(t.toString());
+        return out;
+    }
+    for (size_t i = 0; i < ids.size(); ++i) {
+        if (!isMember(ids[i]))
             continue;
-        out.ids.push_back(id);
-        out.titles.push_back(titles.value(i).toString());
+        out.ids.push_back(ids[i]);
+        out.titles.push_back(titles.value(static_cast<qsizetype>(i)).toString());
     }
     return out;
 }

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace kostmo {
 
@@ -105,6 +106,9 @@ public:
 
     // One field of every record of the set, in set order (fast bulk read for list filling).
     virtual QList<QVariant> column(int pos) const = 0;
+    // The bookmark of every record of the set, in set order (as a loop of moves would give them,
+    // without positioning the cursor).
+    virtual std::vector<qint64> bookmarks() const = 0;
     // Deletes every record of the set; returns how many. Runs in one transaction.
     virtual int removeAll() = 0;
 };

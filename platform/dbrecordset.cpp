@@ -108,6 +108,27 @@ private:
 // rows that existed at creation (deletions since are remembered; this layer's own edits of the
 // table fill it beforehand), together with some fields of every member so that lists fill from
 
+// Reads through a memory map of the database file while it lives (when `on`).
+class MemoryMap {
+public:
+    MemoryMap(Connection& conn, bool on) : m_conn(conn), m_on(on)
+    {
+        if (m_on)
+            sqlite3_exec(m_conn.db(), "PRAGMA mmap_size = 268435456", nullptr, nullptr, nullptr);
+    }
+    ~MemoryMap()
+    {
+        if (m_on)
+            sqlite3_exec(m_conn.db(), "PRAGMA mmap_size = 0", nullptr, nullptr, nullptr);
+    }
+    MemoryMap(const MemoryMap&) = delete;
+    MemoryMap& operator=(const MemoryMap&) = delete;
+
+private:
+    Connection& m_conn;
+    bool m_on;
+};
+
 class RecordsetImpl final : public CursorImpl<Recordset>, private store::RowListener {
 public:
     RecordsetImpl(std::shared_ptr<Connection> conn, std::shared_ptr<const TableInfo> info, Criterion criterion,
@@ -232,6 +253,19 @@ public:
                 return v;
         }
         return CursorImpl::value(pos);
+    }
+
+    std::vector<qint64> bookmarks() const override
+    {
+        m_conn->requireOpen();
+        m_conn->checkExternalChanges();
+        ensure();
+        std::vector<qint64> out;
+        out.reserve(m_live);
+        for (qint64 id : m_ids)
+            if (id != kGone)
+                out.push_back(id);
+        return out;
     }
 
     QList<QVariant> column(int pos) const override
@@ -526,6 +560,11 @@ private:
         std::string arena;
         const size_t width = fields.size();
         {
+            // A criterion on a long text reads every row's text: through a memory map of the file
+            // that takes about half the time; the map goes again after the query.
+            const bool scansText = std::any_of(m_criterionFields.begin(), m_criterionFields.end(),
+                                               [this](int f) { return isMemo(f); });
+            MemoryMap map(*m_conn, scansText);
             Stmt st = m_conn->prepare(sql);
             bindCriterion(st);
             st.bindInt64(static_cast<int>(m_compiled.values.size() + 1), m_maxRowid);

@@ -545,11 +545,23 @@ TEST_F(Store, RecordsetMembershipAndColumn)
     for (const QVariant& v : set->column(Name))
         column << v.toString();
     EXPECT_EQ(column, now);
+    // The bookmarks in bulk are those of a loop of moves, in the same order.
+    const auto bookmarksByMoves = [](Recordset& s) {
+        std::vector<qint64> out;
+        for (s.moveFirst(); !s.eof(); s.moveNext())
+            out.push_back(s.bookmark());
+        return out;
+    };
+    EXPECT_EQ(set->bookmarks(), bookmarksByMoves(*set));
 
     // Deleted through the set: the cursor stays on the hole until moved.
     set->moveFirst();
     set->moveNext();
+    const qint64 removed = set->bookmark();
     set->remove();
+    const std::vector<qint64> left = set->bookmarks();
+    EXPECT_EQ(left.size(), 5u);
+    EXPECT_EQ(std::count(left.begin(), left.end(), removed), 0);
     EXPECT_FALSE(set->hasCurrent());
     EXPECT_EQ(kindOf([&] { set->value(Name); }), DbErrorKind::RecordDeleted);
     EXPECT_EQ(set->recordCount(), 5);
@@ -570,6 +582,24 @@ TEST_F(Store, RecordsetMembershipAndColumn)
     EXPECT_TRUE(narrower->eof() && narrower->bof());
     EXPECT_EQ(set->recordCount(), 3);
     EXPECT_EQ(db->openTable(u("probe"))->recordCount(), 4); // Quitte, Banane, Zzz, Eeee
+}
+
+// A criterion on a long text scans the texts (through a memory map of the file); a write after it
+// still reaches the file.
+TEST_F(Store, LongTextCriterionScansEveryRecord)
+{
+    const auto id = add({u("a"), u("b"), u("c")});
+    auto t = db->openTable(u("probe"));
+    for (size_t i = 0; i < id.size(); ++i) {
+        t->moveToBookmark(id[i]);
+        t->edit();
+        t->setValue(Notes, i == 1 ? u("nichts") : QString(5000, u'x') + u("Zimt"));
+        t->update();
+    }
+    EXPECT_EQ(db->openRecordset(u("probe"), Criterion::like(u("Notiz"), u("*zimt")))->bookmarks(),
+              (std::vector<qint64>{id[0], id[2]}));
+    add({u("d")});
+    EXPECT_EQ(Database::open(path(u("probe.mdb")))->openTable(u("probe"))->recordCount(), 4);
 }
 
 TEST_F(Store, MembershipIsFixedWhenTheSetIsCreated)
