@@ -42,6 +42,10 @@ void openMmhinzudat(MainWindow& main, Mm* mm, qint64 id)
             if (p)
                 p->search();
         };
+        editor->clearTitle = [p = QPointer<Mm>(mm)] {
+            if (p)
+                p->clearTitleBox();
+        };
         editor->clearStatus = [&main] { main.setStatusText(QString()); };
     }
     if (!editor->openRecord(id))

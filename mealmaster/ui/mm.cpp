@@ -473,6 +473,11 @@ void Mm::clearTitles()
     m_shown.reset();
 }
 
+void Mm::clearTitleBox()
+{
+    clearTitles();
+}
+
 void Mm::clearDisplays()
 {
     m_ingredients->clear();

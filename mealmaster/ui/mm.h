@@ -45,6 +45,8 @@ public:
 
     // The Meal-Master search: fills Combo1 from the criteria and shows the first recipe.
     void search();
+    // Empties the title box and forgets the shown recipe (after a deletion elsewhere).
+    void clearTitleBox();
     // The record shown, if any.
     std::optional<qint64> shownRecord() const { return m_shown; }
 

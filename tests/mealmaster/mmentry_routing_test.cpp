@@ -84,3 +84,47 @@ TEST(MmEntryRouting, PictureButtonsAndMenuOpenBothWindowsOnTheOpenCollection)
     EXPECT_EQ(titles->itemText(1), QStringLiteral("Zwetschgenmus"));
     EXPECT_TRUE(env.dialogs.shown().empty());
 }
+
+// "Rezept löschen" in the editor empties the Meal-Master window's title box; with Autorefresh
+// "0" it stays empty, so the deleted title is no longer offered.
+TEST(MmEntryRouting, DeletingInTheEditorClearsTheTitleBox)
+{
+    TestEnv env;
+    env.dialogs.setAutoConfirmOk(false);
+    env.dialogs.setFailureHandler([](const QString& why) { ADD_FAILURE() << why.toStdString(); });
+    env.install();
+    env.setIni(QStringLiteral("Allgemeines"), QStringLiteral("Autorefresh"), QStringLiteral("0"));
+    env.addUser(QStringLiteral("Anna"), sampleReference());
+    env.setCurrentUser(QStringLiteral("Anna"));
+    auto app = env.startProgram();
+    MainWindow* main = app->mainWindow();
+    ASSERT_TRUE(main);
+    MmStore& store = *main->context().mealMaster;
+    const QString path = env.path(QStringLiteral("sammlung.mdb"));
+    ASSERT_TRUE(MmStore::create(path).ok());
+    ASSERT_TRUE(store.open(path).ok());
+    for (const char* title : {"Apfelmus", "Birnenkompott"}) {
+        MmRecord r;
+        r.title = QString::fromUtf8(title);
+        r.directions = QStringLiteral("Kochen.\r\n");
+        store.insert(r);
+    }
+
+    auto* mm = qobject_cast<Mm*>(main->showModule(Module::MealMaster));
+    ASSERT_TRUE(mm);
+    mm->search();
+    auto* titles = mm->findChild<QComboBox*>(QStringLiteral("Combo1"));
+    ASSERT_EQ(titles->count(), 2);
+    EXPECT_EQ(titles->currentText(), QStringLiteral("Apfelmus"));
+    mm->findChild<QAction*>(QStringLiteral("mmedit"))->trigger();
+    Mmhinzudat* editor = main->findChild<Mmhinzudat*>();
+    ASSERT_TRUE(editor);
+    QTest::mouseClick(editor->findChild<QPushButton*>(QStringLiteral("Command1")), Qt::LeftButton);
+    // The editor shows the next recipe; the window offers no title until the next search.
+    EXPECT_EQ(editor->findChild<QLineEdit*>(QStringLiteral("Text2_0"))->text(), QStringLiteral("Birnenkompott"));
+    EXPECT_EQ(titles->count(), 0);
+    EXPECT_EQ(titles->currentText(), QString());
+    EXPECT_FALSE(mm->shownRecord());
+    EXPECT_EQ(store.count(), 1);
+    EXPECT_TRUE(env.dialogs.shown().empty());
+}
