@@ -1,4 +1,5 @@
 // Kostmo: builds the Qt services and runs the application.
+#include "app/commandline.h"
 #include "app/ui/kostmoapp.h"
 #include "platform/ui/qtdialogs.h"
 #include "platform/ui/qthelpviewer.h"
@@ -9,11 +10,54 @@
 #include <QLocale>
 #include <QTranslator>
 #include <cstdio>
+#include <optional>
+
+namespace {
+
+// --help and --version, answered before any window system is needed; nothing when the window
+// program is to start. An unknown option is left to the second parse, once Qt has taken its own
+// options (-platform, -style, ...) out of the command line.
+std::optional<int> answerInformation(const QStringList& arguments, bool strict)
+{
+    kostmo::WindowCommandLine commandLine;
+    if (!commandLine.parse(arguments)) {
+        if (!strict)
+            return std::nullopt;
+        std::fprintf(stderr, "kostmo: %s\n%s", qPrintable(commandLine.errorText()), qPrintable(commandLine.helpText()));
+        return 2;
+    }
+    if (commandLine.helpRequested()) {
+        std::fputs(qPrintable(commandLine.helpText()), stdout);
+        return 0;
+    }
+    if (commandLine.versionRequested()) {
+        std::printf("%s\n", qPrintable(kostmo::versionText()));
+        return 0;
+    }
+    return std::nullopt;
+}
+
+QStringList argumentList(int argc, char** argv)
+{
+    QStringList list;
+    for (int i = 0; i < argc; ++i)
+        list << QString::fromLocal8Bit(argv[i]);
+    return list;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
+    // Window mode.
+    QCoreApplication::setApplicationName(QStringLiteral("kostmo"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("2.0"));
+    if (const std::optional<int> exitCode = answerInformation(argumentList(argc, argv), false))
+        return *exitCode;
+
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("kostmo"));
+    if (const std::optional<int> exitCode = answerInformation(QApplication::arguments(), true))
+        return *exitCode;
     QApplication::setApplicationDisplayName(QStringLiteral("Kostmo"));
 
     // Without a real locale ("C"), numbers follow the German conventions the program is made for.

@@ -247,18 +247,8 @@ bool writeProfileString(const QString& section, const QString& key, const QStrin
     return save.commit();
 }
 
-QString locateIniFile(const QStringList& arguments)
+QString locateIniFile(const QString& given)
 {
-    QString given;
-    const QString option = QStringLiteral("--ini");
-    const QString optionEq = QStringLiteral("--ini=");
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString& arg = arguments[i];
-        if (arg == option && i + 1 < arguments.size())
-            given = arguments[++i];
-        else if (arg.startsWith(optionEq))
-            given = arg.mid(optionEq.size());
-    }
     if (!given.isEmpty())
         return given;
     const QString fromEnv = qEnvironmentVariable("KOSTMO_INI");

@@ -1,6 +1,7 @@
 // Start-up entry of the program.
 #include "app/ui/kostmoapp.h"
 
+#include "app/commandline.h"
 #include "app/install.h"
 #include "app/startup.h"
 #include "app/ui/mainwindow.h"
@@ -11,21 +12,6 @@
 
 namespace kostmo {
 
-namespace {
-
-QString optionValue(const QStringList& arguments, const QString& option)
-{
-    for (int i = 1; i < arguments.size(); ++i) {
-        if (arguments[i] == option && i + 1 < arguments.size())
-            return arguments[i + 1];
-        if (arguments[i].startsWith(option + QLatin1Char('=')))
-            return arguments[i].mid(option.size() + 1);
-    }
-    return QString();
-}
-
-} // namespace
-
 KostmoApp::~KostmoApp()
 {
     delete m_start.data();
@@ -34,8 +20,14 @@ KostmoApp::~KostmoApp()
 
 std::unique_ptr<KostmoApp> KostmoApp::start(const QStringList& arguments, Services services, QString* failure)
 {
-    const QString ini = locateIniFile(arguments);
-    const QString installDir = optionValue(arguments, QStringLiteral("--install"));
+    WindowCommandLine commandLine;
+    if (!commandLine.parse(arguments)) {
+        if (failure)
+            *failure = commandLine.errorText();
+        return nullptr;
+    }
+    const QString ini = locateIniFile(commandLine.iniFile());
+    const QString installDir = commandLine.installDir();
     if (!installDir.isEmpty() || !QFileInfo::exists(ini)) {
         QString error;
         const QString dir = installDir.isEmpty() ? defaultProgramDir() : installDir;
