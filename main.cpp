@@ -59,6 +59,8 @@ int main(int argc, char** argv)
     if (const std::optional<int> exitCode = answerInformation(QApplication::arguments(), true))
         return *exitCode;
     QApplication::setApplicationDisplayName(QStringLiteral("Kostmo"));
+    // Ties the windows to the menu entry (task bar icon and name).
+    QGuiApplication::setDesktopFileName(QStringLiteral("de.kostmo.Kostmo"));
 
     // Without a real locale ("C"), numbers follow the German conventions the program is made for.
     if (QLocale::system().language() == QLocale::C)
