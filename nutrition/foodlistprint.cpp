@@ -61,7 +61,7 @@ void copyRows(Database& db, const Recordset& foods)
 
 } // namespace
 
-bool printFoodList(AppContext& ctx)
+bool printFoodList(AppContext& ctx, ReportOutput output)
 {
     try {
         if (!ctx.mainDb || !ctx.foodSet)
@@ -80,7 +80,7 @@ bool printFoodList(AppContext& ctx)
 
         const PrintJob job{ctx.dataPath(QStringLiteral("diaet.mdb")), ctx.dataPath(QStringLiteral("nahdruck.rpt")),
                            std::nullopt, ctx.printer};
-        return ctx.reports().print(job);
+        return runReport(ctx.reports(), job, output);
     } catch (const std::exception&) {
         return false;
     }

@@ -89,7 +89,22 @@ bool renderReportHtml(const PrintJob& job, QString* html, QString* error, int* r
     return true;
 }
 
+bool runReport(ReportEngine& engine, const PrintJob& job, ReportOutput output, QString* error)
+{
+    return output == ReportOutput::Preview ? engine.preview(job, error) : engine.print(job, error);
+}
+
 bool RecordingReportEngine::print(const PrintJob& job, QString* error)
+{
+    return record(job, error, m_printed);
+}
+
+bool RecordingReportEngine::preview(const PrintJob& job, QString* error)
+{
+    return record(job, error, m_previewed);
+}
+
+bool RecordingReportEngine::record(const PrintJob& job, QString* error, std::vector<Printed>& into)
 {
     if (!m_failNext.isEmpty()) {
         setError(error, m_failNext);
@@ -99,7 +114,7 @@ bool RecordingReportEngine::print(const PrintJob& job, QString* error)
     Printed p{job, QString(), 0};
     if (!renderReportHtml(job, &p.html, error, &p.rows))
         return false;
-    m_printed.push_back(std::move(p));
+    into.push_back(std::move(p));
     return true;
 }
 

@@ -10,6 +10,8 @@ public:
     // `dialogs` is asked for a PDF file name when no printer is installed and none was chosen.
     explicit QtReportEngine(Dialogs& dialogs) : m_dialogs(dialogs) {}
     bool print(const PrintJob& job, QString* error = nullptr) override;
+    // A QPrintPreviewDialog over the rendered pages; its print button prints them.
+    bool preview(const PrintJob& job, QString* error = nullptr) override;
 
 private:
     Dialogs& m_dialogs;

@@ -7,7 +7,11 @@
 #include "platform/ui/qtreportengine.h"
 #include "recipes/rezepte.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QTimer>
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -378,6 +382,56 @@ TEST(ReportText, MealMasterHeadings)
         EXPECT_EQ(line.text, c.text) << c.field.toStdString();
         EXPECT_EQ(line.heading, c.heading) << c.field.toStdString();
     }
+}
+
+} // namespace
+
+namespace {
+
+// The preview window the engine has open, once the event loop runs inside it.
+QPrintPreviewDialog* openPreview()
+{
+    return qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+}
+
+TEST_F(ReportTest, PreviewShowsThePagesOfThePrintAndFailsLikeIt)
+{
+    std::vector<Row> rows;
+    for (int i = 1; i <= 44; ++i)
+        rows.push_back(food(QStringLiteral("Füllung %1").arg(i), i, i));
+    const PrintJob j = job(makeDb(QStringLiteral("diaet.mdb"), nmdruck::definition(), rows), "nahdruck.rpt");
+    SaveFileDialogs dialogs;
+    QtReportEngine engine(dialogs);
+
+    int pages = -1;
+    QString title;
+    QTimer::singleShot(0, [&] {
+        QPrintPreviewDialog* preview = openPreview();
+        ASSERT_TRUE(preview);
+        title = preview->windowTitle();
+        auto* widget = preview->findChild<QPrintPreviewWidget*>();
+        ASSERT_TRUE(widget);
+        pages = widget->pageCount();
+        preview->reject();
+    });
+    QString error;
+    EXPECT_TRUE(engine.preview(j, &error)) << error.toStdString();
+    EXPECT_EQ(title, QStringLiteral("Druckvorschau"));
+    EXPECT_EQ(pages, 2); // as many as the printed PDF has ("Seite 2 von 2" above)
+
+    // A job that cannot be rendered opens no window.
+    bool opened = false;
+    QTimer::singleShot(0, [&] {
+        if (QPrintPreviewDialog* preview = openPreview()) {
+            opened = true;
+            preview->reject();
+        }
+    });
+    EXPECT_FALSE(engine.preview(job(path(QStringLiteral("fehlt.mdb")), "nahdruck.rpt"), &error));
+    EXPECT_FALSE(error.isEmpty());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(opened);
+    EXPECT_TRUE(dialogs.asked.empty());
 }
 
 } // namespace
