@@ -1,7 +1,6 @@
 // Export of intake records as CSV.
 #include "statistics/intakecsv.h"
 
-#include "statistics/intake.h"
 #include "statistics/intakechart.h"
 #include "statistics/statistiktabelle.h"
 
@@ -54,15 +53,23 @@ std::vector<IntakeRecord> readIntakeRecords(Database& userDb, const QString& use
 {
     auto set = userDb.openRecordset(QString::fromLatin1(statistiktabelle::kTable),
                                     Criterion::equals(QString::fromLatin1(statistiktabelle::kUserField), user));
-    std::vector<IntakeRecord> records;
-    for (set->moveFirst(); !set->eof(); set->moveNext()) {
-        IntakeRecord r;
-        r.text = set->value(statistiktabelle::Nahrungsmittel).toString();
-        r.amount = set->value(statistiktabelle::Menge).toString();
-        r.unit = set->value(statistiktabelle::Einheit).toString();
-        r.date = set->value(statistiktabelle::Datum).toString();
-        r.values = intakeValues(*set);
-        records.push_back(std::move(r));
+    // Whole columns are much faster to read than field by field.
+    const QList<QVariant> texts = set->column(statistiktabelle::Nahrungsmittel);
+    const QList<QVariant> amounts = set->column(statistiktabelle::Menge);
+    const QList<QVariant> units = set->column(statistiktabelle::Einheit);
+    const QList<QVariant> dates = set->column(statistiktabelle::Datum);
+    std::array<QList<QVariant>, kNutrientCount> values;
+    for (Nutrient n : kAllNutrients)
+        values[index(n)] = set->column(statistikPosition(n));
+    std::vector<IntakeRecord> records(std::size_t(texts.size()));
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        IntakeRecord& r = records[std::size_t(i)];
+        r.text = texts[i].toString();
+        r.amount = amounts.value(i).toString();
+        r.unit = units.value(i).toString();
+        r.date = dates.value(i).toString();
+        for (Nutrient n : kAllNutrients)
+            r.values[n] = values[index(n)].value(i).toDouble(); // an empty field counts 0
     }
     return records;
 }
