@@ -5,7 +5,8 @@
 
 namespace kostmo {
 
-AppContext::AppContext(Services services, QString iniFile) : m_services(services), m_iniFile(std::move(iniFile))
+AppContext::AppContext(Services services, QString iniFile)
+    : m_foods(std::make_unique<FoodStore>()), m_services(services), m_iniFile(std::move(iniFile))
 {
     refreshToday();
 }
@@ -16,12 +17,10 @@ AppContext::~AppContext()
     mealMasterResult.reset();
     mealMasterTable.reset();
     mealMasterDb.reset();
-    foodSet.reset();
-    foodTable.reset();
+    m_foods->close();
     intakeSet.reset();
     kobenutzer.reset();
     userdaten.reset();
-    mainDb.reset();
     userDb.reset();
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/settings.h"
+#include "nutrition/foodstore.h"
 #include "nutrition/naehrwerte.h"
 #include "platform/clock.h"
 #include "platform/database.h"
@@ -56,11 +57,11 @@ public:
 
     PrinterChoice printer;
 
-    // Open databases and record sets.
-    std::unique_ptr<Database> mainDb;     // diaet.mdb
+    // The stores of the subsystems.
+    FoodStore& foods() const { return *m_foods; }
+
+    // Open databases and record sets not yet behind a store.
     std::unique_ptr<Database> userDb;     // kostat.mdb
-    std::unique_ptr<Recordset> foodSet;   // kaltab, the last food search
-    std::unique_ptr<Table> foodTable;     // kaltab as table object
     std::unique_ptr<Recordset> intakeSet; // statistiktabelle
     std::unique_ptr<Table> kobenutzer;
     std::unique_ptr<Table> userdaten;
@@ -71,6 +72,7 @@ public:
     QStringList mealMasterOpened;
 
 private:
+    std::unique_ptr<FoodStore> m_foods;
     Services m_services;
     QString m_iniFile;
 };

@@ -54,11 +54,7 @@ void closeHandlesFor(AppContext& ctx, CompactionTarget target)
         ctx.userDb.reset();
         break;
     case CompactionTarget::MainDatabase:
-        ctx.foodTable.reset();
-        ctx.foodSet.reset();
-        if (ctx.mainDb)
-            ctx.mainDb->close();
-        ctx.mainDb.reset();
+        ctx.foods().close();
         break;
     case CompactionTarget::MealMaster:
         break;
@@ -76,9 +72,7 @@ void reopenHandlesFor(AppContext& ctx, CompactionTarget target)
         ctx.userdaten->setIndex(QString::fromLatin1(userdaten::kIndex));
         break;
     case CompactionTarget::MainDatabase:
-        ctx.mainDb = Database::open(ctx.dataPath(QStringLiteral("diaet.mdb")));
-        ctx.foodSet = ctx.mainDb->openRecordset(QString::fromLatin1(kaltab::kTable));
-        ctx.foodTable = ctx.mainDb->openTable(QString::fromLatin1(kaltab::kTable));
+        ctx.foods().reopen(ctx.dataPath(QStringLiteral("diaet.mdb")));
         break;
     case CompactionTarget::MealMaster:
         break;

@@ -2,7 +2,6 @@
 #include "app/startup.h"
 
 #include "app/usertables.h"
-#include "nutrition/kaltab.h"
 #include "platform/profile.h"
 #include "statistics/statistiktabelle.h"
 
@@ -63,12 +62,11 @@ StartupResult runStartup(AppContext& ctx)
                                           QString(), ini);
         ctx.settings = Settings::read(ini);
 
-        step([&] { ctx.mainDb = Database::open(ctx.dataPath(QStringLiteral("diaet.mdb"))); });
+        step([&] { ctx.foods().openDatabase(ctx.dataPath(QStringLiteral("diaet.mdb"))); });
         step([&] { ctx.userDb = Database::open(ctx.dataPath(QStringLiteral("kostat.mdb"))); });
 
-        const QString kaltabName = QString::fromLatin1(kaltab::kTable);
-        step([&] { ctx.foodSet = need(ctx.mainDb, "diaet.mdb").openRecordset(kaltabName); });
-        step([&] { ctx.foodTable = need(ctx.mainDb, "diaet.mdb").openTable(kaltabName); });
+        step([&] { ctx.foods().openSearch(); });
+        step([&] { ctx.foods().openTable(); });
         step([&] {
             ctx.intakeSet = need(ctx.userDb, "kostat.mdb").openRecordset(QString::fromLatin1(statistiktabelle::kTable));
         });

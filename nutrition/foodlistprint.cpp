@@ -27,17 +27,22 @@ constexpr std::array<std::pair<int, int>, 13> kMapping = {{
     {nmdruck::Menge, kaltab::Menge},
 }};
 
-void copyRows(Database& db, const Recordset& foods)
+// Fills nmdruck and returns its rows as written, for the print.
+ReportTable copyRows(Database& db, const FoodStore& foods)
 {
     std::array<QList<QVariant>, kMapping.size()> columns;
     for (std::size_t i = 0; i < kMapping.size(); ++i)
-        columns[i] = foods.column(kMapping[i].second);
+        columns[i] = foods.searchColumn(kMapping[i].second);
     const qsizetype rows = columns[0].size();
 
+    ReportTable printed;
+    printed.definition = nmdruck::definition();
+    const TableDef& def = printed.definition;
+    printed.rows.reserve(std::size_t(rows));
     Transaction tx(db);
     auto out = db.openTable(QString::fromLatin1(nmdruck::kTable));
-    const TableDef& def = nmdruck::definition();
     for (qsizetype row = 0; row < rows; ++row) {
+        std::vector<QVariant>& line = printed.rows.emplace_back(std::size_t(def.fieldCount()));
         out->addNew();
         for (std::size_t i = 0; i < kMapping.size(); ++i) {
             QVariant v = columns[i].value(row);
@@ -49,6 +54,7 @@ void copyRows(Database& db, const Recordset& foods)
                 v = v.toString().left(field.size);
             try {
                 out->setValue(kMapping[i].first, v);
+                line[std::size_t(kMapping[i].first)] = v;
             } catch (const DbError& e) {
                 if (e.kind() != DbErrorKind::ValueDoesNotFit)
                     throw;
@@ -57,6 +63,7 @@ void copyRows(Database& db, const Recordset& foods)
         out->update();
     }
     tx.commit();
+    return printed;
 }
 
 } // namespace
@@ -64,9 +71,10 @@ void copyRows(Database& db, const Recordset& foods)
 bool printFoodList(AppContext& ctx, ReportOutput output)
 {
     try {
-        if (!ctx.mainDb || !ctx.foodSet)
+        FoodStore& foods = ctx.foods();
+        if (!foods.database() || !foods.hasSearch())
             return false;
-        Database& db = *ctx.mainDb;
+        Database& db = *foods.database();
         try {
             db.deleteTable(QString::fromLatin1(nmdruck::kTable));
         } catch (const DbError& e) {
@@ -74,12 +82,9 @@ bool printFoodList(AppContext& ctx, ReportOutput output)
                 throw;
         }
         db.createTable(nmdruck::definition());
-        if (ctx.foodSet->recordCount() == 0)
+        if (foods.searchCount() == 0)
             return false;
-        copyRows(db, *ctx.foodSet);
-
-        const PrintJob job{ctx.dataPath(QStringLiteral("diaet.mdb")), ctx.dataPath(QStringLiteral("nahdruck.rpt")),
-                           std::nullopt, ctx.printer};
+        const PrintJob job{ctx.dataPath(QStringLiteral("nahdruck.rpt")), copyRows(db, foods), ctx.printer};
         return runReport(ctx.reports(), job, output);
     } catch (const std::exception&) {
         return false;

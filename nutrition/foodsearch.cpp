@@ -13,20 +13,10 @@ Criterion foodNameCriterion(const QString& searchText, const Settings& settings)
 
 QStringList runFoodSearch(AppContext& ctx, const QString& searchText)
 {
-    if (!ctx.mainDb)
-        throw DbError(DbErrorKind::Other, QStringLiteral("diaet.mdb ist nicht geöffnet"));
     std::optional<SortClause> sort;
     if (ctx.foodListSorted)
         sort = SortClause::parse(ctx.foodSortClause);
-    ctx.foodSet.reset();
-    ctx.foodSet = ctx.mainDb->openRecordset(QString::fromLatin1(kaltab::kTable),
-                                            foodNameCriterion(searchText, ctx.settings), sort);
-    QStringList names;
-    const QList<QVariant> column = ctx.foodSet->column(kaltab::Nahrungsmittel);
-    names.reserve(column.size());
-    for (const QVariant& v : column)
-        names << v.toString();
-    return names;
+    return ctx.foods().search(foodNameCriterion(searchText, ctx.settings), sort);
 }
 
 } // namespace kostmo

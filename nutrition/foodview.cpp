@@ -17,7 +17,7 @@ QString valueText(double v, const QLocale& locale)
 
 } // namespace
 
-ShownFood ShownFood::fromRow(const Cursor& row, const DisplayUnits& units, const QLocale& locale)
+ShownFood ShownFood::fromRow(const RowValues& row, const DisplayUnits& units, const QLocale& locale)
 {
     ShownFood f;
     f.name = row.value(kaltab::Nahrungsmittel).toString();

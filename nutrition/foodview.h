@@ -2,7 +2,7 @@
 #pragma once
 
 #include "nutrition/naehrwerte.h"
-#include "platform/database.h"
+#include "platform/rowvalues.h"
 #include "statistics/intake.h"
 
 #include <QLocale>
@@ -27,7 +27,7 @@ struct ShownFood {
     std::array<double, kNutrientCount> working{};
 
     // Reads the current record of a kaltab cursor; empty number fields count 0.
-    static ShownFood fromRow(const Cursor& row, const DisplayUnits& units, const QLocale& locale = QLocale());
+    static ShownFood fromRow(const RowValues& row, const DisplayUnits& units, const QLocale& locale = QLocale());
 
     // "l" for a food measured in litres, "g" otherwise.
     QString unitMark() const;

@@ -1,12 +1,10 @@
 // Rendering a print job to HTML, and the recording engine.
 #include "platform/report.h"
 
-#include "platform/database.h"
 #include "platform/reportdata.h"
 
 #include <QDate>
 #include <QFile>
-#include <QFileInfo>
 
 namespace kostmo {
 
@@ -20,53 +18,7 @@ void setError(QString* error, const QString& text)
 
 } // namespace
 
-bool readReportTable(const QString& dataFile, const QString& table, const std::optional<ReportSelection>& selection,
-                     ReportTable* result, QString* error)
-{
-    if (!QFileInfo::exists(dataFile)) {
-        setError(error, QStringLiteral("Die Datendatei %1 existiert nicht.").arg(dataFile));
-        return false;
-    }
-    try {
-        auto db = Database::open(dataFile);
-        if (!db->hasTable(table)) {
-            setError(error, QStringLiteral("Die Tabelle %1 fehlt in %2.").arg(table, dataFile));
-            return false;
-        }
-        ReportTable data;
-        data.definition = db->tableDefinition(table);
-        Criterion filter;
-        if (selection) {
-            if (data.definition.position(selection->field) < 0) {
-                setError(error, QStringLiteral("Die Tabelle %1 hat kein Feld %2.").arg(table, selection->field));
-                return false;
-            }
-            filter = Criterion::equals(selection->field, selection->value);
-        }
-        auto rs = db->openRecordset(table, filter);
-        const int fields = data.definition.fieldCount();
-        for (rs->moveFirst(); !rs->eof(); rs->moveNext()) {
-            std::vector<QVariant> row(fields);
-            for (int i = 0; i < fields; ++i)
-                row[i] = rs->value(i);
-            data.rows.push_back(std::move(row));
-        }
-        if (data.rows.empty()) {
-            setError(error, QStringLiteral("Keine Datensätze zum Drucken."));
-            return false;
-        }
-        if (result)
-            *result = std::move(data);
-        return true;
-    } catch (const DbError& e) {
-        setError(error, e.message());
-    } catch (const std::exception& e) {
-        setError(error, QString::fromUtf8(e.what()));
-    }
-    return false;
-}
-
-bool renderReportHtml(const PrintJob& job, QString* html, QString* error, int* rowCount)
+bool renderReportHtml(const PrintJob& job, QString* html, QString* error)
 {
     QFile file(job.layoutFile);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -79,14 +31,24 @@ bool renderReportHtml(const PrintJob& job, QString* html, QString* error, int* r
         setError(error, QStringLiteral("Das Layout %1 nennt keine Tabelle.").arg(job.layoutFile));
         return false;
     }
-    ReportTable data;
-    if (!readReportTable(job.dataFile, header.table, job.selection, &data, error))
+    if (header.table.compare(job.table.definition.name, Qt::CaseInsensitive) != 0) {
+        setError(error, QStringLiteral("Das Layout %1 druckt die Tabelle %2, nicht %3.")
+                            .arg(job.layoutFile, header.table, job.table.definition.name));
         return false;
-    if (!renderReportLayout(layout, data, QDate::currentDate(), html, error))
+    }
+    if (job.table.rows.empty()) {
+        setError(error, QStringLiteral("Keine Datensätze zum Drucken."));
         return false;
-    if (rowCount)
-        *rowCount = int(data.rows.size());
-    return true;
+    }
+    return renderReportLayout(layout, job.table, QDate::currentDate(), html, error);
+}
+
+QString RecordingReportEngine::Printed::value(int row, int pos) const
+{
+    const auto& rows = job.table.rows;
+    if (row < 0 || row >= int(rows.size()) || pos < 0 || pos >= int(rows[row].size()))
+        return {};
+    return rows[row][pos].toString();
 }
 
 bool runReport(ReportEngine& engine, const PrintJob& job, ReportOutput output, QString* error)
@@ -111,8 +73,8 @@ bool RecordingReportEngine::record(const PrintJob& job, QString* error, std::vec
         m_failNext.clear();
         return false;
     }
-    Printed p{job, QString(), 0};
-    if (!renderReportHtml(job, &p.html, error, &p.rows))
+    Printed p{job, QString(), int(job.table.rows.size())};
+    if (!renderReportHtml(job, &p.html, error))
         return false;
     into.push_back(std::move(p));
     return true;

@@ -1,26 +1,18 @@
-// The report engine: prints a layout file over the rows of a database file.
+// The report engine: prints a layout file over the rows a subsystem hands it.
 #pragma once
 
 #include "platform/dialogs.h"
+#include "platform/reporttable.h"
 
 #include <QString>
 #include <QStringList>
-#include <optional>
 #include <vector>
 
 namespace kostmo {
 
-// Rows whose `field` equals `value` (text compared without case); the value is only ever
-// compared, never parsed as an expression.
-struct ReportSelection {
-    QString field;
-    QString value;
-};
-
 struct PrintJob {
-    QString dataFile;   // database file
-    QString layoutFile; // program directory + "nahdruck.rpt" | "zub.rpt" | "mmzub.rpt"
-    std::optional<ReportSelection> selection;
+    QString layoutFile;    // program directory + the layout's file name
+    ReportTable table;     // the rows to print
     PrinterChoice printer; // destination: a printer, or a PDF file
 };
 
@@ -41,10 +33,11 @@ enum class ReportOutput { Printer, Preview };
 // print() or preview() of `engine`.
 bool runReport(ReportEngine& engine, const PrintJob& job, ReportOutput output, QString* error = nullptr);
 
-// Renders a layout over the job's data to HTML (no printing); shared by every engine.
+// Renders a layout over the job's rows to HTML (no printing); shared by every engine.
 // The layout names its table in its first line: <!-- kostmo-report table="nmdruck" -->.
-// Returns false with `error` set when the data file, the table or the layout cannot be read.
-bool renderReportHtml(const PrintJob& job, QString* html, QString* error = nullptr, int* rowCount = nullptr);
+// Returns false with `error` set when the layout cannot be read, names another table than
+// the rows', or there are no rows.
+bool renderReportHtml(const PrintJob& job, QString* html, QString* error = nullptr);
 
 // Records the jobs, for tests; renders them to HTML as well so tests can read the text.
 class RecordingReportEngine : public ReportEngine {
@@ -53,6 +46,8 @@ public:
         PrintJob job;
         QString html;
         int rows = 0;
+        // Text of field `pos` in row `row` of the printed table.
+        QString value(int row, int pos) const;
     };
     bool print(const PrintJob& job, QString* error = nullptr) override;
     bool preview(const PrintJob& job, QString* error = nullptr) override;

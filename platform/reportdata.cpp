@@ -1,10 +1,10 @@
 // Reading the report rows from a database file and rendering a layout over them.
 #include "platform/reportdata.h"
 
-#include "mealmaster/mmrezepte.h"
+#include "platform/database.h"
 #include "platform/numbers.h"
-#include "recipes/rezepte.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <kainjow/mustache.hpp>
 
@@ -27,11 +27,9 @@ std::string utf8(const QString& s)
     return s.toStdString();
 }
 
-// Prints are German documents, whatever the screen's locale.
 const QLocale& printLocale()
 {
-    static const QLocale locale(QLocale::German, QLocale::Germany);
-    return locale;
+    return reportLocale();
 }
 
 bool isEmptyValue(const QVariant& v)
@@ -97,94 +95,121 @@ QVariant at(const std::vector<QVariant>& row, int pos)
     return pos < int(row.size()) ? row[pos] : QVariant();
 }
 
-// Own recipes: the used ingredient slots and the ten values per person.
-void addRecipeLists(mu::data& obj, const std::vector<QVariant>& row)
+mu::data toMustache(const ReportValues& values);
+
+void addValues(mu::data& obj, const ReportValues& values)
 {
-    mu::data ingredients{mu::data::type::list};
-    for (int k = 1; k <= rezepte::kIngredientSlots; ++k) {
-        const QString name = at(row, rezepte::ingredientName(k)).toString().trimmed();
-        if (name.isEmpty())
-            continue;
-        mu::data item;
-        item.set("name", utf8(name));
-        addField(item, QStringLiteral("amount"), at(row, rezepte::ingredientAmount(k)), FieldType::Double);
-        item.set("unit", utf8(at(row, rezepte::ingredientUnit(k)).toString()));
-        ingredients.push_back(item);
-    }
-    obj.set("hasIngredients", mu::data(!ingredients.is_empty_list()));
-    obj.set("ingredients", ingredients);
-
-    struct Value {
-        const char* caption;
-        const char* unit;
-        int pos;
-    };
-    static const Value values[] = {
-        {"Energie", "kcal", rezepte::Kcal},      {"Fett", "g", rezepte::Fett},
-        {"Kohlenhydrate", "g", rezepte::Kohleh}, {"Eiweiß", "g", rezepte::Proteine},
-        {"Vitamin C", "mg", rezepte::VitaminC},  {"Vitamin E", "mg", rezepte::VitaminE},
-        {"Kalium", "mg", rezepte::Kalium},       {"Calcium", "mg", rezepte::Calcium},
-        {"Magnesium", "mg", rezepte::Magnesium}, {"Cholesterin", "mg", rezepte::Cholesterin},
-    };
-    mu::data nutrients{mu::data::type::list};
-    for (const Value& v : values) {
-        mu::data item;
-        item.set("caption", v.caption);
-        item.set("unit", v.unit);
-        addField(item, QStringLiteral("value"), at(row, v.pos), FieldType::Double);
-        nutrients.push_back(item);
-    }
-    obj.set("nutrients", nutrients);
-
-    double persons = 0;
-    const QVariant p = at(row, rezepte::Personen);
-    const bool known = !isEmptyValue(p) && numberOf(p, &persons);
-    obj.set("persons", known ? utf8(formatPlain(persons, printLocale())) : std::string());
-    obj.set("hasPersons", mu::data(known));
-    obj.set("singlePerson", mu::data(known && persons == 1));
-}
-
-void addParagraphs(mu::data& obj, const QString& text)
-{
-    mu::data paragraphs{mu::data::type::list};
-    for (const QStringList& lines : directionParagraphs(text)) {
-        mu::data para;
-        para.set("text", utf8(lines.join(QLatin1Char(' '))));
-        mu::data lineList{mu::data::type::list};
-        for (const QString& line : lines) {
-            mu::data l;
-            l.set("text", utf8(line));
-            lineList.push_back(l);
+    for (const ReportValues::Entry& e : values.entries()) {
+        switch (e.kind) {
+        case ReportValues::Entry::Kind::Text:
+            obj.set(utf8(e.key), utf8(e.value.toString()));
+            break;
+        case ReportValues::Entry::Kind::Flag:
+            obj.set(utf8(e.key), mu::data(e.value.toBool()));
+            break;
+        case ReportValues::Entry::Kind::Field:
+            addField(obj, e.key, e.value, e.type);
+            break;
+        case ReportValues::Entry::Kind::List: {
+            mu::data list{mu::data::type::list};
+            for (const ReportValues& item : e.items)
+                list.push_back(toMustache(item));
+            obj.set(utf8(e.key), list);
+            break;
         }
-        para.set("lines", lineList);
-        paragraphs.push_back(para);
+        }
     }
-    obj.set("hasParagraphs", mu::data(!paragraphs.is_empty_list()));
-    obj.set("paragraphs", paragraphs);
 }
 
-// Meal-Master recipes: the ingredient lines with headings marked, the directions in paragraphs.
-void addMealMasterLists(mu::data& obj, const std::vector<QVariant>& row)
+mu::data toMustache(const ReportValues& values)
 {
-    mu::data lines{mu::data::type::list};
-    for (int k = 1; k <= mmrezepte::kIngredientCount; ++k) {
-        const QString field = at(row, mmrezepte::zutat(k)).toString();
-        if (field.trimmed().isEmpty())
-            continue;
-        const MealMasterLine line = mealMasterLine(field);
-        mu::data item;
-        item.set("text", utf8(line.text));
-        item.set("heading", mu::data(line.heading));
-        lines.push_back(item);
-    }
-    obj.set("hasLines", mu::data(!lines.is_empty_list()));
-    obj.set("lines", lines);
-    double servings = 0;
-    obj.set("singleServing", mu::data(numberOf(at(row, mmrezepte::Personen), &servings) && servings == 1));
-    addParagraphs(obj, at(row, mmrezepte::Zubereitung).toString());
+    mu::data obj;
+    addValues(obj, values);
+    return obj;
 }
 
 } // namespace
+
+const QLocale& reportLocale()
+{
+    static const QLocale locale(QLocale::German, QLocale::Germany);
+    return locale;
+}
+
+void ReportValues::setText(const QString& key, const QString& text)
+{
+    m_entries.push_back({Entry::Kind::Text, key, text, FieldType::Text, {}});
+}
+
+void ReportValues::setFlag(const QString& key, bool on)
+{
+    m_entries.push_back({Entry::Kind::Flag, key, on, FieldType::Text, {}});
+}
+
+void ReportValues::setField(const QString& key, const QVariant& value, FieldType type)
+{
+    m_entries.push_back({Entry::Kind::Field, key, value, type, {}});
+}
+
+void ReportValues::setList(const QString& key, std::vector<ReportValues> items)
+{
+    m_entries.push_back({Entry::Kind::List, key, QVariant(), FieldType::Text, std::move(items)});
+}
+
+bool readReportTable(Database& db, const QString& table, const std::optional<ReportSelection>& selection,
+                     ReportTable* result, QString* error)
+{
+    try {
+        if (!db.hasTable(table)) {
+            setError(error, QStringLiteral("Die Tabelle %1 fehlt in %2.").arg(table, db.path()));
+            return false;
+        }
+        ReportTable data;
+        data.definition = db.tableDefinition(table);
+        Criterion filter;
+        if (selection) {
+            if (data.definition.position(selection->field) < 0) {
+                setError(error, QStringLiteral("Die Tabelle %1 hat kein Feld %2.").arg(table, selection->field));
+                return false;
+            }
+            filter = Criterion::equals(selection->field, selection->value);
+        }
+        auto rs = db.openRecordset(table, filter);
+        const int fields = data.definition.fieldCount();
+        for (rs->moveFirst(); !rs->eof(); rs->moveNext()) {
+            std::vector<QVariant> row(fields);
+            for (int i = 0; i < fields; ++i)
+                row[i] = rs->value(i);
+            data.rows.push_back(std::move(row));
+        }
+        if (data.rows.empty()) {
+            setError(error, QStringLiteral("Keine Datensätze zum Drucken."));
+            return false;
+        }
+        if (result)
+            *result = std::move(data);
+        return true;
+    } catch (const DbError& e) {
+        setError(error, e.message());
+    }
+    return false;
+}
+
+bool readReportTable(const QString& dataFile, const QString& table, const std::optional<ReportSelection>& selection,
+                     ReportTable* result, QString* error)
+{
+    if (!QFileInfo::exists(dataFile)) {
+        setError(error, QStringLiteral("Die Datendatei %1 existiert nicht.").arg(dataFile));
+        return false;
+    }
+    try {
+        auto db = Database::open(dataFile);
+        return readReportTable(*db, table, selection, result, error);
+    } catch (const DbError& e) {
+        setError(error, e.message());
+    }
+    return false;
+}
 
 QString reportFieldKey(const QString& fieldName)
 {
@@ -219,59 +244,6 @@ bool parseReportLayoutHeader(const QString& layout, ReportLayoutHeader* header)
     return true;
 }
 
-MealMasterLine mealMasterLine(const QString& field)
-{
-    const QString t = field.trimmed();
-    if (t.size() >= 2 && t.startsWith(QLatin1Char('(')) && t.endsWith(QLatin1Char(')')))
-        return {t.mid(1, t.size() - 2).trimmed(), true};
-    // A dash line as written in the text format: -----FILLING----- or =====SAUCE=====.
-    auto isRule = [](QChar c) { return c == QLatin1Char('-') || c == QLatin1Char('='); };
-    if (t.size() >= 3 && isRule(t[0]) && isRule(t[1]) && isRule(t[2])) {
-        qsizetype b = 0, e = t.size();
-        while (b < e && isRule(t[b]))
-            ++b;
-        while (e > b && isRule(t[e - 1]))
-            --e;
-        return {t.mid(b, e - b).trimmed(), true};
-    }
-    return {field, false};
-}
-
-std::vector<QStringList> directionParagraphs(const QString& text)
-{
-    // Text lines and the number of blank lines in front of each.
-    struct Line {
-        QString text;
-        int blanksBefore;
-    };
-    std::vector<Line> lines;
-    int blanks = 0;
-    for (const QString& l : splitLines(text)) {
-        const QString t = l.trimmed();
-        if (t.isEmpty()) {
-            ++blanks;
-            continue;
-        }
-        lines.push_back({t, lines.empty() ? 0 : blanks});
-        blanks = 0;
-    }
-    // The line-by-line import leaves a blank line after every short line; when every gap holds
-    // blank lines, only a wider gap than the narrowest one starts a paragraph.
-    int narrowest = 0;
-    if (lines.size() > 1) {
-        narrowest = lines[1].blanksBefore;
-        for (size_t i = 2; i < lines.size(); ++i)
-            narrowest = std::min(narrowest, lines[i].blanksBefore);
-    }
-    std::vector<QStringList> paragraphs;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        if (i == 0 || lines[i].blanksBefore > narrowest)
-            paragraphs.emplace_back();
-        paragraphs.back().push_back(lines[i].text);
-    }
-    return paragraphs;
-}
-
 bool renderReportLayout(const QString& layout, const ReportTable& data, const QDate& printDate, QString* html,
                         QString* error)
 {
@@ -281,10 +253,7 @@ bool renderReportLayout(const QString& layout, const ReportTable& data, const QD
         return false;
     }
     const TableDef& def = data.definition;
-    const bool recipe = def.name.compare(QLatin1String(rezepte::kTable), Qt::CaseInsensitive) == 0 &&
-                        def.fieldCount() >= rezepte::kFieldCount;
-    const bool mealMaster = def.name.compare(QLatin1String(mmrezepte::kTable), Qt::CaseInsensitive) == 0 &&
-                            def.fieldCount() >= mmrezepte::kFieldCount;
+    const bool extras = data.extras.size() == data.rows.size();
 
     mu::data rows{mu::data::type::list};
     const int count = int(data.rows.size());
@@ -300,10 +269,8 @@ bool renderReportLayout(const QString& layout, const ReportTable& data, const QD
         obj.set("even", mu::data(r % 2 == 1));
         obj.set("first", mu::data(r == 0));
         obj.set("last", mu::data(r == count - 1));
-        if (recipe)
-            addRecipeLists(obj, row);
-        if (mealMaster)
-            addMealMasterLists(obj, row);
+        if (extras)
+            addValues(obj, data.extras[r]);
         rows.push_back(obj);
     }
 

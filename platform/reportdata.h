@@ -1,15 +1,17 @@
-// The two halves of a report: reading the rows of the layout's table, and rendering them.
+// The two halves of a report: reading rows of a table, and rendering a layout over them.
 #pragma once
 
 #include "platform/report.h"
-#include "platform/tabledef.h"
+#include "platform/reporttable.h"
 
 #include <QDate>
+#include <QLocale>
 #include <QString>
-#include <QVariant>
-#include <vector>
+#include <optional>
 
 namespace kostmo {
+
+class Database;
 
 // What the first line of a layout says: <!-- kostmo-report table="..." [orientation="landscape"] -->.
 struct ReportLayoutHeader {
@@ -19,13 +21,18 @@ struct ReportLayoutHeader {
 // False when the first line is no report header or names no table.
 bool parseReportLayoutHeader(const QString& layout, ReportLayoutHeader* header);
 
-// The rows of one table in stored order, every field by position (null for an empty field).
-struct ReportTable {
-    TableDef definition;
-    std::vector<std::vector<QVariant>> rows;
+// Rows whose `field` equals `value` (text compared without case); the value is only ever
+// compared, never parsed as an expression.
+struct ReportSelection {
+    QString field;
+    QString value;
 };
 
-// Reads `table` from the database file, restricted to the selection when there is one.
+// Reads `table` in stored order, restricted to the selection when there is one. False with
+// `error` set when the table or the field is missing or no row is selected.
+bool readReportTable(Database& db, const QString& table, const std::optional<ReportSelection>& selection,
+                     ReportTable* result, QString* error = nullptr);
+// The same on a database file that is opened for the read.
 bool readReportTable(const QString& dataFile, const QString& table, const std::optional<ReportSelection>& selection,
                      ReportTable* result, QString* error = nullptr);
 
@@ -36,14 +43,7 @@ bool renderReportLayout(const QString& layout, const ReportTable& data, const QD
 // Name under which a field appears in a layout: blanks and dots become '_' ("Fett in g" -> Fett_in_g).
 QString reportFieldKey(const QString& fieldName);
 
-// A Meal-Master ingredient field as printed: a heading's text without its frame, else the line.
-struct MealMasterLine {
-    QString text;
-    bool heading = false;
-};
-MealMasterLine mealMasterLine(const QString& field);
-
-// Directions split into paragraphs of lines (line breaks CR LF, LF or CR; blank lines separate).
-std::vector<QStringList> directionParagraphs(const QString& text);
+// Prints are German documents, whatever the screen's locale.
+const QLocale& reportLocale();
 
 } // namespace kostmo

@@ -30,8 +30,8 @@ public:
     void answerSaveFile(std::optional<QString> path);
     void answerPrinterSetup(bool accepted, PrinterChoice choice = {});
 
-    // Message boxes with only an OK button are answered with OK without a queued answer when
-    // this is on (default on); every other unexpected dialog is a failure.
+    // Off (the default): every message box, OK-only ones included, needs a queued answer, and
+    // one nobody expected is a failure. On: OK-only boxes are answered with OK by themselves.
     void setAutoConfirmOk(bool on) { m_autoOk = on; }
 
     const std::vector<Shown>& shown() const { return m_shown; }
@@ -71,7 +71,7 @@ private:
     std::vector<Shown> m_shown;
     QStringList m_failures;
     std::function<void(const QString&)> m_onFailure;
-    bool m_autoOk = true;
+    bool m_autoOk = false;
     int m_busy = 0;
     int m_busyCount = 0;
 };

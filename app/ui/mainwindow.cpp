@@ -8,6 +8,7 @@
 #include "app/ui/usershow.h"
 #include "app/users.h"
 #include "app/usertables.h"
+#include "platform/dbfailure.h"
 #include "platform/ui/centre.h"
 
 #include <QAction>
@@ -318,6 +319,12 @@ void MainWindow::closeModule(Module m)
     }
 }
 
+void MainWindow::openFoodEditor(bool change, std::optional<qint64> id)
+{
+    closeModule(Module::FoodEditor);
+    startFoodEditor(showModule(Module::FoodEditor), change, id);
+}
+
 void MainWindow::closeModules(std::initializer_list<Module> modules)
 {
     for (Module m : modules)
@@ -451,7 +458,7 @@ void MainWindow::openAbout()
 
 void MainWindow::showDbError(const QString& text)
 {
-    m_ctx.dialogs().message(text, QStringLiteral("Datenbankfehler"), MsgIcon::Stop, MsgButtons::Ok);
+    showDatabaseError(m_ctx.dialogs(), text);
 }
 
 // ---- exit and compaction -------------------------------------------------------------------

@@ -19,7 +19,7 @@ class QMenu;
 
 namespace kostmo {
 
-class MainWindow : public QMainWindow {
+class MainWindow : public QMainWindow, public ModuleHost {
     Q_OBJECT
 public:
     // Replaces createModuleWindow (tests plug in stand-in windows); returning nullptr falls back
@@ -34,25 +34,24 @@ public:
     AppContext& context() const { return m_ctx; }
     QMdiArea* mdiArea() const { return m_mdi; }
 
-    // Status panel Panel3D1.
-    void setStatusText(const QString& text);
-    QString statusText() const;
+    // ModuleHost
+    void setStatusText(const QString& text) override;
+    void updateTitle() override;
+    void setModuleCommandsEnabled(bool enabled) override;
+    void closeModule(Module m) override;
+    void openFoodEditor(bool change, std::optional<qint64> id) override;
 
-    // "Kostmo v2.0 [user]" from the shared state's current user.
-    void updateTitle();
+    QString statusText() const;
 
     // The open module window, or nullptr.
     QWidget* module(Module m) const;
     // Shows the module window (creating it when needed) as a child of the frame; nullptr when
     // the module is not available.
     QWidget* showModule(Module m);
-    void closeModule(Module m);
 
     FoodBrowserHooks* foodBrowser() const;
     StatisticsHooks* statistics() const;
 
-    // Enables or disables the module commands together.
-    void setModuleCommandsEnabled(bool enabled);
     bool moduleCommandsEnabled() const { return m_commandsEnabled; }
 
     // Shows the statistics window and fills it.
@@ -135,6 +134,8 @@ private:
 
 // Creates the window of a module as a child widget of `main`; nullptr for modules not built yet.
 QWidget* createModuleWindow(Module m, MainWindow& main);
+// Fills a food editor made by createModuleWindow for adding or for changing the food `id`.
+void startFoodEditor(QWidget* editor, bool change, std::optional<qint64> id);
 // Creates the settings dialog (a top-level window); nullptr until it is built.
 QWidget* createSettingsWindow(MainWindow& main);
 

@@ -4,6 +4,7 @@
 #include "nutrition/naehrwerte.h"
 
 #include <QString>
+#include <optional>
 
 namespace kostmo {
 
@@ -21,6 +22,21 @@ public:
     virtual void showTodayTotals() = 0;
     // Marks the shown totals again against the shared state's reference values.
     virtual void markTodayTotals() = 0;
+};
+
+// What module windows ask of the frame that holds them (the main window).
+class ModuleHost {
+public:
+    virtual ~ModuleHost() = default;
+    // Status panel Panel3D1.
+    virtual void setStatusText(const QString& text) = 0;
+    // "Kostmo v2.0 [user]" from the shared state's current user.
+    virtual void updateTitle() = 0;
+    virtual void setModuleCommandsEnabled(bool enabled) = 0;
+    virtual void closeModule(Module m) = 0;
+    // Opens the food editor anew: to add a food, or to change the food `id` (none when no food
+    // is shown).
+    virtual void openFoodEditor(bool change, std::optional<qint64> id) = 0;
 };
 
 // Implemented by the statistics window.

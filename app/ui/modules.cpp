@@ -14,9 +14,9 @@ QWidget* createModuleWindow(Module m, MainWindow& main)
     case Module::Statistics:
         return new Statistik(main.context(), &main);
     case Module::FoodBrowser:
-        return new FoodBrowser(main);
+        return new FoodBrowser(main.context(), main);
     case Module::FoodEditor:
-        return new FoodEditor(main);
+        return new FoodEditor(main.context());
     case Module::Calculator:
         return new Naehrstoffrechner(main.context(), main);
     case Module::RecipeBrowser:
@@ -26,9 +26,17 @@ QWidget* createModuleWindow(Module m, MainWindow& main)
     return nullptr;
 }
 
-} // namespace kostmo
+void startFoodEditor(QWidget* editor, bool change, std::optional<qint64> id)
+{
+    auto* e = qobject_cast<FoodEditor*>(editor);
+    if (!e)
+        return;
+    if (change)
+        e->openChange(id);
+    else
+        e->openAdd();
+}
 
-namespace kostmo {
 
 QWidget* createSettingsWindow(MainWindow& main)
 {

@@ -3,6 +3,7 @@
 
 #include "app/startup.h"
 #include "app/usertables.h"
+#include "platform/dbfailure.h"
 #include "platform/ui/centre.h"
 
 #include <QApplication>
@@ -94,8 +95,7 @@ void StartDialog::confirm()
         return;
     }
     if (name.size() > userdaten::kMaxNameLength) {
-        m_ctx.dialogs().message(QStringLiteral("Der Username darf maximal 20 Zeichen lang sein"),
-                                QStringLiteral("Datenbankfehler"), MsgIcon::Stop, MsgButtons::Ok);
+        showDatabaseError(m_ctx.dialogs(), QStringLiteral("Der Username darf maximal 20 Zeichen lang sein"));
         return;
     }
     m_ctx.currentUser = name;

@@ -1,14 +1,13 @@
 // The food browser "Nahrungsmittel".
 #include "nutrition/ui/foodbrowser.h"
 
-#include "app/ui/mainwindow.h"
 #include "app/usertables.h"
 #include "nutrition/foodlistprint.h"
 #include "nutrition/foodsearch.h"
 #include "nutrition/kaltab.h"
 #include "nutrition/ui/childclose.h"
-#include "nutrition/ui/hinzudat1.h"
 #include "nutrition/ui/spinbutton.h"
+#include "platform/dbfailure.h"
 #include "platform/ui/centre.h"
 
 #include <QAction>
@@ -87,8 +86,6 @@ QIcon toolIcon(const QWidget* w, const char* resource, const char* theme, QStyle
     return QIcon::fromTheme(QLatin1String(theme), w->style()->standardIcon(fallback));
 }
 
-const QString kDbErrorTitle = QStringLiteral("Datenbankfehler");
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -138,7 +135,7 @@ void FoodBrowser::guarded(F&& handler)
     try {
         handler();
     } catch (const DbError& e) {
-        m_ctx.dialogs().message(e.message(), kDbErrorTitle, MsgIcon::Stop);
+        showDatabaseError(m_ctx.dialogs(), e.message());
     }
 }
 
@@ -150,11 +147,24 @@ int FoodBrowser::gridRow(Nutrient n)
     return -1;
 }
 
-FoodBrowser::FoodBrowser(MainWindow& main, QWidget* parent)
-    : QWidget(parent), m_main(main), m_ctx(main.context()), m_units(m_ctx.settings.units())
+FoodBrowser::FoodBrowser(AppContext& ctx, ModuleHost& host, QWidget* parent)
+    : QWidget(parent), m_host(host), m_ctx(ctx), m_units(m_ctx.settings.units())
 {
     BusyPointer busy(m_ctx.dialogs());
     setObjectName(QStringLiteral("Nahrungsmittel"));
+    // The editor saves through the store; the list follows.
+    connect(&m_ctx.foods(), &FoodStore::foodChanged, this, [this](const QString& name) {
+        clearList();
+        if (m_ctx.settings.autorefreshOn()) {
+            setSearchText(name);
+            refillList();
+        }
+        focusSearchText();
+    });
+    connect(&m_ctx.foods(), &FoodStore::foodAdded, this, [this] {
+        if (m_ctx.settings.autorefreshOn())
+            refillList();
+    });
     setWindowTitle(QStringLiteral("Nahrungsmittel"));
     setMouseTracking(true);
 
@@ -407,9 +417,9 @@ bool FoodBrowser::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::Enter) {
         const QVariant hint = watched->property("statusHint");
         if (hint.isValid() && static_cast<QWidget*>(watched)->isEnabled())
-            m_main.setStatusText(hint.toString());
+            m_host.setStatusText(hint.toString());
     } else if (event->type() == QEvent::MouseMove && watched == m_text1) {
-        m_main.setStatusText(QString());
+        m_host.setStatusText(QString());
     } else if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (watched == m_text1 && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
@@ -428,13 +438,13 @@ void FoodBrowser::closeEvent(QCloseEvent* event)
 {
     if (m_category)
         m_category->close();
-    m_main.setStatusText(QString());
+    m_host.setStatusText(QString());
     QWidget::closeEvent(event);
 }
 
 void FoodBrowser::mouseMoveEvent(QMouseEvent* event)
 {
-    m_main.setStatusText(QString());
+    m_host.setStatusText(QString());
     QWidget::mouseMoveEvent(event);
 }
 
@@ -585,16 +595,9 @@ void FoodBrowser::categorySearch(const QString& category)
     guarded([this, &category] {
         clearList();
         m_essich->setEnabled(true);
-        if (!m_ctx.mainDb)
-            throw DbError(DbErrorKind::Other, QStringLiteral("diaet.mdb ist nicht geöffnet"));
-        std::unique_ptr<Recordset> byName = m_ctx.mainDb->openRecordset(
-            QString::fromLatin1(kaltab::kTable), foodNameCriterion(m_text1->text(), m_ctx.settings));
-        m_ctx.foodSet = byName->openRecordset(Criterion::like(QString::fromLatin1(kaltab::kCategoryField), category));
-        QStringList names;
-        const QList<QVariant> column = m_ctx.foodSet->column(kaltab::Nahrungsmittel);
-        names.reserve(column.size());
-        for (const QVariant& v : column)
-            names << v.toString();
+        const QStringList names =
+            m_ctx.foods().categorySearch(foodNameCriterion(m_text1->text(), m_ctx.settings),
+                                         Criterion::like(QString::fromLatin1(kaltab::kCategoryField), category));
         fillList(names);
         m_text1->setFocus();
         if (names.isEmpty()) {
@@ -646,18 +649,14 @@ void FoodBrowser::clearShownFood()
 
 void FoodBrowser::showFood(const QString& name)
 {
-    if (!m_ctx.foodTable)
-        throw DbError(DbErrorKind::Other, QStringLiteral("kaltab ist nicht geöffnet"));
-    Table& foods = *m_ctx.foodTable;
-    foods.setIndex(QString::fromLatin1(kaltab::kIndex));
-    foods.seek(name);
-    if (foods.noMatch()) {
+    const std::optional<RowValues> row = m_ctx.foods().findByName(name);
+    if (!row) {
         clearShownFood();
         return;
     }
-    const ShownFood food = ShownFood::fromRow(foods, m_units);
+    const ShownFood food = ShownFood::fromRow(*row, m_units);
     m_shown = food;
-    m_shownRow = foods.bookmark();
+    m_shownRow = row->id();
     m_shownRowDeleted = false;
     m_label6->setText(food.unitMark());
     m_label7->setText(food.unitMark());
@@ -738,30 +737,28 @@ void FoodBrowser::deleteFood()
 {
     const QString notSelected = QStringLiteral("Sie müssen erst einen Datensatz auswählen");
     if (m_list->selectedItems().isEmpty()) {
-        m_ctx.dialogs().message(notSelected, kDbErrorTitle, MsgIcon::Stop);
+        showDatabaseError(m_ctx.dialogs(), notSelected);
         return;
     }
     if (m_ctx.dialogs().message(QStringLiteral("Wollen Sie die Daten wirklich löschen"), kProgramTitle, MsgIcon::Stop,
                                 MsgButtons::YesNo) != MsgResult::Yes)
         return;
     if (m_shownRowDeleted) {
-        m_ctx.dialogs().message(notSelected, kDbErrorTitle, MsgIcon::Stop);
+        showDatabaseError(m_ctx.dialogs(), notSelected);
         return;
     }
     try {
-        if (!m_ctx.foodTable || !m_shownRow)
+        if (!m_shownRow)
             throw DbError(DbErrorKind::NoCurrentRecord, QString());
-        m_ctx.foodTable->moveToBookmark(*m_shownRow);
-        m_ctx.foodTable->remove();
+        m_ctx.foods().remove(*m_shownRow);
         m_shownRowDeleted = true;
     } catch (const DbError& e) {
         if (e.kind() == DbErrorKind::NoCurrentRecord)
-            m_ctx.dialogs().message(QStringLiteral("Kein Datensatz zum löschen vorhanden"), kDbErrorTitle,
-                                    MsgIcon::Stop);
+            showDatabaseError(m_ctx.dialogs(), QStringLiteral("Kein Datensatz zum löschen vorhanden"));
         else if (e.kind() == DbErrorKind::RecordDeleted)
-            m_ctx.dialogs().message(notSelected, kDbErrorTitle, MsgIcon::Stop);
+            showDatabaseError(m_ctx.dialogs(), notSelected);
         else
-            m_ctx.dialogs().message(e.message(), kDbErrorTitle, MsgIcon::Stop);
+            showDatabaseError(m_ctx.dialogs(), e.message());
         return;
     }
     if (m_ctx.settings.autorefreshOn()) {
@@ -788,25 +785,13 @@ void FoodBrowser::printAtOnce()
     });
 }
 
-void FoodBrowser::positionOnShownRow()
-{
-    // Other windows move the shared table object too; edit and delete act on the food shown last.
-    if (m_ctx.foodTable && m_shownRow && !m_shownRowDeleted)
-        m_ctx.foodTable->moveToBookmark(*m_shownRow);
-}
-
 void FoodBrowser::openEditor(bool changeMode)
 {
-    if (changeMode)
-        guarded([this] { positionOnShownRow(); });
-    m_main.closeModule(Module::FoodEditor);
-    auto* editor = dynamic_cast<FoodEditor*>(m_main.showModule(Module::FoodEditor));
-    if (!editor)
-        return;
-    if (changeMode)
-        editor->openChange();
-    else
-        editor->openAdd();
+    // Change acts on the food shown last.
+    std::optional<qint64> shown;
+    if (changeMode && !m_shownRowDeleted)
+        shown = m_shownRow;
+    m_host.openFoodEditor(changeMode, shown);
 }
 
 void FoodBrowser::editFood()
@@ -828,7 +813,7 @@ void FoodBrowser::closeBrowser()
 {
     if (m_category)
         m_category->close();
-    m_main.setStatusText(QString());
+    m_host.setStatusText(QString());
     closeChildWindow(this);
 }
 

@@ -22,7 +22,6 @@ class QToolButton;
 
 namespace kostmo {
 
-class MainWindow;
 class SpinButton;
 
 // The category window "Kategorie1": ten buttons, each runs the browser's category search.
@@ -45,7 +44,7 @@ Q_SIGNALS:
 class FoodBrowser : public QWidget, public FoodBrowserHooks {
     Q_OBJECT
 public:
-    explicit FoodBrowser(MainWindow& main, QWidget* parent = nullptr);
+    FoodBrowser(AppContext& ctx, ModuleHost& host, QWidget* parent = nullptr);
     ~FoodBrowser() override;
 
     // FoodBrowserHooks
@@ -102,13 +101,12 @@ private:
     void setColumn(int column, const NutrientTexts& texts);
     void choseSort(QAction* action);
     void openEditor(bool changeMode);
-    void positionOnShownRow();
     void setStatusHint(QWidget* w, const QString& text);
     // Runs a handler; database failures end it with a message instead of escaping.
     template <typename F>
     void guarded(F&& handler);
 
-    MainWindow& m_main;
+    ModuleHost& m_host;
     AppContext& m_ctx;
     DisplayUnits m_units;
 

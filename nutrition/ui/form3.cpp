@@ -2,6 +2,7 @@
 #include "nutrition/ui/form3.h"
 
 #include "nutrition/calculator.h"
+#include "platform/dbfailure.h"
 #include "platform/numbers.h"
 #include "platform/ui/centre.h"
 
@@ -62,7 +63,7 @@ Form3::Form3(AppContext& ctx, std::function<void()> saved, QWidget* parent)
             for (Nutrient n : kAllNutrients)
                 m_boxes[index(n)]->setText(formatPlain(rec->values[n]));
     } catch (const DbError& e) {
-        m_ctx.dialogs().message(e.message(), QStringLiteral("Datenbankfehler"), MsgIcon::Stop, MsgButtons::Ok);
+        showDatabaseError(m_ctx.dialogs(), e.message());
     }
 
     setMinimumWidth(300);
@@ -89,7 +90,7 @@ void Form3::save()
     try {
         calculator::saveManualReference(m_ctx, values);
     } catch (const DbError& e) {
-        m_ctx.dialogs().message(e.message(), QStringLiteral("Datenbankfehler"), MsgIcon::Stop, MsgButtons::Ok);
+        showDatabaseError(m_ctx.dialogs(), e.message());
         return;
     }
     if (m_saved)

@@ -1,10 +1,9 @@
 // The food editor "hinzudat1".
 #include "nutrition/ui/hinzudat1.h"
 
-#include "app/ui/mainwindow.h"
 #include "nutrition/kaltab.h"
 #include "nutrition/ui/childclose.h"
-#include "nutrition/ui/foodbrowser.h"
+#include "platform/dbfailure.h"
 #include "platform/numbers.h"
 
 #include <QComboBox>
@@ -62,7 +61,7 @@ int FoodEditor::boxPosition(int i)
     return kBoxes[i].position;
 }
 
-FoodEditor::FoodEditor(MainWindow& main, QWidget* parent) : QWidget(parent), m_main(main), m_ctx(main.context())
+FoodEditor::FoodEditor(AppContext& ctx, QWidget* parent) : QWidget(parent), m_ctx(ctx)
 {
     setObjectName(QStringLiteral("hinzudat1"));
     setWindowTitle(QStringLiteral("Datensatzeditor"));
@@ -156,11 +155,6 @@ bool FoodEditor::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-FoodBrowser* FoodEditor::browser() const
-{
-    return dynamic_cast<FoodBrowser*>(m_main.module(Module::FoodBrowser));
-}
-
 void FoodEditor::centreInFrame()
 {
     auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
@@ -185,26 +179,26 @@ void FoodEditor::openAdd()
     m_boxes[0]->setFocus();
 }
 
-void FoodEditor::openChange()
+void FoodEditor::openChange(std::optional<qint64> id)
 {
     m_add->hide();
     m_change->show();
     m_change->setEnabled(true);
     centreInFrame();
     try {
-        if (!m_ctx.foodTable)
+        m_row.reset();
+        if (!id)
             throw DbError(DbErrorKind::NoCurrentRecord, QString());
-        const Cursor& row = *m_ctx.foodTable;
+        const RowValues row = m_ctx.foods().food(*id);
         const bool recipe = row.value(kaltab::Kategorie).toString() == QLatin1String(kaltab::kRecipeCategory);
         m_unit->setCurrentText(recipe ? QStringLiteral("Portion") : row.text(kaltab::Einheit));
         m_category->setCurrentText(row.text(kaltab::Kategorie));
         m_boxes[0]->setText(row.text(kaltab::Nahrungsmittel));
-        m_row = row.bookmark();
+        m_row = row.id();
         for (int i = 1; i < kBoxCount; ++i)
             m_boxes[i]->setText(editorNumber(row.number(kBoxes[i].position)));
     } catch (const DbError&) {
-        m_ctx.dialogs().message(QStringLiteral("Kein Datensatz zum editieren vorhanden"),
-                                QStringLiteral("Datenbankfehler"), MsgIcon::Stop);
+        showDatabaseError(m_ctx.dialogs(), QStringLiteral("Kein Datensatz zum editieren vorhanden"));
         m_change->setEnabled(false);
     }
     m_boxes[0]->setFocus();
@@ -237,47 +231,31 @@ bool FoodEditor::checkName(bool adding)
     return true;
 }
 
-void FoodEditor::writeRow(Cursor& row) const
+FieldValues FoodEditor::fields() const
 {
-    row.setValue(kaltab::Nahrungsmittel, m_boxes[0]->text());
+    FieldValues out{{kaltab::Nahrungsmittel, m_boxes[0]->text()}};
     for (int i = 1; i < kBoxCount; ++i)
-        row.setValue(kBoxes[i].position, leadingNumber(m_boxes[i]->text()));
-    row.setValue(kaltab::Einheit, m_unit->currentText());
-    row.setValue(kaltab::Kategorie, m_category->currentText());
+        out.emplace_back(kBoxes[i].position, leadingNumber(m_boxes[i]->text()));
+    out.emplace_back(kaltab::Einheit, m_unit->currentText());
+    out.emplace_back(kaltab::Kategorie, m_category->currentText());
+    return out;
 }
 
 void FoodEditor::changeRecord()
 {
     if (!checkName(false))
         return;
-    const QString name = m_boxes[0]->text();
     try {
-        if (!m_ctx.foodTable)
+        if (!m_row)
             throw DbError(DbErrorKind::NoCurrentRecord, QString());
-        Table& table = *m_ctx.foodTable;
-        try {
-            // The browser may have moved the shared table object meanwhile.
-            if (m_row)
-                table.moveToBookmark(*m_row);
-            table.edit();
-            writeRow(table);
-            table.update();
-        } catch (const DbError&) {
-            if (table.editing())
-                table.cancelUpdate();
-            throw;
-        }
-    } catch (const DbError&) {
+        // The browser follows through the store's foodChanged.
+        m_ctx.foods().change(*m_row, fields());
+    } catch (const DbError& e) {
+        // A row that went away meanwhile just closes the editor; anything else is shown first.
+        if (e.kind() != DbErrorKind::NoCurrentRecord && e.kind() != DbErrorKind::RecordDeleted)
+            showDatabaseError(m_ctx.dialogs(), e);
         closeChildWindow(this);
         return;
-    }
-    if (FoodBrowser* b = browser()) {
-        b->clearList();
-        if (m_ctx.settings.autorefreshOn()) {
-            b->setSearchText(name);
-            b->refillList();
-        }
-        b->focusSearchText();
     }
     closeChildWindow(this);
 }
@@ -288,33 +266,18 @@ void FoodEditor::addRecord()
         return;
     const QString name = m_boxes[0]->text();
     try {
-        if (!m_ctx.foodTable)
-            throw DbError(DbErrorKind::Other, QStringLiteral("kaltab ist nicht geöffnet"));
-        Table& table = *m_ctx.foodTable;
-        table.setIndex(QString::fromLatin1(kaltab::kIndex));
-        table.seek(name);
-        if (!table.noMatch()) {
+        std::optional<qint64> replacing;
+        if (const std::optional<RowValues> existing = m_ctx.foods().findByName(name)) {
             if (m_ctx.dialogs().message(QStringLiteral("Dieser Name existiert bereits. Überschreiben ?"), kProgramTitle,
                                         MsgIcon::Stop, MsgButtons::YesNo) != MsgResult::Yes)
                 return;
-            table.edit();
-        } else {
-            table.addNew();
+            replacing = existing->id();
         }
-        try {
-            writeRow(table);
-            table.update();
-        } catch (const DbError&) {
-            table.cancelUpdate();
-            throw;
-        }
+        // The browser follows through the store's foodAdded.
+        m_ctx.foods().add(fields(), replacing);
     } catch (const DbError& e) {
-        m_ctx.dialogs().message(e.message(), QStringLiteral("Datenbankfehler"), MsgIcon::Stop);
+        showDatabaseError(m_ctx.dialogs(), e);
         return;
-    }
-    if (m_ctx.settings.autorefreshOn()) {
-        if (FoodBrowser* b = browser())
-            b->refillList();
     }
     closeChildWindow(this);
 }

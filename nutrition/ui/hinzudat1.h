@@ -13,21 +13,19 @@ class QPushButton;
 
 namespace kostmo {
 
-class Cursor;
-class FoodBrowser;
-class MainWindow;
 
 class FoodEditor : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kBoxCount = 12;
 
-    explicit FoodEditor(MainWindow& main, QWidget* parent = nullptr);
+    explicit FoodEditor(AppContext& ctx, QWidget* parent = nullptr);
 
     // Empty editor for a new food; the change button is hidden.
     void openAdd();
-    // Filled from the row on which the food table object stands; the add button is hidden.
-    void openChange();
+    // Filled from the food `id` (the one the browser shows; none when it shows none); the add
+    // button is hidden.
+    void openChange(std::optional<qint64> id);
 
     // Buttons "Datensatz hinzufügen", "Datensatz ändern", "Abbrechen".
     void addRecord();
@@ -41,13 +39,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    FoodBrowser* browser() const;
     // The checks before a save, with their messages; false stops the save.
     bool checkName(bool adding);
-    void writeRow(Cursor& row) const;
+    FieldValues fields() const;
     void centreInFrame();
 
-    MainWindow& m_main;
     AppContext& m_ctx;
     std::array<QLineEdit*, kBoxCount> m_boxes{};
     QComboBox* m_unit = nullptr;     // Combo2

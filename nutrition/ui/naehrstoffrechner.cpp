@@ -3,6 +3,7 @@
 
 #include "app/ui/mainwindow.h"
 #include "nutrition/ui/form3.h"
+#include "platform/dbfailure.h"
 #include "platform/numbers.h"
 
 #include <QGridLayout>
@@ -183,7 +184,7 @@ void Naehrstoffrechner::open()
         try {
             rec = readUserRecord(m_ctx, m_ctx.currentUser);
         } catch (const DbError& e) {
-            m_ctx.dialogs().message(e.message(), QStringLiteral("Datenbankfehler"), MsgIcon::Stop, MsgButtons::Ok);
+            showDatabaseError(m_ctx.dialogs(), e.message());
         }
         if (rec) {
             std::array<QString, kNutrientCount> texts;
@@ -276,7 +277,7 @@ void Naehrstoffrechner::save()
     try {
         saveReference(m_ctx, *values, person);
     } catch (const DbError& e) {
-        m_ctx.dialogs().message(e.message(), QStringLiteral("Datenbankfehler"), MsgIcon::Stop, MsgButtons::Ok);
+        showDatabaseError(m_ctx.dialogs(), e.message());
         return;
     }
 

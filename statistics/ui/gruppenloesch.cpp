@@ -1,6 +1,7 @@
 // The group deletion dialog Gruppenlösch.
 #include "statistics/ui/gruppenloesch.h"
 
+#include "platform/dbfailure.h"
 #include "platform/ui/centre.h"
 #include "statistics/statistics.h"
 #include "statistics/ui/statistik.h"
@@ -36,7 +37,8 @@ Gruppenloesch::Gruppenloesch(AppContext& ctx, Statistik* window)
             if (!years.contains(y))
                 years << y;
         }
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
+        showDatabaseError(m_ctx.dialogs(), e);
     }
     m_year = new QComboBox(this);
     m_year->setObjectName(QStringLiteral("Combo2"));
@@ -86,7 +88,8 @@ void Gruppenloesch::deleteGroup()
     try {
         BusyPointer busy(m_ctx.dialogs());
         removed = deleteMonth(m_ctx, m_month->currentText(), m_year->currentText());
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
+        showDatabaseError(m_ctx.dialogs(), e);
     }
     if (removed == 0)
         m_ctx.dialogs().message(QStringLiteral("Keinen Datensatz mit passendem Kriterium gefunden"),

@@ -1,6 +1,7 @@
 // The statistics window Statistik.
 #include "statistics/ui/statistik.h"
 
+#include "platform/dbfailure.h"
 #include "platform/numbers.h"
 #include "statistics/statistics.h"
 #include "statistics/ui/csvexport.h"
@@ -36,6 +37,13 @@ QLabel* makePanel(QWidget* parent, int element, bool number)
         panel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     }
     return panel;
+}
+
+// A read past the last record ends the step quietly; every other failure is shown.
+void reportFailure(Dialogs& dialogs, const DbError& e)
+{
+    if (e.kind() != DbErrorKind::NoCurrentRecord)
+        showDatabaseError(dialogs, e);
 }
 
 } // namespace
@@ -166,7 +174,8 @@ void Statistik::fill()
     StatisticsView view;
     try {
         view = statisticsView(m_ctx);
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
+        reportFailure(m_ctx.dialogs(), e);
         return;
     }
     if (view.dates.isEmpty())
@@ -203,7 +212,8 @@ void Statistik::showDay()
     DayTotals day;
     try {
         day = dayTotals(m_ctx, date);
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
+        reportFailure(m_ctx.dialogs(), e);
         return;
     }
     showDayTotals(day);
@@ -229,7 +239,8 @@ void Statistik::showEntry()
     std::optional<Naehrwerte> values;
     try {
         values = entryValues(m_ctx, selectedDate(), selected.first()->text());
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
+        reportFailure(m_ctx.dialogs(), e);
         return;
     }
     if (!values)
@@ -249,7 +260,8 @@ void Statistik::deleteSelectedEntry()
     try {
         if (!deleteEntry(m_ctx, selectedDate(), selected.first()->text()))
             return;
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
+        reportFailure(m_ctx.dialogs(), e);
         return;
     }
     fill();

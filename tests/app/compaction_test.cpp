@@ -73,7 +73,7 @@ TEST(Compaction, MainDatabaseClosesItsHandlesAndKeepsTheData)
     auto ctx = started(env);
     const CompactionOutcome out = compactChosenDatabase(*ctx, env.path("diaet.mdb"));
     EXPECT_EQ(out.result, CompactionResult::Done) << out.detail.toStdString();
-    EXPECT_FALSE(ctx->mainDb || ctx->foodSet || ctx->foodTable);
+    EXPECT_FALSE(ctx->foods().isOpen() || ctx->foods().hasSearch() || ctx->foods().hasTable());
     EXPECT_TRUE(ctx->userDb && ctx->kobenutzer && ctx->userdaten && ctx->intakeSet);
     EXPECT_FALSE(QFile::exists(env.path("sichern.mdb")));
 
@@ -112,7 +112,7 @@ TEST(Compaction, FailuresLeaveTheFileAndTheHandles)
         EXPECT_EQ(compactionMessage(out), c.message);
         EXPECT_EQ(fileBytes(path), c.content);
         EXPECT_FALSE(QFile::exists(env.path("sichern.mdb")));
-        EXPECT_TRUE(ctx->mainDb && ctx->userDb && ctx->foodSet && ctx->kobenutzer);
+        EXPECT_TRUE(ctx->foods().isOpen() && ctx->userDb && ctx->foods().hasSearch() && ctx->kobenutzer);
     }
 }
 

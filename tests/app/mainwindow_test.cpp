@@ -379,7 +379,11 @@ TEST(MainWindow, MenuItemsAndShortcuts)
         {"changeuser", "User &wechseln", QKeySequence(Qt::CTRL | Qt::Key_W), {}, windowShown("Userlist")},
         {"newuser", "User &hinzufügen", QKeySequence(Qt::CTRL | Qt::Key_H), [&] { d.answerInput(std::nullopt); },
          lastTitleIs("Neuer User")},
-        {"deluser", "User &löschen", QKeySequence(Qt::CTRL | Qt::Key_L), [&] { d.answerInput(QStringLiteral("Zoe")); },
+        {"deluser", "User &löschen", QKeySequence(Qt::CTRL | Qt::Key_L),
+         [&] {
+             d.answerInput(QStringLiteral("Zoe"));
+             d.answerMessage(MsgResult::Ok);
+         },
          [&] { return d.messages().contains(QStringLiteral("User nicht gelöscht, bzw. nicht vorhanden")); }},
         {"schowuser", "User &anzeigen", QKeySequence(Qt::CTRL | Qt::Key_A), {}, windowShown("usershow")},
         {"kostmohilfe1",
@@ -477,6 +481,7 @@ TEST(MainWindow, AddUserRefusesASixthUserBeforeAsking)
 {
     Program p;
     p.start({"Anna", "Bert", "Cleo", "Dora", "Emil"});
+    p.env.dialogs.answerMessage(MsgResult::Ok);
     p.press("newuser"); // an input box would fail the test: none is answered
     ASSERT_EQ(p.env.dialogs.shown().size(), 1u);
     EXPECT_EQ(p.lastMessage().text,
@@ -507,6 +512,8 @@ TEST(MainWindow, AddUserAsksForAName)
         p.start({"Anna", "Bert", "Cleo", "Dora"});
         p.main->showModule(Module::RecipeBrowser);
         p.env.dialogs.answerInput(c.answer);
+        if (!c.message.isEmpty())
+            p.env.dialogs.answerMessage(MsgResult::Ok);
 
         p.press("newuser");
 
@@ -556,6 +563,7 @@ TEST(MainWindow, DeleteUserRefusals)
         SCOPED_TRACE(c.answer.value_or("<cancel>").toStdString());
         p.env.dialogs.clearShown();
         p.env.dialogs.answerInput(c.answer);
+        p.env.dialogs.answerMessage(MsgResult::Ok);
         p.press("deluser");
         ASSERT_EQ(p.env.dialogs.shown().size(), 2u);
         EXPECT_EQ(p.env.dialogs.shown()[0].text, QStringLiteral("Geben Sie den Namen des zu löschenden Benutzers ein"));
@@ -715,6 +723,7 @@ TEST(MainWindow, CompactionOfTheUserDatabaseEndsTheProgram)
     Program p;
     p.start({"Anna", "Bert"});
     p.env.dialogs.answerOpenFile(p.env.path("kostat.mdb"));
+    p.env.dialogs.answerMessage(MsgResult::Ok);
     p.press("command3d7");
 
     const auto& shown = p.env.dialogs.shown();
@@ -732,7 +741,7 @@ TEST(MainWindow, CompactionOfTheUserDatabaseEndsTheProgram)
     EXPECT_GT(p.env.dialogs.busyCount(), 0);
     EXPECT_EQ(p.env.dialogs.busyDepth(), 0);
     EXPECT_FALSE(p.ctx->userDb || p.ctx->kobenutzer || p.ctx->userdaten || p.ctx->intakeSet);
-    EXPECT_TRUE(p.ctx->mainDb && p.ctx->foodSet && p.ctx->foodTable);
+    EXPECT_TRUE(p.ctx->foods().isOpen() && p.ctx->foods().hasSearch() && p.ctx->foods().hasTable());
     EXPECT_FALSE(QFile::exists(p.env.path("sichern.mdb")));
 
     // The next start opens the compacted file.
@@ -769,6 +778,8 @@ TEST(MainWindow, CompactionRefusalsKeepTheProgramRunning)
         SCOPED_TRACE(c.name);
         p.env.dialogs.clearShown();
         p.env.dialogs.answerOpenFile(c.chosen);
+        if (!c.message.isEmpty())
+            p.env.dialogs.answerMessage(MsgResult::Ok);
         p.press("dbpfleg");
         if (c.message.isEmpty()) {
             EXPECT_EQ(p.env.dialogs.shown().size(), 1u);
@@ -780,7 +791,7 @@ TEST(MainWindow, CompactionRefusalsKeepTheProgramRunning)
         }
         EXPECT_EQ(p.ended, 0);
         EXPECT_EQ(p.env.dialogs.busyDepth(), 0);
-        EXPECT_TRUE(p.ctx->mainDb && p.ctx->userDb && p.ctx->kobenutzer && p.ctx->foodSet);
+        EXPECT_TRUE(p.ctx->foods().isOpen() && p.ctx->userDb && p.ctx->kobenutzer && p.ctx->foods().hasSearch());
     }
     EXPECT_EQ(fileBytes(mm), mmBefore);
     EXPECT_EQ(fileBytes(text), QByteArray("Das ist keine Datenbank.\n"));
@@ -788,6 +799,7 @@ TEST(MainWindow, CompactionRefusalsKeepTheProgramRunning)
     // Not opened in this run: the same collection is compacted.
     p.ctx->mealMasterOpened.clear();
     p.env.dialogs.answerOpenFile(mm);
+    p.env.dialogs.answerMessage(MsgResult::Ok);
     p.press("dbpfleg");
     EXPECT_EQ(p.lastMessage().text, QStringLiteral("Komprimierung erfolgreich. Starten Sie das Programm neu !"));
     EXPECT_EQ(p.ended, 1);

@@ -238,6 +238,7 @@ TEST_F(SettingsDialogTest, FailedWriteIsReported)
     // The settings file can no longer be written.
     ASSERT_TRUE(QFile::remove(env.iniFile()));
     ASSERT_TRUE(QDir().mkdir(env.iniFile()));
+    env.dialogs.answerMessage(MsgResult::Ok);
     click(control(d, "OK"));
     ASSERT_NE(env.dialogs.lastMessage(), nullptr);
     EXPECT_EQ(env.dialogs.lastMessage()->text,

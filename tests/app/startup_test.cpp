@@ -49,7 +49,7 @@ TEST(Startup, LoadsCurrentUserAndReferenceValues)
     EXPECT_EQ(ctx.today, QStringLiteral("22-12-26"));
     EXPECT_EQ(ctx.settings.autojoker, QStringLiteral("1"));
     EXPECT_EQ(ctx.settings.importoptionen, QStringLiteral("3"));
-    EXPECT_TRUE(ctx.foodSet && ctx.foodTable && ctx.intakeSet && ctx.kobenutzer && ctx.userdaten);
+    EXPECT_TRUE(ctx.foods().hasSearch() && ctx.foods().hasTable() && ctx.intakeSet && ctx.kobenutzer && ctx.userdaten);
     EXPECT_EQ(mainWindowTitle(ctx.currentUser), QStringLiteral("Kostmo v2.0 [anna]"));
 }
 
@@ -174,6 +174,7 @@ TEST(ProgramStart, FreshInstallShowsTheFirstStartDialog)
     ASSERT_TRUE(name && ok);
 
     name->setText(QString(21, QLatin1Char('x')));
+    env.dialogs.answerMessage(MsgResult::Ok);
     QTest::mouseClick(ok, Qt::LeftButton);
     ASSERT_EQ(env.dialogs.messages(), QStringList{QStringLiteral("Der Username darf maximal 20 Zeichen lang sein")});
     EXPECT_EQ(env.dialogs.lastMessage()->title, QStringLiteral("Datenbankfehler"));

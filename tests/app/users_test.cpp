@@ -2,6 +2,7 @@
 #include "app/users.h"
 #include "app/usertables.h"
 #include "statistics/statistiktabelle.h"
+#include "tests/testlib/dbtestaccess.h"
 #include "tests/testlib/testenv.h"
 
 #include <gtest/gtest.h>
@@ -91,9 +92,9 @@ TEST(Users, DeleteRemovesTheUserAndEveryIntakeRecordInOneTransaction)
     addIntake(env, "Berta", "22-12-26");
 
     int commits = 0;
-    sqlite3_commit_hook(ctx->userDb->handle(), countCommit, &commits);
+    sqlite3_commit_hook(DatabaseTestAccess::handle(*ctx->userDb), countCommit, &commits);
     EXPECT_EQ(deleteUser(*ctx, "bert"), DeleteUserResult::Deleted);
-    sqlite3_commit_hook(ctx->userDb->handle(), nullptr, nullptr);
+    sqlite3_commit_hook(DatabaseTestAccess::handle(*ctx->userDb), nullptr, nullptr);
 
     EXPECT_EQ(commits, 1);
     EXPECT_EQ(userNames(*ctx), (QStringList{"Anna", "Cleo"}));

@@ -7,6 +7,7 @@
 #include "nutrition/ui/foodbrowser.h"
 #include "nutrition/ui/hinzudat1.h"
 #include "statistics/statistiktabelle.h"
+#include "tests/testlib/tablerows.h"
 #include "tests/testlib/testenv.h"
 
 #include <QAction>
@@ -37,23 +38,6 @@ inline FoodRow makeFood(const char* name, double kcal, const char* category = "O
     f.unit = QString::fromUtf8(unit);
     f.usual = usual;
     return f;
-}
-
-// One stored row, its fields by position.
-using Row = QList<QVariant>;
-
-inline QList<Row> tableRows(const QString& dbFile, const char* table)
-{
-    QList<Row> rows;
-    auto db = Database::open(dbFile);
-    auto set = db->openRecordset(QString::fromLatin1(table));
-    for (set->moveFirst(); !set->eof(); set->moveNext()) {
-        Row r;
-        for (int i = 0; i < set->fieldCount(); ++i)
-            r << set->value(i);
-        rows << r;
-    }
-    return rows;
 }
 
 class BrowserFixture : public ::testing::Test {

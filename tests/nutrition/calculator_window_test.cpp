@@ -359,6 +359,7 @@ TEST_F(CalculatorWindow, ManualReferenceDialog)
     carbohydrates->setText(QStringLiteral("viel"));
 
     // A box without a number refuses the save.
+    env.dialogs.answerMessage(MsgResult::Ok);
     click(dialog, "Command3D2");
     ASSERT_NE(env.dialogs.lastMessage(), nullptr);
     EXPECT_EQ(env.dialogs.lastMessage()->text, QStringLiteral("Bitte tragen Sie bei \"Kohleh. in g\" eine Zahl ein."));

@@ -263,14 +263,17 @@ TEST_F(Browser, EatWithoutAShownFoodIsRefused)
 {
     addFoods({makeFood("Apfel", 52, "Obst")});
     start();
+    env.dialogs.answerMessage(MsgResult::Ok);
     QTest::mouseClick(essich(), Qt::LeftButton);
     EXPECT_EQ(lastMessage().text, QStringLiteral("Sie müssen zuerst ein Nahrungsmittel auswählen"));
     EXPECT_EQ(lastMessage().title, QStringLiteral("Fehler"));
     EXPECT_EQ(lastMessage().icon, MsgIcon::Exclamation);
 
     // Enter-search that finds nothing keeps the eat button, but there is still nothing to eat.
+    env.dialogs.answerMessage(MsgResult::Ok);
     pressEnterInSearch(QStringLiteral("Birne"));
     ASSERT_TRUE(essich()->isEnabled());
+    env.dialogs.answerMessage(MsgResult::Ok);
     QTest::mouseClick(essich(), Qt::LeftButton);
     EXPECT_EQ(lastMessage().text, QStringLiteral("Sie müssen zuerst ein Nahrungsmittel auswählen"));
     EXPECT_TRUE(intake().isEmpty());
@@ -283,6 +286,7 @@ TEST_F(Browser, SearchByButtonAndByEnterDifferWhenNothingIsFound)
 
     browser->openCategoryWindow();
     ASSERT_TRUE(browser->categoryWindow());
+    env.dialogs.answerMessage(MsgResult::Ok);
     pressEnterInSearch(QStringLiteral("Kiwi"));
     EXPECT_EQ(lastMessage().text, QStringLiteral("Keinen Datensatz mit passendem Kriterium gefunden"));
     EXPECT_EQ(lastMessage().title, QStringLiteral("Suchergebnis"));
@@ -291,6 +295,7 @@ TEST_F(Browser, SearchByButtonAndByEnterDifferWhenNothingIsFound)
     EXPECT_TRUE(browser->categoryWindow() && browser->categoryWindow()->isVisible());
     EXPECT_EQ(text1()->text(), QStringLiteral("Kiwi")); // the Enter key is not typed into the text
 
+    env.dialogs.answerMessage(MsgResult::Ok);
     search(QStringLiteral("Kiwi"));
     EXPECT_EQ(env.dialogs.messages().size(), 2);
     EXPECT_FALSE(essich()->isEnabled());
@@ -329,6 +334,8 @@ TEST_F(Browser, SearchTextIsALiteralOrAPatternByAutojoker)
     };
     for (const Case& c : cases) {
         ctx().settings.autojoker = QString::fromLatin1(c.autojoker);
+        if (c.expected.isEmpty()) // "Keinen Datensatz mit passendem Kriterium gefunden"
+            env.dialogs.answerMessage(MsgResult::Ok);
         pressEnterInSearch(QString::fromUtf8(c.text));
         EXPECT_EQ(listed(), c.expected) << c.text << " Autojoker " << c.autojoker;
     }
@@ -412,6 +419,7 @@ TEST_F(Browser, CategoryWindowSearchesItsCategoryWithinTheNameSearch)
     EXPECT_TRUE(essich()->isEnabled());
 
     // No entry is selected after a category search.
+    env.dialogs.answerMessage(MsgResult::Ok);
     QTest::mouseClick(child<QToolButton>("Command3D6"), Qt::LeftButton);
     EXPECT_EQ(lastMessage().text, QStringLiteral("Sie müssen erst einen Datensatz auswählen"));
     EXPECT_EQ(lastMessage().title, QStringLiteral("Datenbankfehler"));
@@ -419,6 +427,7 @@ TEST_F(Browser, CategoryWindowSearchesItsCategoryWithinTheNameSearch)
 
     // "Sonstiges" is not the editor's "Sonstige".
     browser->openCategoryWindow();
+    env.dialogs.answerMessage(MsgResult::Ok);
     QTest::mouseClick(child<QPushButton>("Sonsbutton", browser->categoryWindow()), Qt::LeftButton);
     EXPECT_EQ(lastMessage().text, QStringLiteral("Keinen Datensatz gefunden"));
     EXPECT_EQ(lastMessage().title, kProgramTitle);
@@ -459,6 +468,7 @@ TEST_F(Browser, DeleteAsksFirstAndRefreshesWithAutorefresh)
     EXPECT_EQ(listed(), QStringList{QStringLiteral("Birne")});
     env.dialogs.clearShown();
     env.dialogs.answerMessage(MsgResult::Yes);
+    env.dialogs.answerMessage(MsgResult::Ok);
     QTest::mouseClick(del, Qt::LeftButton);
     EXPECT_EQ(env.dialogs.messages(),
               (QStringList{"Wollen Sie die Daten wirklich löschen", "Sie müssen erst einen Datensatz auswählen"}));
@@ -466,14 +476,13 @@ TEST_F(Browser, DeleteAsksFirstAndRefreshesWithAutorefresh)
     EXPECT_EQ(foodNames(), QStringList{QStringLiteral("Apfel")});
 }
 
-TEST_F(Browser, DeleteActsOnTheShownFoodEvenWhenTheTableObjectMoved)
+TEST_F(Browser, DeleteActsOnTheShownFoodWhateverElseTheStoreWasAsked)
 {
     addFoods({makeFood("Apfel", 52), makeFood("Birne", 55)});
     start();
     search(QStringLiteral("Apfel"));
-    // Another window positions the shared table object elsewhere.
-    ctx().foodTable->setIndex(QString::fromLatin1(kaltab::kIndex));
-    ctx().foodTable->seek(QStringLiteral("Birne"));
+    // Another window looks up another food meanwhile.
+    ASSERT_TRUE(ctx().foods().findByName(QStringLiteral("Birne")));
     env.dialogs.answerMessage(MsgResult::Yes);
     QTest::mouseClick(child<QToolButton>("Command3D6"), Qt::LeftButton);
     EXPECT_EQ(foodNames(), QStringList{QStringLiteral("Birne")});
@@ -518,7 +527,6 @@ TEST_F(Browser, PrintPreviewIsTheLastMenuItemAndShowsTheLastSearch)
     EXPECT_TRUE(env.reports.printed().empty());
     ASSERT_EQ(env.reports.previewed().size(), 1u);
     const auto& shown = env.reports.previewed()[0];
-    EXPECT_EQ(shown.job.dataFile, ctx().dataPath(QStringLiteral("diaet.mdb")));
     EXPECT_EQ(shown.job.layoutFile, ctx().dataPath(QStringLiteral("nahdruck.rpt")));
     EXPECT_EQ(shown.rows, 2);
     EXPECT_TRUE(shown.html.contains(QStringLiteral("Apfelmus")));

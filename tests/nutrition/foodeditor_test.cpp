@@ -133,8 +133,8 @@ TEST_F(Editor, NameChecksInOrder)
         ASSERT_TRUE(editor());
         box(0)->setText(c.name);
         box(11)->setText(QString::fromUtf8(c.usual));
-        if (c.answer)
-            env.dialogs.answerMessage(*c.answer);
+        for (const QString& m : c.messages)
+            env.dialogs.answerMessage(m == question ? *c.answer : MsgResult::Ok);
         QTest::mouseClick(button("dsneu"), Qt::LeftButton);
         const std::string what = c.name.toStdString();
         EXPECT_EQ(env.dialogs.messages(), c.messages) << what;
@@ -255,9 +255,8 @@ TEST_F(Editor, RecipeEntryOrNoRowCannotBeChanged)
     }
     start();
 
-    // Nothing shown yet: the table object has no row to edit.
-    ctx().foodTable->setIndex(QString::fromLatin1(kaltab::kIndex));
-    ctx().foodTable->seek(QStringLiteral("nichts"));
+    // Nothing shown yet: there is no food to change.
+    env.dialogs.answerMessage(MsgResult::Ok);
     openChange();
     ASSERT_TRUE(editor());
     EXPECT_EQ(env.dialogs.messages(), QStringList{QStringLiteral("Kein Datensatz zum editieren vorhanden")});
@@ -267,6 +266,7 @@ TEST_F(Editor, RecipeEntryOrNoRowCannotBeChanged)
 
     env.dialogs.clearShown();
     search(QStringLiteral("Gulasch"));
+    env.dialogs.answerMessage(MsgResult::Ok);
     openChange();
     EXPECT_EQ(env.dialogs.messages(), QStringList{QStringLiteral("Kein Datensatz zum editieren vorhanden")});
     EXPECT_EQ(combo("Combo2")->currentText(), QStringLiteral("Portion"));

@@ -39,7 +39,7 @@ protected:
         env.addFood(food(QStringLiteral("Birne"), {55, 0.3, 12, 0.5, 5, 0.4, 130, 10, 8, 0}, "Obst", 150));
         env.addFood(food(kLongName, {300, 10, 40, 12, 1, 2, 300, 80, 40, 60}, "Rezept", 1));
         ctx = env.startContext();
-        ASSERT_TRUE(ctx->mainDb && ctx->foodSet);
+        ASSERT_TRUE(ctx->foods().isOpen() && ctx->foods().hasSearch());
     }
 
     // nmdruck as rows of its 13 fields.
@@ -70,9 +70,8 @@ TEST_F(FoodListPrint, BeforeAnySearchPrintsTheWholeTable)
 
     ASSERT_EQ(env.reports.printed().size(), 1u);
     const PrintJob& job = env.reports.printed()[0].job;
-    EXPECT_EQ(job.dataFile, ctx->dataPath(QStringLiteral("diaet.mdb")));
     EXPECT_EQ(job.layoutFile, ctx->dataPath(QStringLiteral("nahdruck.rpt")));
-    EXPECT_FALSE(job.selection.has_value());
+    EXPECT_EQ(job.table.definition.name, nmdruck::definition().name);
     EXPECT_EQ(env.reports.printed()[0].rows, 3);
     EXPECT_TRUE(env.reports.printed()[0].html.contains(QStringLiteral("Apfelsaft")));
     EXPECT_TRUE(env.reports.printed()[0].html.contains(QStringLiteral("Getränke")));
@@ -85,6 +84,11 @@ TEST_F(FoodListPrint, BeforeAnySearchPrintsTheWholeTable)
 
     const auto rows = workTable();
     ASSERT_EQ(rows.size(), 3u);
+    // The job prints the rows as the work table holds them.
+    ASSERT_EQ(job.table.rows.size(), 3u);
+    for (std::size_t r = 0; r < 3; ++r)
+        for (int pos = 0; pos < 13; ++pos)
+            EXPECT_EQ(job.table.rows[r][pos].toString(), rows[r][pos].toString()) << r << "/" << pos;
     const std::vector<QVariant> juice = {QStringLiteral("Apfelsaft"),
                                          45.0,
                                          0.1,

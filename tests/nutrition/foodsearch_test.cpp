@@ -29,7 +29,7 @@ protected:
                                  food("Paprika rot", 30, 200)})
             env.addFood(f);
         ctx = env.startContext();
-        ASSERT_TRUE(ctx->mainDb);
+        ASSERT_TRUE(ctx->foods().isOpen());
     }
 
     QStringList search(const QString& text, const char* autojoker)
@@ -83,7 +83,7 @@ TEST_F(FoodSearch, EmptyTextWithAutojokerListsEveryFoodInStoredOrder)
     const QStringList all = search(QString(), "1");
     EXPECT_EQ(all.size(), 7);
     EXPECT_EQ(all.first(), QStringLiteral("Äpfel, roh"));
-    EXPECT_EQ(ctx->foodSet->recordCount(), 7);
+    EXPECT_EQ(ctx->foods().searchCount(), 7);
 }
 
 TEST_F(FoodSearch, SortedByTheFoodListOrder)
@@ -100,6 +100,6 @@ TEST_F(FoodSearch, SortedByTheFoodListOrder)
 TEST_F(FoodSearch, ReplacesTheSharedFoodSet)
 {
     search(QStringLiteral("birne"), "1");
-    ASSERT_EQ(ctx->foodSet->recordCount(), 1);
-    EXPECT_EQ(ctx->foodSet->text(0), QStringLiteral("Birne"));
+    ASSERT_EQ(ctx->foods().searchCount(), 1);
+    EXPECT_EQ(ctx->foods().searchColumn(0).value(0).toString(), QStringLiteral("Birne"));
 }

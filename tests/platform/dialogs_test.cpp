@@ -60,9 +60,10 @@ TEST(ScriptedDialogs, AnswersEachKindInOrderAndRecordsWhatWasShown)
     EXPECT_EQ(d.lastMessage()->icon, MsgIcon::Stop);
 }
 
-TEST(ScriptedDialogs, OkOnlyBoxesConfirmThemselvesWithoutTakingOtherAnswers)
+TEST(ScriptedDialogs, OkOnlyBoxesConfirmThemselvesOnlyWhenSwitchedOn)
 {
     ScriptedDialogs d;
+    d.setAutoConfirmOk(true);
     d.answerMessage(MsgResult::No);
     EXPECT_EQ(d.message(QStringLiteral("Gespeichert"), kProgramTitle, MsgIcon::None, MsgButtons::Ok), MsgResult::Ok);
     EXPECT_EQ(d.pendingAnswers(), 1); // the No is for the question
@@ -81,7 +82,7 @@ TEST(ScriptedDialogs, UnexpectedDialogsFailAndChangeNothing)
     ScriptedDialogs d;
     QStringList reported;
     d.setFailureHandler([&](const QString& why) { reported << why; });
-    d.setAutoConfirmOk(false);
+    // By default even an OK-only box needs a queued answer.
     d.answerInput(QStringLiteral("not for a message box"));
 
     EXPECT_EQ(d.message(QStringLiteral("Hinweis"), kProgramTitle, MsgIcon::None, MsgButtons::Ok), MsgResult::Ok);

@@ -1,11 +1,11 @@
-// Report engine: the shipped layouts over real data files, read back from the printed PDF.
-#include "mealmaster/mmrezepte.h"
+// Report engine: the shipped layouts over handed rows, read back from the printed PDF.
 #include "nutrition/kaltab.h"
 #include "platform/database.h"
 #include "platform/report.h"
 #include "platform/reportdata.h"
 #include "platform/ui/qtreportengine.h"
-#include "recipes/rezepte.h"
+#include "tests/testlib/printtext.h"
+#include "tests/testlib/tablerows.h"
 
 #include <QApplication>
 #include <QFile>
@@ -13,17 +13,30 @@
 #include <QPrintPreviewWidget>
 #include <QTimer>
 #include <QPrinterInfo>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <deque>
 #include <gtest/gtest.h>
 
 using namespace kostmo;
+using kostmo::test::FieldValues;
 
 namespace {
 
-using Row = std::vector<std::pair<int, QVariant>>;
+using Row = FieldValues;
+
+// Rows as a subsystem hands them: every field by position.
+ReportTable tableOf(const TableDef& def, const std::vector<Row>& rows)
+{
+    ReportTable t;
+    t.definition = def;
+    for (const Row& row : rows) {
+        std::vector<QVariant> line(std::size_t(def.fieldCount()));
+        for (const auto& [pos, value] : row)
+            line[std::size_t(pos)] = value;
+        t.rows.push_back(std::move(line));
+    }
+    return t;
+}
 
 class ReportTest : public ::testing::Test {
 protected:
@@ -31,62 +44,18 @@ protected:
 
     QString path(const QString& name) const { return m_dir.filePath(name); }
 
-    // A database file holding one table with the given rows, in that order.
-    QString makeDb(const QString& name, const TableDef& def, const std::vector<Row>& rows)
+    static PrintJob job(ReportTable table, const char* layout)
     {
-        const QString file = path(name);
-        auto db = Database::create(file);
-        db->createTable(def);
-        auto table = db->openTable(def.name);
-        for (const Row& row : rows) {
-            table->addNew();
-            for (const auto& [pos, value] : row)
-                table->setValue(pos, value);
-            table->update();
-        }
-        return file;
+        return PrintJob{QStringLiteral(":/data/") + QLatin1String(layout), std::move(table), {}};
     }
 
-    static PrintJob job(const QString& data, const char* layout, std::optional<ReportSelection> sel = std::nullopt)
-    {
-        return PrintJob{data, QStringLiteral(":/data/") + QLatin1String(layout), std::move(sel), {}};
-    }
-
-    // The text of the printed pages (of one page when given), as pdftotext lays it out.
     std::optional<QString> printedText(const PrintJob& j, int page = 0)
     {
-        const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
-        if (tool.isEmpty())
-            return std::nullopt;
-        const QString pdf = path(QStringLiteral("out.pdf"));
-        QFile::remove(pdf);
-        QString error;
-        EXPECT_TRUE(printReportToPdf(j, pdf, &error)) << error.toStdString();
-        return pdfText(pdf, page);
-    }
-
-    // Ligatures of the print font decomposed, runs of blanks as one blank.
-    static QString pdfText(const QString& pdf, int page = 0)
-    {
-        QStringList args{QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8")};
-        if (page > 0)
-            args << QStringLiteral("-f") << QString::number(page) << QStringLiteral("-l") << QString::number(page);
-        QProcess p;
-        p.start(QStandardPaths::findExecutable(QStringLiteral("pdftotext")), args << pdf << QStringLiteral("-"));
-        p.waitForFinished(30000);
-        const QString text = QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
-        QStringList lines = text.split(QLatin1Char('\n'));
-        for (QString& line : lines)
-            line = line.simplified();
-        return lines.join(QLatin1Char('\n'));
+        return test::printedText(j, path(QStringLiteral("out.pdf")), page);
     }
 
     QTemporaryDir m_dir;
 };
-
-#define SKIP_WITHOUT(text)                                                                                             \
-    if (!(text))                                                                                                       \
-    GTEST_SKIP() << "pdftotext is not installed"
 
 Row food(const QString& name, double kcal, double fat, const QVariant& cholesterol = 12.0)
 {
@@ -105,27 +74,6 @@ Row food(const QString& name, double kcal, double fat, const QVariant& cholester
             {nmdruck::Menge, 125.0}};
 }
 
-Row recipe(const QString& name, const QString& ingredient, const QString& preparation)
-{
-    Row r{{rezepte::Name, name},
-          {rezepte::Kategorie, QStringLiteral("Eintopf")},
-          {rezepte::Personen, 4.0},
-          {rezepte::Zubereitung, preparation},
-          {rezepte::ingredientName(1), ingredient},
-          {rezepte::ingredientAmount(1), 500.0},
-          {rezepte::ingredientUnit(1), QStringLiteral("2,0 Stück")},
-          // A free slot between two ingredients.
-          {rezepte::ingredientName(3), QStringLiteral("Kartoffeln")},
-          {rezepte::ingredientAmount(3), 62.5},
-          {rezepte::ingredientUnit(3), QStringLiteral("1,0 Portion")}};
-    const int values[] = {rezepte::Kcal,      rezepte::Fett,       rezepte::Kohleh, rezepte::Proteine,
-                          rezepte::VitaminC,  rezepte::VitaminE,   rezepte::Kalium, rezepte::Calcium,
-                          rezepte::Magnesium, rezepte::Cholesterin};
-    for (int i = 0; i < 10; ++i)
-        r.push_back({values[i], 100.0 * (i + 1) + 0.3});
-    return r;
-}
-
 TEST_F(ReportTest, FoodListPrintsEveryRowInStoredOrderWithHeaderOnEveryPage)
 {
     std::vector<Row> rows{
@@ -133,16 +81,14 @@ TEST_F(ReportTest, FoodListPrintsEveryRowInStoredOrderWithHeaderOnEveryPage)
         food(QStringLiteral("O'Neil's Pie"), 310.5, 17.0), food(QStringLiteral("<b>Fake</b> & Co"), 1, 1)};
     for (int i = 1; i <= 40; ++i)
         rows.push_back(food(QStringLiteral("Füllung %1").arg(i, 2, 10, QLatin1Char('0')), i, i));
-    const PrintJob j = job(makeDb(QStringLiteral("diaet.mdb"), nmdruck::definition(), rows), "nahdruck.rpt");
+    const PrintJob j = job(tableOf(nmdruck::definition(), rows), "nahdruck.rpt");
 
     QString html, error;
-    int count = 0;
-    ASSERT_TRUE(renderReportHtml(j, &html, &error, &count)) << error.toStdString();
-    EXPECT_EQ(count, 44);
+    ASSERT_TRUE(renderReportHtml(j, &html, &error)) << error.toStdString();
     EXPECT_FALSE(html.contains(QLatin1String("<b>Fake")));
 
     const auto text = printedText(j);
-    SKIP_WITHOUT(text);
+    SKIP_WITHOUT_PDFTOTEXT(text);
     for (const char* seen : {"Nahrungsmittelliste", "Kategorie", "kcal", "Kohleh.", "Chol.", "Menge", "Gemüse",
                              "O'Neil's Pie", "<b>Fake</b> & Co", "Seite 1 von 2", "Seite 2 von 2"})
         EXPECT_TRUE(text->contains(QString::fromUtf8(seen))) << seen;
@@ -155,89 +101,56 @@ TEST_F(ReportTest, FoodListPrintsEveryRowInStoredOrderWithHeaderOnEveryPage)
     const QString expected = QStringLiteral("Äpfel, roh Gemüse 52,0 0,4 11,4 0,3 12,0 0,5 144,0 7,0 5,0 125,0");
     EXPECT_TRUE(aepfelLine.startsWith(expected)) << aepfelLine.toStdString();
 
-    const QString page2 = pdfText(path(QStringLiteral("out.pdf")), 2);
+    const QString page2 = test::pdfText(path(QStringLiteral("out.pdf")), 2);
     EXPECT_TRUE(page2.contains(QLatin1String("Kohleh.")) && page2.contains(QStringLiteral("Füllung 40")));
 }
 
-TEST_F(ReportTest, RecipePrintsOnlyTheSelectedRecipe)
+TEST_F(ReportTest, ExtrasOfARowPrintBesideItsFields)
 {
-    const QString prep = QStringLiteral("Fleisch würfeln und anbraten.\r\nMit Brühe 2 Stunden schmoren.");
-    const QString db =
-        makeDb(QStringLiteral("diaet.mdb"), rezepte::definition(),
-               {recipe(QStringLiteral("Brien's Stew"), QStringLiteral("Lammfleisch"), QStringLiteral("Anders.")),
-                recipe(QStringLiteral("O'Brien's Stew"), QStringLiteral("Rind <mager>"), prep),
-                recipe(QStringLiteral("Obstsalat"), QStringLiteral("Äpfel"), QStringLiteral("Schneiden."))});
-    const PrintJob j = job(db, "zub.rpt", ReportSelection{QStringLiteral("Name"), QStringLiteral("O'Brien's Stew")});
-
-    int count = 0;
-    ASSERT_TRUE(renderReportHtml(j, nullptr, nullptr, &count));
-    EXPECT_EQ(count, 1);
-
-    const auto text = printedText(j);
-    SKIP_WITHOUT(text);
-    for (const char* seen : {"O'Brien's Stew", "Eintopf · für 4 Personen", "500,0 g Rind <mager> 2,0 Stück",
-                             "62,5 g Kartoffeln 1,0 Portion", "Fleisch würfeln und anbraten.",
-                             "Mit Brühe 2 Stunden schmoren.", "Energie 100,3 kcal", "Cholesterin 1000,3 mg"})
-        EXPECT_TRUE(text->contains(QString::fromUtf8(seen))) << seen;
-    for (const char* other : {"Lammfleisch", "Anders.", "Obstsalat"})
-        EXPECT_FALSE(text->contains(QString::fromUtf8(other))) << other;
-}
-
-TEST_F(ReportTest, MealMasterCardShowsLinesHeadingsAndDirections)
-{
-    Row mm{
-        {mmrezepte::Titel, QStringLiteral("Grüne Soße & Kartoffeln")},
-        {mmrezepte::Kategorien, QStringLiteral("Saucen, Hessen")},
-        {mmrezepte::Personen, 1},
-        {mmrezepte::Zubereitung, QStringLiteral("Kräuter fein hacken.\r\n\r\n\r\n\r\nMit Schmand verrühren.\r\n\r\n")},
-        {mmrezepte::zutat(1), QStringLiteral("    300 g  Kräuter; gemischt")},
-        {mmrezepte::zutat(2), QStringLiteral("(SAUCE)")},
-        {mmrezepte::zutat(3), QStringLiteral("    200 g  Schmand")},
-        {mmrezepte::zutat(4), QStringLiteral("-----FILLING-----")},
-        {mmrezepte::zutat(5), QStringLiteral("      1 kg Kartoffeln")}};
-    Row other{{mmrezepte::Titel, QStringLiteral("Grüne Bohnen")},
-              {mmrezepte::Personen, 2},
-              {mmrezepte::Zubereitung, QStringLiteral("Kochen.")},
-              {mmrezepte::zutat(1), QStringLiteral("Bohnen")}};
-    const QString db = makeDb(QStringLiteral("mm.mdb"), mmrezepte::definition(), {other, mm});
-    const PrintJob j =
-        job(db, "mmzub.rpt", ReportSelection{QStringLiteral("Titel"), QStringLiteral("grüne soße & kartoffeln")});
-
-    const auto text = printedText(j);
-    SKIP_WITHOUT(text);
-    for (const char* seen :
-         {"Grüne Soße & Kartoffeln", "Saucen, Hessen", "Ergibt: 1 Portion", "300 g Kräuter; gemischt", "SAUCE",
-          "FILLING", "1 kg Kartoffeln", "Kräuter fein hacken.", "Mit Schmand verrühren."})
-        EXPECT_TRUE(text->contains(QString::fromUtf8(seen))) << seen;
-    for (const char* hidden : {"Portionen", "(SAUCE)", "-----FILLING", "Bohnen", "Kochen."})
-        EXPECT_FALSE(text->contains(QString::fromUtf8(hidden))) << hidden;
+    TableDef def{QStringLiteral("nmdruck"), {textField(QStringLiteral("Nahrungsmittel"))}, {}};
+    ReportTable t = tableOf(def, {{{0, QStringLiteral("Birne")}}, {{0, QStringLiteral("Käse")}}});
+    for (int i = 0; i < 2; ++i) {
+        ReportValues v;
+        v.setText(QStringLiteral("note"), QStringLiteral("<%1>").arg(i));
+        v.setFlag(QStringLiteral("odd"), i == 1);
+        v.setField(QStringLiteral("amount"), i == 0 ? QVariant(2.25) : QVariant(), FieldType::Double);
+        std::vector<ReportValues> items(2);
+        items[0].setText(QStringLiteral("t"), QStringLiteral("a%1").arg(i));
+        items[1].setText(QStringLiteral("t"), QStringLiteral("b%1").arg(i));
+        v.setList(QStringLiteral("items"), std::move(items));
+        t.extras.push_back(std::move(v));
+    }
+    const QString layout = QStringLiteral("<!-- kostmo-report table=\"nmdruck\" -->\n{{#rows}}[{{Nahrungsmittel}} "
+                                          "{{note}} {{#odd}}odd{{/odd}} {{amount}}/{{amount_raw}}/"
+                                          "{{#amount_set}}set{{/amount_set}} {{#items}}{{t}},{{/items}}]{{/rows}}");
+    QString html, error;
+    ASSERT_TRUE(renderReportLayout(layout, t, QDate(2026, 12, 22), &html, &error)) << error.toStdString();
+    EXPECT_EQ(html.section(QLatin1Char('\n'), 1),
+              QStringLiteral("[Birne &lt;0&gt;  2,3/2.25/set a0,b0,][Käse &lt;1&gt; odd // a1,b1,]"));
 }
 
 TEST_F(ReportTest, FailuresPrintNothing)
 {
-    const QString db = makeDb(QStringLiteral("diaet.mdb"), rezepte::definition(),
-                              {recipe(QStringLiteral("Suppe"), QStringLiteral("Wasser"), QStringLiteral("Kochen."))});
-    const QString emptyDb = makeDb(QStringLiteral("leer.mdb"), nmdruck::definition(), {});
+    const QString db = test::makeTableFile(path(QStringLiteral("diaet.mdb")), nmdruck::definition(),
+                                           {food(QStringLiteral("Birne"), 55, 0.3)});
+    ReportTable rows;
+    ASSERT_TRUE(readReportTable(db, QString::fromLatin1(nmdruck::kTable), std::nullopt, &rows));
     QFile bad(path(QStringLiteral("bad.rpt")));
     ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
     bad.write("<html><body>{{#rows}}{{Name}}{{/rows}}</body></html>\n");
     bad.close();
-    const ReportSelection byName{QStringLiteral("Name"), QStringLiteral("Suppe")};
+    ReportTable empty = rows;
+    empty.rows.clear();
 
     struct Case {
         const char* what;
         PrintJob job;
     };
     const Case cases[] = {
-        {"missing data file", job(path(QStringLiteral("fehlt.mdb")), "zub.rpt", byName)},
-        {"missing table", job(db, "nahdruck.rpt")},
-        {"missing layout", job(db, "gibtsnicht.rpt", byName)},
-        {"layout without table line", PrintJob{db, bad.fileName(), byName, {}}},
-        {"selection matches nothing",
-         job(db, "zub.rpt", ReportSelection{QStringLiteral("Name"), QStringLiteral("Sup*")})},
-        {"selection on an unknown field",
-         job(db, "zub.rpt", ReportSelection{QStringLiteral("Titel"), QStringLiteral("Suppe")})},
-        {"empty table", job(emptyDb, "nahdruck.rpt")},
+        {"missing layout", job(rows, "gibtsnicht.rpt")},
+        {"layout without table line", PrintJob{bad.fileName(), rows, {}}},
+        {"layout of another table", job(rows, "zub.rpt")},
+        {"no rows", job(empty, "nahdruck.rpt")},
     };
     for (const Case& c : cases) {
         QString error;
@@ -252,14 +165,47 @@ TEST_F(ReportTest, FailuresPrintNothing)
         EXPECT_FALSE(printReportToPdf(c.job, pdf)) << c.what;
         EXPECT_FALSE(QFile::exists(pdf)) << c.what;
     }
-    // The same data prints once the job is sound.
-    EXPECT_TRUE(renderReportHtml(job(db, "zub.rpt", byName), nullptr));
+    // The same rows print once the job is sound.
+    EXPECT_TRUE(renderReportHtml(job(rows, "nahdruck.rpt"), nullptr));
+}
+
+TEST_F(ReportTest, ReadingRowsFailsForMissingFileTableFieldOrSelection)
+{
+    const QString db = test::makeTableFile(path(QStringLiteral("diaet.mdb")), nmdruck::definition(),
+                                           {food(QStringLiteral("O'Neil's Pie"), 55, 0.3),
+                                            food(QStringLiteral("Neil"), 1, 1), food(QStringLiteral("o'neil's pie"), 2, 2)});
+    const QString name = QStringLiteral("Nahrungsmittel");
+    struct Case {
+        const char* what;
+        QString file;
+        QString table;
+        std::optional<ReportSelection> selection;
+    };
+    const Case cases[] = {
+        {"missing data file", path(QStringLiteral("fehlt.mdb")), QStringLiteral("nmdruck"), std::nullopt},
+        {"missing table", db, QStringLiteral("rezepte"), std::nullopt},
+        {"selection on an unknown field", db, QStringLiteral("nmdruck"),
+         ReportSelection{QStringLiteral("Titel"), QStringLiteral("Neil")}},
+        {"selection matches nothing", db, QStringLiteral("nmdruck"), ReportSelection{name, QStringLiteral("Nei*")}},
+    };
+    for (const Case& c : cases) {
+        QString error;
+        EXPECT_FALSE(readReportTable(c.file, c.table, c.selection, nullptr, &error)) << c.what;
+        EXPECT_FALSE(error.isEmpty()) << c.what;
+    }
+    // The selection compares the whole value without case, quotes and all.
+    ReportTable rows;
+    ASSERT_TRUE(readReportTable(db, QStringLiteral("nmdruck"), ReportSelection{name, QStringLiteral("O'NEIL'S PIE")},
+                                &rows));
+    ASSERT_EQ(rows.rows.size(), 2u);
+    EXPECT_EQ(rows.rows[1][nmdruck::Kcal].toDouble(), 2.0);
+    EXPECT_EQ(rows.definition.name, nmdruck::definition().name);
 }
 
 TEST_F(ReportTest, RecordingEngineRecordsJobsAndFailsOnRequest)
 {
-    const QString db = makeDb(QStringLiteral("diaet.mdb"), nmdruck::definition(),
-                              {food(QStringLiteral("Birne"), 55, 0.3), food(QStringLiteral("Käse"), 350, 28)});
+    const ReportTable db =
+        tableOf(nmdruck::definition(), {food(QStringLiteral("Birne"), 55, 0.3), food(QStringLiteral("Käse"), 350, 28)});
     RecordingReportEngine engine;
     engine.failNext(QStringLiteral("Drucker aus"));
     QString error;
@@ -271,6 +217,7 @@ TEST_F(ReportTest, RecordingEngineRecordsJobsAndFailsOnRequest)
     ASSERT_EQ(engine.printed().size(), 1u);
     EXPECT_EQ(engine.printed()[0].job.layoutFile, QStringLiteral(":/data/nahdruck.rpt"));
     EXPECT_EQ(engine.printed()[0].rows, 2);
+    EXPECT_EQ(engine.printed()[0].value(1, nmdruck::Nahrungsmittel), QStringLiteral("Käse"));
     EXPECT_TRUE(engine.printed()[0].html.contains(QStringLiteral("Käse")));
 }
 
@@ -314,8 +261,7 @@ TEST_F(ReportTest, QtEngineWithoutPrinterAsksForPdfFile)
 {
     if (!QPrinterInfo::availablePrinters().isEmpty())
         GTEST_SKIP() << "a printer is installed";
-    const QString db =
-        makeDb(QStringLiteral("diaet.mdb"), nmdruck::definition(), {food(QStringLiteral("Birne"), 55, 0.3)});
+    const ReportTable db = tableOf(nmdruck::definition(), {food(QStringLiteral("Birne"), 55, 0.3)});
     SaveFileDialogs dialogs;
     QtReportEngine engine(dialogs);
 
@@ -336,51 +282,8 @@ TEST_F(ReportTest, QtEngineWithoutPrinterAsksForPdfFile)
     chosen.printer.pdfFile = path(QStringLiteral("gewaehlt.pdf"));
     ASSERT_TRUE(engine.print(chosen, &error)) << error.toStdString();
     EXPECT_EQ(dialogs.asked.size(), 2u);
-    if (!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) {
-        EXPECT_TRUE(pdfText(chosen.printer.pdfFile).contains(QLatin1String("Birne")));
-    }
-}
-
-TEST(ReportText, DirectionParagraphs)
-{
-    struct Case {
-        QString text;
-        std::vector<QStringList> paragraphs;
-    };
-    const Case cases[] = {
-        // Typed text: lines joined by single breaks, a blank line between paragraphs.
-        {QStringLiteral("Erst dies,\r\ndann das.\r\n\r\nZuletzt."), {{"Erst dies,", "dann das."}, {"Zuletzt."}}},
-        // As the line-by-line import stores it: a blank line after every line, wider gaps between paragraphs.
-        {QStringLiteral("  Cover the beans\r\n\r\n  and soak.\r\n\r\n \r\n\r\n  Drain.\r\n\r\n"),
-         {{"Cover the beans", "and soak."}, {"Drain."}}},
-        {QStringLiteral("Eine Zeile"), {{"Eine Zeile"}}},
-        {QStringLiteral("a\nb\rc"), {{"a", "b", "c"}}},
-        {QStringLiteral("\r\n \r\n"), {}},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(directionParagraphs(c.text), c.paragraphs) << c.text.toStdString();
-}
-
-TEST(ReportText, MealMasterHeadings)
-{
-    struct Case {
-        QString field;
-        QString text;
-        bool heading;
-    };
-    const Case cases[] = {
-        {QStringLiteral("(SAUCE)"), QStringLiteral("SAUCE"), true},
-        {QStringLiteral("( FOR THE TOPPING )"), QStringLiteral("FOR THE TOPPING"), true},
-        {QStringLiteral("-----STIR-FRY SAUCE-----"), QStringLiteral("STIR-FRY SAUCE"), true},
-        {QStringLiteral("===== FILLING ====="), QStringLiteral("FILLING"), true},
-        {QStringLiteral("      1 ea Egg (large)"), QStringLiteral("      1 ea Egg (large)"), false},
-        {QStringLiteral("(optional) salt"), QStringLiteral("(optional) salt"), false},
-        {QStringLiteral("  1 c  Flour - sifted"), QStringLiteral("  1 c  Flour - sifted"), false},
-    };
-    for (const Case& c : cases) {
-        const MealMasterLine line = mealMasterLine(c.field);
-        EXPECT_EQ(line.text, c.text) << c.field.toStdString();
-        EXPECT_EQ(line.heading, c.heading) << c.field.toStdString();
+    if (test::hasPdfToText()) {
+        EXPECT_TRUE(test::pdfText(chosen.printer.pdfFile).contains(QLatin1String("Birne")));
     }
 }
 
@@ -399,7 +302,7 @@ TEST_F(ReportTest, PreviewShowsThePagesOfThePrintAndFailsLikeIt)
     std::vector<Row> rows;
     for (int i = 1; i <= 44; ++i)
         rows.push_back(food(QStringLiteral("Füllung %1").arg(i), i, i));
-    const PrintJob j = job(makeDb(QStringLiteral("diaet.mdb"), nmdruck::definition(), rows), "nahdruck.rpt");
+    const PrintJob j = job(tableOf(nmdruck::definition(), rows), "nahdruck.rpt");
     SaveFileDialogs dialogs;
     QtReportEngine engine(dialogs);
 
@@ -427,7 +330,7 @@ TEST_F(ReportTest, PreviewShowsThePagesOfThePrintAndFailsLikeIt)
             preview->reject();
         }
     });
-    EXPECT_FALSE(engine.preview(job(path(QStringLiteral("fehlt.mdb")), "nahdruck.rpt"), &error));
+    EXPECT_FALSE(engine.preview(job(tableOf(nmdruck::definition(), {}), "nahdruck.rpt"), &error));
     EXPECT_FALSE(error.isEmpty());
     QCoreApplication::processEvents();
     EXPECT_FALSE(opened);

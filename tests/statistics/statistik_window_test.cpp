@@ -7,7 +7,9 @@
 #include "statistics/ui/statistik.h"
 #include "tests/testlib/testenv.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QMdiArea>
@@ -48,6 +50,7 @@ protected:
         env.addUser(QStringLiteral("Bert"), test::sampleReference());
         env.setCurrentUser(QStringLiteral("Anna"));
     }
+    void TearDown() override { EXPECT_EQ(env.dialogs.pendingAnswers(), 0); }
 
     // Starts the context with the given display settings and opens the window (not filled).
     void open(const char* kalorien = "1", const char* be = "0", const char* autorefresh = "1")
@@ -231,6 +234,7 @@ TEST_F(StatistikWindow, IdenticalEntriesShowAndDeleteTheFirst)
     eat("Apfel  100 g", "Anna", "05-03-26", values({60, 3, 0, 0, 0, 0, 0, 0, 0, 0}));
     window->fill();
 
+    env.dialogs.answerMessage(MsgResult::Ok);
     click("einzellöschen");
     ASSERT_EQ(env.dialogs.shown().size(), 1u);
     const auto& msg = env.dialogs.shown()[0];
@@ -312,6 +316,7 @@ TEST_F(StatistikWindow, GroupDeletionDialogDeletesTheMonthOfEveryUser)
     ASSERT_TRUE(dialog);
     dialog->findChild<QComboBox*>(QStringLiteral("Combo1"))->setCurrentText(QStringLiteral("Jänner"));
     dialog->findChild<QComboBox*>(QStringLiteral("Combo2"))->setCurrentText(QStringLiteral("2026"));
+    env.dialogs.answerMessage(MsgResult::Ok);
     QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("Gruppenlöschen")), Qt::LeftButton);
     ASSERT_EQ(env.dialogs.shown().size(), 1u);
     EXPECT_EQ(env.dialogs.shown()[0].text, QStringLiteral("Keinen Datensatz mit passendem Kriterium gefunden"));
@@ -361,4 +366,52 @@ TEST(StatistikModule, OpensInTheMainWindowAndCloses)
     QApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(main->module(Module::Statistics), nullptr);
+}
+
+// Overwrites everything of a database file but its header, and marks it changed, so that the
+// open connection reads damaged pages from now on.
+void damage(const QString& file)
+{
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    QByteArray bytes = f.readAll();
+    ASSERT_GE(bytes.size(), 4096);
+    for (qsizetype i = 100; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(0xA5);
+    bytes[27] = static_cast<char>(bytes[27] + 1); // file change counter
+    ASSERT_TRUE(f.seek(0));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+TEST_F(StatistikWindow, ADamagedUserDatabaseIsReportedByFillAndByMonthDeletion)
+{
+    open();
+    eat("Apfel  100 g", "Anna", "10-01-95", values({50, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    window->fill();
+    ASSERT_EQ(dates()->count(), 1);
+    click("Command3D1");
+    Gruppenloesch* dialog = window->groupDialog();
+    ASSERT_TRUE(dialog);
+
+    damage(env.path(QStringLiteral("kostat.mdb")));
+    // The deletion fails with a message, the dialog closes, and the refill (Autorefresh) reports too.
+    env.dialogs.answerMessage(MsgResult::Ok);
+    env.dialogs.answerMessage(MsgResult::Ok);
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("Gruppenlöschen")), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_FALSE(window->groupDialog() && window->groupDialog()->isVisible());
+    const auto& shown = env.dialogs.shown();
+    ASSERT_EQ(shown.size(), 2u);
+    for (const auto& box : shown) {
+        EXPECT_EQ(box.title, QStringLiteral("Datenbankfehler"));
+        EXPECT_EQ(box.icon, MsgIcon::Stop);
+        EXPECT_FALSE(box.text.isEmpty());
+    }
+    EXPECT_EQ(dates()->count(), 0);
+
+    env.dialogs.clearShown();
+    env.dialogs.answerMessage(MsgResult::Ok);
+    window->fill();
+    ASSERT_EQ(env.dialogs.messages().size(), 1);
+    EXPECT_EQ(env.dialogs.lastMessage()->title, QStringLiteral("Datenbankfehler"));
 }

@@ -1,0 +1,31 @@
+// The rows of the Meal-Master print (mmzub.rpt): ingredient lines, headings and directions.
+#pragma once
+
+#include "platform/reporttable.h"
+
+#include <QStringList>
+#include <vector>
+
+namespace kostmo {
+
+class Database;
+
+// A Meal-Master ingredient field as printed: a heading's text without its frame, else the line.
+struct MealMasterLine {
+    QString text;
+    bool heading = false;
+};
+MealMasterLine mealMasterLine(const QString& field);
+
+// Directions split into paragraphs of lines (line breaks CR LF, LF or CR; blank lines separate).
+std::vector<QStringList> directionParagraphs(const QString& text);
+
+// The lists mmzub.rpt prints beside the fields of one `mmrezepte` row: `lines` (ingredient
+// lines, headings marked), `paragraphs` of the directions, and `singleServing`.
+ReportValues mealMasterReportValues(const std::vector<QVariant>& row);
+
+// The `mmrezepte` records whose title equals `title` (without case), ready for mmzub.rpt.
+// False with `error` set when there is none or the table cannot be read.
+bool mealMasterPrintRows(Database& db, const QString& title, ReportTable* rows, QString* error = nullptr);
+
+} // namespace kostmo

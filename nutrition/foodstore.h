@@ -1,0 +1,72 @@
+// The food store: diaet.mdb with kaltab, the last food search, and the foods by identity.
+#pragma once
+
+#include "platform/database.h"
+#include "platform/rowvalues.h"
+
+#include <QObject>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+namespace kostmo {
+
+class FoodStore : public QObject {
+    Q_OBJECT
+public:
+    explicit FoodStore(QObject* parent = nullptr);
+    ~FoodStore() override;
+
+    // Opening in the start-up steps: the database, the search over the whole of kaltab, the
+    // table object. Each throws DbError; a later step needs the database.
+    void openDatabase(const QString& path);
+    void openSearch();
+    void openTable();
+    // Closes everything (compaction); reopen() opens all three again.
+    void close();
+    void reopen(const QString& path);
+
+    bool isOpen() const { return bool(m_db); }
+    bool hasSearch() const { return bool(m_search); }
+    bool hasTable() const { return bool(m_table); }
+    // diaet.mdb, for the work tables and the stores of other subsystems in the same file.
+    Database* database() const { return m_db.get(); }
+
+    // A new search: the rows of kaltab matching `name`, then `category` when given, sorted
+    // when `sort` is given; returns field 0 of every row in order.
+    QStringList search(const Criterion& name, const std::optional<SortClause>& sort = std::nullopt);
+    QStringList categorySearch(const Criterion& name, const Criterion& category);
+    // The last search: its size and one field of every row.
+    int searchCount() const;
+    QList<QVariant> searchColumn(int pos) const;
+
+    // The first food of that name in index order (text compared without case).
+    std::optional<RowValues> findByName(const QString& name);
+    // The food with that identity: NoCurrentRecord when there is none.
+    RowValues food(qint64 id);
+
+    // Writes the fields into the food; emits foodChanged.
+    void change(qint64 id, const FieldValues& fields);
+    // Writes the fields into a new food, or over the food `replacing` (adding a name that
+    // exists); emits foodAdded.
+    qint64 add(const FieldValues& fields, std::optional<qint64> replacing = std::nullopt);
+    // Deletes the food (NoCurrentRecord / RecordDeleted when it is gone already).
+    void remove(qint64 id);
+
+Q_SIGNALS:
+    // A food was changed (its name as saved) or added through the store.
+    void foodChanged(const QString& name);
+    void foodAdded(const QString& name);
+    void foodRemoved(qint64 id);
+
+private:
+    Database& db();
+    Table& table();
+    static QStringList names(const Recordset& set);
+
+    std::unique_ptr<Database> m_db;
+    std::unique_ptr<Recordset> m_search;
+    std::unique_ptr<Table> m_table;
+};
+
+} // namespace kostmo

@@ -1,0 +1,18 @@
+// The one way a failure reaches the user: a stop-icon box titled "Datenbankfehler".
+#pragma once
+
+#include "platform/dberror.h"
+#include "platform/dialogs.h"
+
+namespace kostmo {
+
+inline const QString kDbErrorTitle = QStringLiteral("Datenbankfehler");
+
+// Stop icon, OK only, the title "Datenbankfehler" and `cause` as the text.
+void showDatabaseError(Dialogs& dialogs, const QString& cause);
+inline void showDatabaseError(Dialogs& dialogs, const DbError& error)
+{
+    showDatabaseError(dialogs, error.message());
+}
+
+} // namespace kostmo

@@ -1,0 +1,94 @@
+// The Meal-Master print: the selected mmrezepte record through mmzub.rpt, and its text helpers.
+#include "mealmaster/mmprint.h"
+#include "mealmaster/mmrezepte.h"
+#include "platform/database.h"
+#include "tests/testlib/printtext.h"
+#include "tests/testlib/tablerows.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace kostmo;
+
+TEST(MealMasterPrint, CardShowsLinesHeadingsAndDirections)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    test::FieldValues mm{
+        {mmrezepte::Titel, QStringLiteral("Grüne Soße & Kartoffeln")},
+        {mmrezepte::Kategorien, QStringLiteral("Saucen, Hessen")},
+        {mmrezepte::Personen, 1},
+        {mmrezepte::Zubereitung, QStringLiteral("Kräuter fein hacken.\r\n\r\n\r\n\r\nMit Schmand verrühren.\r\n\r\n")},
+        {mmrezepte::zutat(1), QStringLiteral("    300 g  Kräuter; gemischt")},
+        {mmrezepte::zutat(2), QStringLiteral("(SAUCE)")},
+        {mmrezepte::zutat(3), QStringLiteral("    200 g  Schmand")},
+        {mmrezepte::zutat(4), QStringLiteral("-----FILLING-----")},
+        {mmrezepte::zutat(5), QStringLiteral("      1 kg Kartoffeln")}};
+    test::FieldValues other{{mmrezepte::Titel, QStringLiteral("Grüne Bohnen")},
+                            {mmrezepte::Personen, 2},
+                            {mmrezepte::Zubereitung, QStringLiteral("Kochen.")},
+                            {mmrezepte::zutat(1), QStringLiteral("Bohnen")}};
+    auto db = Database::open(
+        test::makeTableFile(dir.filePath(QStringLiteral("mm.mdb")), mmrezepte::definition(), {other, mm}));
+
+    ReportTable rows;
+    QString error;
+    ASSERT_TRUE(mealMasterPrintRows(*db, QStringLiteral("grüne soße & kartoffeln"), &rows, &error))
+        << error.toStdString();
+    ASSERT_EQ(rows.rows.size(), 1u);
+    EXPECT_FALSE(mealMasterPrintRows(*db, QStringLiteral("Grüne*"), nullptr, &error));
+
+    const PrintJob job{QStringLiteral(":/data/mmzub.rpt"), rows, {}};
+    const auto text = test::printedText(job, dir.filePath(QStringLiteral("out.pdf")));
+    SKIP_WITHOUT_PDFTOTEXT(text);
+    for (const char* seen :
+         {"Grüne Soße & Kartoffeln", "Saucen, Hessen", "Ergibt: 1 Portion", "300 g Kräuter; gemischt", "SAUCE",
+          "FILLING", "1 kg Kartoffeln", "Kräuter fein hacken.", "Mit Schmand verrühren."})
+        EXPECT_TRUE(text->contains(QString::fromUtf8(seen))) << seen;
+    for (const char* hidden : {"Portionen", "(SAUCE)", "-----FILLING", "Bohnen", "Kochen."})
+        EXPECT_FALSE(text->contains(QString::fromUtf8(hidden))) << hidden;
+}
+
+TEST(MealMasterText, DirectionParagraphs)
+{
+    struct Case {
+        QString text;
+        std::vector<QStringList> paragraphs;
+    };
+    const Case cases[] = {
+        // Typed text: lines joined by single breaks, a blank line between paragraphs.
+        {QStringLiteral("Erst dies,\r\ndann das.\r\n\r\nZuletzt."), {{"Erst dies,", "dann das."}, {"Zuletzt."}}},
+        // As the line-by-line import stores it: a blank line after every line, wider gaps between paragraphs.
+        {QStringLiteral("  Cover the beans\r\n\r\n  and soak.\r\n\r\n \r\n\r\n  Drain.\r\n\r\n"),
+         {{"Cover the beans", "and soak."}, {"Drain."}}},
+        {QStringLiteral("Eine Zeile"), {{"Eine Zeile"}}},
+        {QStringLiteral("a\nb\rc"), {{"a", "b", "c"}}},
+        {QStringLiteral("\r\n \r\n"), {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(directionParagraphs(c.text), c.paragraphs) << c.text.toStdString();
+}
+
+TEST(MealMasterText, MealMasterHeadings)
+{
+    struct Case {
+        QString field;
+        QString text;
+        bool heading;
+    };
+    const Case cases[] = {
+        {QStringLiteral("(SAUCE)"), QStringLiteral("SAUCE"), true},
+        {QStringLiteral("( FOR THE TOPPING )"), QStringLiteral("FOR THE TOPPING"), true},
+        {QStringLiteral("-----STIR-FRY SAUCE-----"), QStringLiteral("STIR-FRY SAUCE"), true},
+        {QStringLiteral("===== FILLING ====="), QStringLiteral("FILLING"), true},
+        {QStringLiteral("      1 ea Egg (large)"), QStringLiteral("      1 ea Egg (large)"), false},
+        {QStringLiteral("(optional) salt"), QStringLiteral("(optional) salt"), false},
+        {QStringLiteral("  1 c  Flour - sifted"), QStringLiteral("  1 c  Flour - sifted"), false},
+    };
+    for (const Case& c : cases) {
+        const MealMasterLine line = mealMasterLine(c.field);
+        EXPECT_EQ(line.text, c.text) << c.field.toStdString();
+        EXPECT_EQ(line.heading, c.heading) << c.field.toStdString();
+    }
+}
+
