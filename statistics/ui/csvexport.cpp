@@ -1,6 +1,7 @@
 // The export dialog Csvexport.
 #include "statistics/ui/csvexport.h"
 
+#include "platform/ui/centre.h"
 #include "statistics/history.h"
 
 #include <QDateEdit>
@@ -60,6 +61,8 @@ Csvexport* Csvexport::open(AppContext& ctx, QWidget* parent)
 {
     auto* dialog = new Csvexport(ctx, parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->adjustSize();
+    centreOnScreen(dialog);
     dialog->show();
     return dialog;
 }

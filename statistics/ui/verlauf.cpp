@@ -1,6 +1,7 @@
 // The intake chart window Verlauf.
 #include "statistics/ui/verlauf.h"
 
+#include "platform/ui/centre.h"
 #include "statistics/history.h"
 #include "statistics/intakecsv.h"
 
@@ -101,6 +102,8 @@ Verlauf* Verlauf::open(AppContext& ctx, QWidget* parent)
 {
     auto* window = new Verlauf(ctx, parent);
     window->setAttribute(Qt::WA_DeleteOnClose);
+    window->adjustSize();
+    centreOnScreen(window);
     window->show();
     window->fill();
     return window;
