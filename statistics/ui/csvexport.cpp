@@ -1,11 +1,11 @@
 // The export dialog Csvexport.
 #include "statistics/ui/csvexport.h"
 
+#include "platform/savefile.h"
 #include "platform/ui/centre.h"
 #include "statistics/history.h"
 
 #include <QDateEdit>
-#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -94,11 +94,9 @@ void Csvexport::exportRecords()
     request.filter = QStringLiteral("CSV-Dateien (*.csv)|*.csv");
     request.fileName = QStringLiteral("kostmo-%1_%2.csv")
                            .arg(from.toString(QStringLiteral("yyyy-MM-dd")), to.toString(QStringLiteral("yyyy-MM-dd")));
-    std::optional<QString> file = m_ctx.dialogs().saveFile(request);
-    if (!file || file->isEmpty())
+    const std::optional<QString> file = chooseSaveFile(m_ctx.dialogs(), request, QStringLiteral(".csv"));
+    if (!file)
         return;
-    if (QFileInfo(*file).suffix().isEmpty())
-        *file += QLatin1String(".csv");
 
     QString error;
     if (!saveBytes(*file, intakeCsv(records, from, to, m_ctx.settings.units()), &error)) {

@@ -1,6 +1,7 @@
 // The intake chart window Verlauf.
 #include "statistics/ui/verlauf.h"
 
+#include "platform/savefile.h"
 #include "platform/ui/centre.h"
 #include "statistics/history.h"
 #include "statistics/intakecsv.h"
@@ -10,7 +11,6 @@
 #include <QChartView>
 #include <QComboBox>
 #include <QDateTimeAxis>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLegendMarker>
@@ -207,11 +207,9 @@ void Verlauf::savePng()
     request.title = QStringLiteral("Diagramm speichern");
     request.filter = QStringLiteral("PNG-Bilder (*.png)|*.png");
     request.fileName = QStringLiteral("verlauf.png");
-    std::optional<QString> file = m_ctx.dialogs().saveFile(request);
-    if (!file || file->isEmpty())
+    const std::optional<QString> file = chooseSaveFile(m_ctx.dialogs(), request, QStringLiteral(".png"));
+    if (!file)
         return;
-    if (QFileInfo(*file).suffix().isEmpty())
-        *file += QLatin1String(".png");
 
     QByteArray bytes;
     QBuffer buffer(&bytes);

@@ -226,4 +226,36 @@ TEST_F(HistoryWindows, ExportWritesThePeriodsRecordsAndClosesTheDialog)
     EXPECT_TRUE(statistik->findChildren<Csvexport*>().isEmpty());
 }
 
+TEST_F(HistoryWindows, ExportAsksBeforeReplacingTheFileItCompletedWithItsSuffix)
+{
+    open();
+    eat("Anna", "21-12-26", 700);
+    const QString file = env.path(QStringLiteral("export"));
+    QFile old(file + QStringLiteral(".csv"));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("alt");
+    old.close();
+    auto readBack = [&] {
+        QFile f(file + QStringLiteral(".csv"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+
+    Csvexport* dialog = openFrom<Csvexport>("csvexport");
+    ASSERT_TRUE(dialog);
+    auto* ok = child<QPushButton>(dialog, "Command1");
+    env.dialogs.answerSaveFile(file);
+    env.dialogs.answerMessage(MsgResult::No);
+    QTest::mouseClick(ok, Qt::LeftButton);
+    ASSERT_TRUE(env.dialogs.lastMessage());
+    EXPECT_EQ(env.dialogs.lastMessage()->text,
+              QStringLiteral("Die Datei %1.csv ist schon vorhanden. Soll sie ersetzt werden?").arg(file));
+    EXPECT_EQ(env.dialogs.lastMessage()->buttons, MsgButtons::YesNo);
+    EXPECT_EQ(readBack(), QByteArray("alt"));
+
+    env.dialogs.answerSaveFile(file);
+    env.dialogs.answerMessage(MsgResult::Yes);
+    QTest::mouseClick(ok, Qt::LeftButton);
+    EXPECT_TRUE(readBack().startsWith("\xEF\xBB\xBF" "Datum;"));
+}
+
 } // namespace
