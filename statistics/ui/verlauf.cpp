@@ -142,7 +142,8 @@ void Verlauf::draw()
 
     auto* xAxis = new QDateTimeAxis(chart);
     xAxis->setFormat(days > 90 ? QStringLiteral("MMM yy") : QStringLiteral("dd.MM."));
-    xAxis->setTickCount(days <= 7 ? days : 8);
+    // About one tick a month over a year.
+    xAxis->setTickCount(days <= 7 ? days : days > 90 ? 13 : 8);
     xAxis->setRange(m_chart.days.front().date.startOfDay(), m_chart.days.back().date.addDays(1).startOfDay());
     auto* yAxis = new QValueAxis(chart);
     yAxis->setTitleText(m_chart.caption);
