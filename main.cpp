@@ -56,8 +56,6 @@ int main(int argc, char** argv)
         return *exitCode;
 
     QApplication app(argc, argv);
-    if (const std::optional<int> exitCode = answerInformation(QApplication::arguments(), true))
-        return *exitCode;
     QApplication::setApplicationDisplayName(QStringLiteral("Kostmo"));
     // Ties the windows to the menu entry (task bar icon and name).
     QGuiApplication::setDesktopFileName(QStringLiteral("de.kostmo.Kostmo"));
@@ -71,6 +69,9 @@ int main(int argc, char** argv)
     if (qtTranslator.load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"), QStringLiteral("_"),
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtTranslator);
+
+    if (const std::optional<int> exitCode = answerInformation(QApplication::arguments(), true))
+        return *exitCode;
 
     kostmo::QtDialogs dialogs;
     kostmo::QtHelpViewer help;
