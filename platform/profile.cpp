@@ -8,6 +8,7 @@
 #include "platform/profile.h"
 
 #include <QByteArray>
+#include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -256,6 +257,17 @@ QString locateIniFile(const QString& given)
         return fromEnv;
     return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
         .filePath(QStringLiteral("ko20.ini"));
+}
+
+QString locateIniFile(const QStringList& arguments)
+{
+    QCommandLineParser parser;
+    const QCommandLineOption ini(QStringLiteral("ini"), QString(), QStringLiteral("FILE"));
+    parser.addOption(ini);
+    // Options this parser does not know belong to the caller; they make parse() fail without
+    // hiding --ini.
+    parser.parse(arguments);
+    return locateIniFile(parser.value(ini));
 }
 
 } // namespace kostmo

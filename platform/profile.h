@@ -17,5 +17,8 @@ bool writeProfileString(const QString& section, const QString& key, const QStrin
 // Where ko20.ini is: `given` (the command line's --ini) when not empty, else $KOSTMO_INI, else
 // ko20.ini in the user's configuration directory.
 QString locateIniFile(const QString& given);
+// The same for a command line that may hold "--ini FILE" (or "--ini=FILE") among other
+// arguments, which are not looked at.
+QString locateIniFile(const QStringList& arguments);
 
 } // namespace kostmo
