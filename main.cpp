@@ -56,7 +56,7 @@ int main(int argc, char** argv)
         return *exitCode;
 
     QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("Kostmo"));
+    // No display name: the window system would append it to every window title.
     // Ties the windows to the menu entry (task bar icon and name).
     QGuiApplication::setDesktopFileName(QStringLiteral("de.kostmo.Kostmo"));
 

@@ -18,6 +18,8 @@ struct FileRequest {
     QString initialDir;
     QString fileName;
     bool mustExist = false;
+    // Save dialogs: the dialog asks before an existing file is chosen (off when the caller asks).
+    bool confirmOverwrite = true;
 };
 
 // Printer chosen in the printer setup dialog; both empty means the system's default printer.

@@ -58,7 +58,11 @@ bool runReport(ReportEngine& engine, const PrintJob& job, ReportOutput output, Q
 
 bool RecordingReportEngine::print(const PrintJob& job, QString* error)
 {
-    return record(job, error, m_printed);
+    if (!record(job, error, m_printed))
+        return false;
+    if (!job.printer.pdfFile.isEmpty())
+        fileWritten(job.printer.pdfFile);
+    return true;
 }
 
 bool RecordingReportEngine::preview(const PrintJob& job, QString* error)

@@ -3,23 +3,28 @@
 
 #include "app/commandline.h"
 #include "app/install.h"
+#include "app/settings.h"
 #include "app/startup.h"
 #include "app/ui/mainwindow.h"
 #include "app/ui/startdialog.h"
 #include "platform/profile.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace kostmo {
 
 KostmoApp::~KostmoApp()
 {
+    if (m_ctx)
+        m_ctx->reports().setFileWrittenHandler({});
     delete m_start.data();
     delete m_main.data();
 }
 
 std::unique_ptr<KostmoApp> KostmoApp::start(const QStringList& arguments, Services services, QString* failure)
 {
+    // A usage error: the caller prints it with the options.
     WindowCommandLine commandLine;
     if (!commandLine.parse(arguments)) {
         if (failure)
@@ -28,17 +33,26 @@ std::unique_ptr<KostmoApp> KostmoApp::start(const QStringList& arguments, Servic
     }
     const QString ini = locateIniFile(commandLine.iniFile());
     const QString installDir = commandLine.installDir();
+    // A failed start is told on standard error by the caller and in a box, for desktop starts.
+    auto fail = [&](const QString& text, const QString& title) -> std::unique_ptr<KostmoApp> {
+        services.dialogs.message(text, title, MsgIcon::Stop);
+        if (failure)
+            *failure = text;
+        return nullptr;
+    };
     if (!installDir.isEmpty() || !QFileInfo::exists(ini)) {
         QString error;
         const QString dir = installDir.isEmpty() ? defaultProgramDir() : installDir;
-        if (!installProgram(dir, ini, &error)) {
-            if (failure)
-                *failure = QStringLiteral("Installation in %1 fehlgeschlagen: %2").arg(dir, error);
-            return nullptr;
-        }
+        if (!installProgram(dir, ini, &error))
+            return fail(QStringLiteral("Installation in %1 fehlgeschlagen: %2").arg(dir, error),
+                        QStringLiteral("Fehler"));
     }
 
     std::unique_ptr<KostmoApp> app(new KostmoApp);
+    const QString programDir =
+        getProfileString(QString::fromLatin1(ini::kPathSection), QString::fromLatin1(ini::kPathKey), QString(), ini);
+    if (!app->m_lock.acquire(programDir))
+        return fail(programDirInUseMessage(programDir), QStringLiteral("Fehler"));
     app->m_ctx = std::make_unique<AppContext>(services, ini);
     const StartupResult result = runStartup(*app->m_ctx);
     switch (result.outcome) {
@@ -52,9 +66,8 @@ std::unique_ptr<KostmoApp> KostmoApp::start(const QStringList& arguments, Servic
         break;
     }
     case StartupResult::Outcome::Failed:
-        if (failure)
-            *failure = result.failure.isEmpty() ? QStringLiteral("Start fehlgeschlagen") : result.failure;
-        return nullptr;
+        return fail(result.failure.isEmpty() ? QStringLiteral("Start fehlgeschlagen") : result.failure,
+                    QStringLiteral("Datenbankfehler"));
     }
     return app;
 }
@@ -71,8 +84,14 @@ StartDialog* KostmoApp::startDialog() const
 
 MainWindow* KostmoApp::showMainWindow()
 {
-    if (!m_main)
+    if (!m_main) {
         m_main = new MainWindow(*m_ctx);
+        // The status line says where a print into a file went.
+        m_ctx->reports().setFileWrittenHandler([main = m_main](const QString& file) {
+            if (main)
+                main->setStatusText(QStringLiteral("Gedruckt in die Datei %1").arg(QDir::toNativeSeparators(file)));
+        });
+    }
     m_main->updateTitle();
     m_main->show();
     return m_main.data();

@@ -49,6 +49,8 @@ std::optional<QString> runFileDialog(const FileRequest& request, QFileDialog::Ac
     }
     if (!request.fileName.isEmpty())
         dialog.selectFile(request.fileName);
+    if (!request.confirmOverwrite)
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     const QStringList files = dialog.selectedFiles();

@@ -102,8 +102,9 @@ TEST(Install, SeedsEveryFoodWithAValidKeyNumbersAndAUnit)
     ASSERT_GT(seedRecordCount(), 1000);
     EXPECT_EQ(foods->recordCount(), seedRecordCount());
 
+    // The categories the category buttons search: every shipped food is found by one of them.
     const QSet<QString> categories{"Obst",  "Gemüse",   "Fleisch",       "Geflügel", "Süsswaren",
-                                   "Fisch", "Getränke", "Milchprodukte", "Getreide", "Sonstige"};
+                                   "Fisch", "Getränke", "Milchprodukte", "Getreide", "Sonstiges"};
     const QSet<QString> units{"Portion", "Glas",    "Stück",  "EL",    "TL",     "Bund",
                               "Priese",  "Flasche", "Becher", "Liter", "Scheibe"};
     QSet<QString> keys;
@@ -157,7 +158,7 @@ TEST(Install, SeedRowsKeepQuotedNamesAndTheirValues)
         // vitamin C, vitamin E and cholesterol are unknown in the source: stored as 0
         {QStringLiteral("Agar Agar"),
          {160, 0.2, 0, 2.4, 0, 0, 52, 660, 100, 0},
-         QStringLiteral("Sonstige"),
+         QStringLiteral("Sonstiges"),
          QStringLiteral("TL"),
          2},
         {QStringLiteral("Vollmilch, UHT"),
@@ -293,4 +294,7 @@ TEST(Install, HelpFileLinksResolveAndNameTheDataSource)
     }
     EXPECT_GE(links, 9); // the index links every section
     EXPECT_TRUE(help.contains(QString::fromUtf8(kSeedSourceNote)));
+    // The eating section names the button by its caption, not by its status hint.
+    const QString eating = help.section(QStringLiteral("<h3>Essen</h3>"), 1).section(QStringLiteral("<h3>"), 0, 0);
+    EXPECT_TRUE(eating.contains(QStringLiteral("Schaltfläche „Essen“"))) << eating.toStdString();
 }
