@@ -1,13 +1,16 @@
 // Kostmo: builds the Qt services and runs the application.
 #include "app/commandline.h"
 #include "app/ui/kostmoapp.h"
+#include "mealmaster/mmcli.h"
 #include "platform/ui/qtdialogs.h"
 #include "platform/ui/qthelpviewer.h"
 #include "platform/ui/qtreportengine.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QTextStream>
 #include <QTranslator>
 #include <cstdio>
 #include <optional>
@@ -49,6 +52,14 @@ QStringList argumentList(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    // Headless Meal-Master commands: no display, no window toolkit.
+    if (argc > 1 && kostmo::isMealMasterCommand(QString::fromLocal8Bit(argv[1]))) {
+        QCoreApplication core(argc, argv);
+        QTextStream out(stdout);
+        QTextStream err(stderr);
+        return kostmo::runMealMasterCommand(QCoreApplication::arguments().mid(1), out, err);
+    }
+
     // Window mode.
     QCoreApplication::setApplicationName(QStringLiteral("kostmo"));
     QCoreApplication::setApplicationVersion(QStringLiteral("2.0"));
