@@ -19,7 +19,10 @@ WindowCommandLine::WindowCommandLine()
       m_ini(QStringLiteral("ini"), QStringLiteral("Liest die Einstellungen aus DATEI statt aus ko20.ini."),
             QStringLiteral("DATEI"))
 {
-    m_parser.setApplicationDescription(QStringLiteral("Kostmo – Nährwerte, Ernährungsstatistik und Rezepte."));
+    m_parser.setApplicationDescription(
+        QStringLiteral("Kostmo – Nährwerte, Ernährungsstatistik und Rezepte.\n"
+                       "Ohne Fenster: kostmo mm-create | mm-import | mm-export | mm-search "
+                       "(Hilfe mit kostmo mm-… --help)."));
     m_parser.addOption(m_help);
     m_parser.addOption(m_version);
     m_parser.addOption(m_install);
