@@ -1,6 +1,7 @@
 // The one place where module windows are created for the main window.
 #include "app/ui/mainwindow.h"
 #include "app/ui/settingsdialog.h"
+#include "mealmaster/ui/mm.h"
 #include "nutrition/ui/foodbrowser.h"
 #include "nutrition/ui/hinzudat1.h"
 #include "nutrition/ui/naehrstoffrechner.h"
@@ -20,11 +21,14 @@ QWidget* createModuleWindow(Module m, MainWindow& main)
         return new FoodEditor(main.context());
     case Module::Calculator:
         return new Naehrstoffrechner(main.context(), main);
+    case Module::MealMaster: {
+        auto* mm = new Mm(main.context(), *main.context().mealMaster, &main);
+        mm->setStatusSink([&main](const QString& text) { main.setStatusText(text); });
+        return mm;
+    }
     case Module::RecipeBrowser:
         return createRecipeBrowser(
             main.context(), [&main](const QString& text) { main.setStatusText(text); }, &main, &main);
-    case Module::MealMaster:
-        return nullptr;
     }
     return nullptr;
 }
