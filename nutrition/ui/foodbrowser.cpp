@@ -355,6 +355,10 @@ void FoodBrowser::buildMenus()
     QAction* index = help->addAction(QStringLiteral("Index "));
     index->setObjectName(QStringLiteral("helper1"));
     connect(index, &QAction::triggered, this, &FoodBrowser::showHelp);
+
+    QAction* preview = bar->addAction(QStringLiteral("Druckvorschau"));
+    preview->setObjectName(QStringLiteral("druckvorschau"));
+    connect(preview, &QAction::triggered, this, [this] { guarded([this] { printFoodList(m_ctx, ReportOutput::Preview); }); });
 }
 
 QWidget* FoodBrowser::buildToolbar()
