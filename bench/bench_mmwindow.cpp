@@ -79,6 +79,8 @@ struct ImportRun {
     int counted = 0;
     double longestGap = 0;
     double gapAt = 0;
+    double firstTick = -1; // the first turn of the event loop after the click (the start's pause)
+    double lastTick = 0;   // the last turn before the click returned
     int labelChanges = 0;
 };
 
@@ -102,6 +104,9 @@ ImportRun windowImport(Mm& mm, ScriptedDialogs& dialogs, const QString& file)
             run.gapAt = lastTick;
         }
         lastTick = now;
+        if (run.firstTick < 0)
+            run.firstTick = now;
+        run.lastTick = now;
         if (label->text() != lastLabel) {
             lastLabel = label->text();
             ++run.labelChanges;
@@ -118,6 +123,8 @@ ImportRun windowImport(Mm& mm, ScriptedDialogs& dialogs, const QString& file)
     mm.findChild<QPushButton*>(QStringLiteral("Command3D5"))->click();
     run.ms = t.nsecsElapsed() / 1e6;
     ticker.stop();
+    if (run.firstTick < 0)
+        run.firstTick = run.ms;
     // The counter of the final message: every recipe read (duplicates are left out by the option).
     const QStringList messages = dialogs.messages();
     run.counted = messages.isEmpty() ? 0 : messages.last().trimmed().section(u' ', 0, 0).toInt();
@@ -203,6 +210,9 @@ void importArchives(const QString& tmp)
     std::printf("longest pause of the event loop during that import: %.0f ms, from %.0f ms after the click; Label4 "
                 "changed %d times (target: at least every 100 ms)\n",
                 whole.longestGap, whole.gapAt, whole.labelChanges);
+    std::printf("  first turn of the event loop %.0f ms after the click; last one %.0f ms before the click returned "
+                "(commit, final message and refresh)\n",
+                whole.firstTick, whole.ms - whole.lastTick);
 
     // The largest single archive, into a new collection.
     const QString single = tmp + QStringLiteral("/single.mdb");
@@ -219,6 +229,8 @@ void importArchives(const QString& tmp)
                 "from %.0f ms after the click, Label4 changed %d times\n",
                 qPrintable(largest), QFileInfo(archives + QLatin1Char('/') + largest).size() / 1e6, one.counted, one.ms,
                 one.longestGap, one.gapAt, one.labelChanges);
+    std::printf("  first turn of the event loop %.0f ms after the click; last one %.0f ms before the click returned\n",
+                one.firstTick, one.ms - one.lastTick);
     main.closeModule(Module::MealMaster);
 }
 

@@ -461,13 +461,13 @@ struct MmReader::Impl {
                 return false;
             }
         }
-        const QChar* data = text.constData();
+        const QChar* chars = text.constData();
         const qsizetype size = text.size();
         qsizetype end = pos;
-        while (end < size && data[end] != u'\n' && data[end] != u'\r')
+        while (end < size && chars[end] != u'\n' && chars[end] != u'\r')
             ++end;
-        *line = QStringView(data + pos, end - pos);
-        if (end < size && data[end] == u'\r' && end + 1 < size && data[end + 1] == u'\n')
+        *line = QStringView(chars + pos, end - pos);
+        if (end < size && chars[end] == u'\r' && end + 1 < size && chars[end + 1] == u'\n')
             pos = end + 2;
         else
             pos = end + 1;
