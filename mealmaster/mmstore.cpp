@@ -56,11 +56,14 @@ struct MmStore::Impl {
     TableDef def;
     int txDepth = 0;
     bool dirty = false;
+    bool committing = false; // a commit runs on a worker thread: nothing may use the database
 
     void require() const
     {
         if (!db)
             throw DbError(DbErrorKind::Other, u"Es ist keine Meal-Master Datenbank geöffnet"_s);
+        if (committing)
+            throw DbError(DbErrorKind::FileInUse, kInUse);
     }
 
     void release()
@@ -155,7 +158,7 @@ MmStatus MmStore::create(const QString& path)
 MmStatus MmStore::open(const QString& path)
 {
     // Not while a transaction of this store runs (an import reporting progress, say).
-    if (d->txDepth > 0)
+    if (d->txDepth > 0 || d->committing)
         return {MmStatus::InUse, kInUse};
     const bool wasOpen = isOpen();
     d->release();
@@ -199,7 +202,7 @@ bool MmStore::close()
 {
     if (!isOpen())
         return false;
-    if (d->txDepth > 0)
+    if (d->txDepth > 0 || d->committing)
         throw DbError(DbErrorKind::FileInUse, kInUse);
     d->release();
     Q_EMIT closed();
@@ -415,9 +418,17 @@ void MmStore::transaction(const std::function<void()>& work, const std::function
         throw;
     }
     --d->txDepth;
-    if (wait && d->txDepth == 0)
-        tx.commit(wait);
-    else
+    if (wait && d->txDepth == 0) {
+        // Whatever `wait` lets run (a window closing, say) finds the collection in use.
+        d->committing = true;
+        try {
+            tx.commit(wait);
+        } catch (...) {
+            d->committing = false;
+            throw;
+        }
+        d->committing = false;
+    } else
         tx.commit();
     if (d->txDepth == 0 && d->dirty) {
         d->dirty = false;

@@ -1,6 +1,7 @@
 // Import into a collection: the duplicate options, selection, progress and stop, the messages.
 #include "mealmaster/mmimport.h"
 #include "mealmaster/mmstore.h"
+#include "platform/dberror.h"
 #include "mmtestutil.h"
 
 #include <QFile>
@@ -175,7 +176,8 @@ TEST_F(MmImportTest, ProgressAndStop)
 }
 
 // The final commit waits for the disk while `waitingForDisk` runs: another reader holds the file
-// until the callback lets go, and the whole file is stored once the import returns.
+// until the callback lets go, the store refuses use meanwhile, and the whole file is stored once
+// the import returns.
 TEST_F(MmImportTest, CommitWaitsWhileTheCallbackRuns)
 {
     QByteArray file;
@@ -192,9 +194,17 @@ TEST_F(MmImportTest, CommitWaitsWhileTheCallbackRuns)
         ++progressCalls;
         return true;
     };
+    bool refused = false;
     o.waitingForDisk = [&] {
-        if (waits++ == 0)
+        if (waits++ == 0) {
             progressAtFirstWait = progressCalls;
+            // Meanwhile the collection is in use for anything the event loop runs.
+            try {
+                store.count();
+            } catch (const DbError& e) {
+                refused = e.kind() == DbErrorKind::FileInUse;
+            }
+        }
         if (waits == 2)
             sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
     };
@@ -202,6 +212,7 @@ TEST_F(MmImportTest, CommitWaitsWhileTheCallbackRuns)
     sqlite3_close(reader);
     EXPECT_GE(waits, 2);
     EXPECT_EQ(progressAtFirstWait, progressCalls); // the full bar is reported before the wait
+    EXPECT_TRUE(refused);
     EXPECT_EQ(r.counter, 3);
     EXPECT_EQ(store.count(), 3);
 }
