@@ -674,6 +674,8 @@ qint64 MmReader::bytesDone() const
         return d->totalBytes;
     if (d->text.isEmpty())
         return d->chunkStart;
+    if (d->pos >= d->text.size()) // the chunk is used up (the last line may lack its line end)
+        return d->dataPos;
     // Within the chunk by decoded characters.
     const double share = static_cast<double>(d->pos) / static_cast<double>(d->text.size());
     return d->chunkStart + static_cast<qint64>(share * static_cast<double>(d->dataPos - d->chunkStart));

@@ -369,3 +369,25 @@ TEST(MmReader, LineLongerThanAChunk)
     EXPECT_EQ(all[0].record.directions, QString::fromLatin1(longLine) + u"\r\n"_s);
     EXPECT_FALSE(all[0].cutOff);
 }
+
+// Progress by bytes never passes the file's size nor goes back, also when the last line of the
+// file has no line end.
+TEST(MmReader, ProgressStaysWithinTheFile)
+{
+    QByteArray noLastLineEnd = recipe({u"      1 c  Milk"_s}) + recipe({u"Stir."_s}, u"Zwei"_s);
+    noLastLineEnd.chop(2);
+    for (const QByteArray& data : {noLastLineEnd, noLastLineEnd + "\x1a"}) {
+        MmReader reader(data);
+        MmRecipe r;
+        qint64 last = 0;
+        int n = 0;
+        while (reader.next(&r)) {
+            ++n;
+            EXPECT_GE(reader.bytesDone(), last);
+            EXPECT_LE(reader.bytesDone(), reader.bytesTotal());
+            last = reader.bytesDone();
+        }
+        EXPECT_EQ(n, 2);
+        EXPECT_EQ(reader.bytesDone(), data.size());
+    }
+}
