@@ -6,7 +6,8 @@
 namespace kostmo {
 
 AppContext::AppContext(Services services, QString iniFile)
-    : m_foods(std::make_unique<FoodStore>()), m_services(services), m_iniFile(std::move(iniFile))
+    : m_foods(std::make_unique<FoodStore>()), m_users(std::make_unique<UserStore>()),
+      m_intake(std::make_unique<IntakeStore>()), m_services(services), m_iniFile(std::move(iniFile))
 {
     refreshToday();
 }
@@ -18,10 +19,8 @@ AppContext::~AppContext()
     mealMasterTable.reset();
     mealMasterDb.reset();
     m_foods->close();
-    intakeSet.reset();
-    kobenutzer.reset();
-    userdaten.reset();
-    userDb.reset();
+    m_intake->close();
+    m_users->close();
 }
 
 QString AppContext::dataPath(const QString& fileName) const

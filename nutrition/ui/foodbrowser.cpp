@@ -456,16 +456,14 @@ void FoodBrowser::refreshReferenceColumn()
 {
     for (int r = 0; r < kNutrientCount; ++r)
         m_grid->item(r, ReferenceColumn)->setText(QString());
-    if (!m_ctx.userdaten)
+    if (!m_ctx.users().hasUserTable())
         return;
-    Table& users = *m_ctx.userdaten;
-    users.setIndex(QString::fromLatin1(userdaten::kIndex));
-    users.seek(m_ctx.currentUser);
-    if (users.noMatch())
+    const std::optional<RowValues> user = m_ctx.users().findUser(m_ctx.currentUser);
+    if (!user)
         return;
     Naehrwerte reference;
     for (Nutrient n : kAllNutrients)
-        reference[n] = users.value(userdatenPosition(n)).toDouble();
+        reference[n] = user->value(userdatenPosition(n)).toDouble();
     const NutrientTexts texts = referenceTexts(reference, m_units);
     for (Nutrient n : kAllNutrients)
         setReferenceCell(n, texts[index(n)]);

@@ -74,7 +74,7 @@ TEST(Compaction, MainDatabaseClosesItsHandlesAndKeepsTheData)
     const CompactionOutcome out = compactChosenDatabase(*ctx, env.path("diaet.mdb"));
     EXPECT_EQ(out.result, CompactionResult::Done) << out.detail.toStdString();
     EXPECT_FALSE(ctx->foods().isOpen() || ctx->foods().hasSearch() || ctx->foods().hasTable());
-    EXPECT_TRUE(ctx->userDb && ctx->kobenutzer && ctx->userdaten && ctx->intakeSet);
+    EXPECT_TRUE(ctx->users().isOpen() && ctx->users().hasCurrentUserTable() && ctx->users().hasUserTable() && ctx->intake().isOpen());
     EXPECT_FALSE(QFile::exists(env.path("sichern.mdb")));
 
     auto db = Database::open(env.path("diaet.mdb"));
@@ -112,7 +112,7 @@ TEST(Compaction, FailuresLeaveTheFileAndTheHandles)
         EXPECT_EQ(compactionMessage(out), c.message);
         EXPECT_EQ(fileBytes(path), c.content);
         EXPECT_FALSE(QFile::exists(env.path("sichern.mdb")));
-        EXPECT_TRUE(ctx->foods().isOpen() && ctx->userDb && ctx->foods().hasSearch() && ctx->kobenutzer);
+        EXPECT_TRUE(ctx->foods().isOpen() && ctx->users().isOpen() && ctx->foods().hasSearch() && ctx->users().hasCurrentUserTable());
     }
 }
 
@@ -157,7 +157,6 @@ TEST(Compaction, AFailedCompactionOfTheUserDatabaseOpensItAgain)
     EXPECT_EQ(out.result, CompactionResult::Failed);
     EXPECT_FALSE(compactionMessage(out).isEmpty());
     EXPECT_EQ(fileBytes(env.path("kostat.mdb")), before);
-    ASSERT_TRUE(ctx->userDb && ctx->kobenutzer && ctx->userdaten && ctx->intakeSet);
-    ctx->userdaten->seek(QStringLiteral("anna"));
-    EXPECT_FALSE(ctx->userdaten->noMatch());
+    ASSERT_TRUE(ctx->users().isOpen() && ctx->users().hasCurrentUserTable() && ctx->users().hasUserTable() && ctx->intake().isOpen());
+    EXPECT_TRUE(ctx->users().findUser(QStringLiteral("anna")));
 }

@@ -740,7 +740,7 @@ TEST(MainWindow, CompactionOfTheUserDatabaseEndsTheProgram)
     EXPECT_EQ(p.ended, 1);
     EXPECT_GT(p.env.dialogs.busyCount(), 0);
     EXPECT_EQ(p.env.dialogs.busyDepth(), 0);
-    EXPECT_FALSE(p.ctx->userDb || p.ctx->kobenutzer || p.ctx->userdaten || p.ctx->intakeSet);
+    EXPECT_FALSE(p.ctx->users().isOpen() || p.ctx->users().hasCurrentUserTable() || p.ctx->users().hasUserTable() || p.ctx->intake().isOpen());
     EXPECT_TRUE(p.ctx->foods().isOpen() && p.ctx->foods().hasSearch() && p.ctx->foods().hasTable());
     EXPECT_FALSE(QFile::exists(p.env.path("sichern.mdb")));
 
@@ -791,7 +791,7 @@ TEST(MainWindow, CompactionRefusalsKeepTheProgramRunning)
         }
         EXPECT_EQ(p.ended, 0);
         EXPECT_EQ(p.env.dialogs.busyDepth(), 0);
-        EXPECT_TRUE(p.ctx->foods().isOpen() && p.ctx->userDb && p.ctx->kobenutzer && p.ctx->foods().hasSearch());
+        EXPECT_TRUE(p.ctx->foods().isOpen() && p.ctx->users().isOpen() && p.ctx->users().hasCurrentUserTable() && p.ctx->foods().hasSearch());
     }
     EXPECT_EQ(fileBytes(mm), mmBefore);
     EXPECT_EQ(fileBytes(text), QByteArray("Das ist keine Datenbank.\n"));

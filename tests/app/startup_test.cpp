@@ -49,7 +49,7 @@ TEST(Startup, LoadsCurrentUserAndReferenceValues)
     EXPECT_EQ(ctx.today, QStringLiteral("22-12-26"));
     EXPECT_EQ(ctx.settings.autojoker, QStringLiteral("1"));
     EXPECT_EQ(ctx.settings.importoptionen, QStringLiteral("3"));
-    EXPECT_TRUE(ctx.foods().hasSearch() && ctx.foods().hasTable() && ctx.intakeSet && ctx.kobenutzer && ctx.userdaten);
+    EXPECT_TRUE(ctx.foods().hasSearch() && ctx.foods().hasTable() && ctx.intake().isOpen() && ctx.users().hasCurrentUserTable() && ctx.users().hasUserTable());
     EXPECT_EQ(mainWindowTitle(ctx.currentUser), QStringLiteral("Kostmo v2.0 [anna]"));
 }
 

@@ -2,6 +2,7 @@
 #include "app/users.h"
 #include "app/usertables.h"
 #include "statistics/statistiktabelle.h"
+#include "tests/testlib/tablerows.h"
 #include "tests/testlib/testenv.h"
 
 #include <gtest/gtest.h>
@@ -91,9 +92,9 @@ TEST(Users, DeleteRemovesTheUserAndEveryIntakeRecordInOneTransaction)
     addIntake(env, "Berta", "22-12-26");
 
     int commits = 0;
-    sqlite3_commit_hook(ctx->userDb->handle(), countCommit, &commits);
+    sqlite3_commit_hook(ctx->users().database()->handle(), countCommit, &commits);
     EXPECT_EQ(deleteUser(*ctx, "bert"), DeleteUserResult::Deleted);
-    sqlite3_commit_hook(ctx->userDb->handle(), nullptr, nullptr);
+    sqlite3_commit_hook(ctx->users().database()->handle(), nullptr, nullptr);
 
     EXPECT_EQ(commits, 1);
     EXPECT_EQ(userNames(*ctx), (QStringList{"Anna", "Cleo"}));
@@ -133,9 +134,8 @@ TEST(Users, SwitchLoadsTheReferenceValuesAndRecordsTheUser)
     switchUser(*ctx, "Bert");
     EXPECT_EQ(ctx->currentUser, QStringLiteral("Bert"));
     EXPECT_EQ(ctx->reference, bert);
-    ctx->kobenutzer->moveFirst();
-    EXPECT_EQ(ctx->kobenutzer->value(kobenutzer::Name).toString(), QStringLiteral("Bert"));
-    EXPECT_EQ(ctx->kobenutzer->recordCount(), 1);
+    EXPECT_EQ(ctx->users().currentUserRecord()->value(kobenutzer::Name).toString(), QStringLiteral("Bert"));
+    EXPECT_EQ(test::tableRows(env.path(QStringLiteral("kostat.mdb")), kobenutzer::kTable).size(), 1);
 
     // A user whose record lacks a reference value: nothing changes.
     env.addUser("Cleo", test::sampleReference());
@@ -150,6 +150,5 @@ TEST(Users, SwitchLoadsTheReferenceValuesAndRecordsTheUser)
     EXPECT_THROW(switchUser(*ctx, "Cleo"), DbError);
     EXPECT_EQ(ctx->currentUser, QStringLiteral("Bert"));
     EXPECT_EQ(ctx->reference, bert);
-    ctx->kobenutzer->moveFirst();
-    EXPECT_EQ(ctx->kobenutzer->value(kobenutzer::Name).toString(), QStringLiteral("Bert"));
+    EXPECT_EQ(ctx->users().currentUserRecord()->value(kobenutzer::Name).toString(), QStringLiteral("Bert"));
 }

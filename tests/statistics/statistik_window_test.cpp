@@ -59,7 +59,7 @@ protected:
         env.setIni(QStringLiteral("Einheiten"), QStringLiteral("BE"), QString::fromLatin1(be));
         env.setIni(QStringLiteral("Allgemeines"), QStringLiteral("Autorefresh"), QString::fromLatin1(autorefresh));
         ctx = env.startContext();
-        ASSERT_TRUE(ctx->userDb);
+        ASSERT_TRUE(ctx->users().isOpen());
         window = std::make_unique<Statistik>(*ctx);
     }
 
@@ -180,7 +180,7 @@ TEST_F(StatistikWindow, MarksTotalsAndEntriesAgainstTheDailyReference)
         window.reset();
         ctx.reset();
         open("1", c.be);
-        ctx->userDb->openRecordset(QString::fromLatin1(statistiktabelle::kTable))->removeAll();
+        ctx->users().database()->openRecordset(QString::fromLatin1(statistiktabelle::kTable))->removeAll();
         eat("Nudeln", "Anna", "05-03-26", values({2000, 60, c.carbs / 2, 40, 80, 12, 1000, 900, 100, 300}));
         eat("Nudeln", "Anna", "05-03-26", values({0, 0, c.carbs / 2, 0, 0, 0, 0, 0, 0, 0}));
         window->fill();
@@ -300,7 +300,7 @@ TEST_F(StatistikWindow, GroupDeletionDialogDeletesTheMonthOfEveryUser)
     EXPECT_FALSE(window->groupDialog() && window->groupDialog()->isVisible());
 
     // January 1995 is gone for both users; the window was filled again and shows the first entry.
-    auto all = ctx->userDb->openRecordset(QString::fromLatin1(statistiktabelle::kTable));
+    auto all = ctx->users().database()->openRecordset(QString::fromLatin1(statistiktabelle::kTable));
     QStringList left;
     for (const QVariant& d : all->column(statistiktabelle::Datum))
         left << d.toString();
@@ -324,7 +324,7 @@ TEST_F(StatistikWindow, GroupDeletionDialogDeletesTheMonthOfEveryUser)
     EXPECT_EQ(env.dialogs.shown()[0].icon, MsgIcon::Stop);
     QApplication::processEvents();
     EXPECT_FALSE(window->groupDialog() && window->groupDialog()->isVisible());
-    EXPECT_EQ(ctx->userDb->openRecordset(QString::fromLatin1(statistiktabelle::kTable))->recordCount(), 4);
+    EXPECT_EQ(ctx->users().database()->openRecordset(QString::fromLatin1(statistiktabelle::kTable))->recordCount(), 4);
     EXPECT_EQ(entries()->currentRow(), 0);
 }
 
@@ -340,7 +340,7 @@ TEST_F(StatistikWindow, GroupDeletionWithoutAutorefreshLeavesTheWindow)
     dialog->findChild<QComboBox*>(QStringLiteral("Combo2"))->setCurrentText(QStringLiteral("2001"));
     QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("Gruppenlöschen")), Qt::LeftButton);
     EXPECT_TRUE(env.dialogs.shown().empty());
-    EXPECT_EQ(ctx->userDb->openRecordset(QString::fromLatin1(statistiktabelle::kTable))->recordCount(), 1);
+    EXPECT_EQ(ctx->users().database()->openRecordset(QString::fromLatin1(statistiktabelle::kTable))->recordCount(), 1);
     EXPECT_EQ(texts(dates()), (QStringList{"10-01-01", "10-02-01"}));
 }
 
