@@ -135,7 +135,8 @@ std::optional<RowValues> UserStore::findUser(const QString& name)
     return RowValues::current(t);
 }
 
-void UserStore::saveUser(std::optional<qint64> id, const FieldValues& fields, const std::optional<QString>& currentUser)
+void UserStore::saveUser(std::optional<qint64> id, const FieldValues& fields, Source source,
+                         const std::optional<QString>& currentUser)
 {
     Table& t = users();
     Table& cur = current();
@@ -163,7 +164,7 @@ void UserStore::saveUser(std::optional<qint64> id, const FieldValues& fields, co
             cur.cancelUpdate();
         throw;
     }
-    Q_EMIT userSaved(t.value(userdaten::Name).toString());
+    Q_EMIT userSaved(t.value(userdaten::Name).toString(), source);
 }
 
 void UserStore::removeUser(qint64 id, const QString& name)

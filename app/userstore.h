@@ -42,17 +42,19 @@ public:
     // The user's record through userindex (letter case ignored); nothing when there is none.
     std::optional<RowValues> findUser(const QString& name);
 
+    // Reference values computed by the calculator, or typed in by hand.
+    enum class Source { Calculated, Manual };
     // In one transaction: writes the fields into the user record `id`, or into a new one when
     // `id` is none; with `currentUser` also writes that name into kobenutzer. A text that does
     // not fit its field is not written. Emits userSaved.
-    void saveUser(std::optional<qint64> id, const FieldValues& fields,
+    void saveUser(std::optional<qint64> id, const FieldValues& fields, Source source,
                   const std::optional<QString>& currentUser = std::nullopt);
     // In one transaction: deletes the user record `id` and every intake record of `name`.
     void removeUser(qint64 id, const QString& name);
 
 Q_SIGNALS:
     // A user record was written (its name as stored).
-    void userSaved(const QString& name);
+    void userSaved(const QString& name, kostmo::UserStore::Source source);
     void userRemoved(const QString& name);
 
 private:

@@ -161,19 +161,27 @@ std::optional<Naehrwerte> storedValues(const std::array<QString, kNutrientCount>
 void saveReference(AppContext& ctx, const Naehrwerte& values, const PersonalData& person)
 {
     UserStore& users = ctx.users();
-    if (ctx.userState == UserState::Normal) {
-        const std::optional<RowValues> rec = users.findUser(ctx.currentUser);
-        if (!rec)
-            throw DbError(DbErrorKind::NoCurrentRecord,
-                          QStringLiteral("Kein Datensatz für %1 in userdaten").arg(ctx.currentUser));
-        users.saveUser(rec->id(), userFields(ctx.currentUser, values, person));
-    } else {
-        // Also at a first start: a name left over in kobenutzer without its userdaten record is
-        // replaced, so the next start finds the new user.
-        users.saveUser(std::nullopt, userFields(ctx.currentUser, values, person), ctx.currentUser);
+    // Set before the save: the store's listeners mark against the new values.
+    const Naehrwerte before = ctx.reference;
+    ctx.reference = values;
+    try {
+        if (ctx.userState == UserState::Normal) {
+            const std::optional<RowValues> rec = users.findUser(ctx.currentUser);
+            if (!rec)
+                throw DbError(DbErrorKind::NoCurrentRecord,
+                              QStringLiteral("Kein Datensatz für %1 in userdaten").arg(ctx.currentUser));
+            users.saveUser(rec->id(), userFields(ctx.currentUser, values, person), UserStore::Source::Calculated);
+        } else {
+            // Also at a first start: a name left over in kobenutzer without its userdaten record
+            // is replaced, so the next start finds the new user.
+            users.saveUser(std::nullopt, userFields(ctx.currentUser, values, person), UserStore::Source::Calculated,
+                           ctx.currentUser);
+        }
+    } catch (const DbError&) {
+        ctx.reference = before;
+        throw;
     }
     ctx.userState = UserState::Normal;
-    ctx.reference = values;
 }
 
 std::optional<UserRecord> readUserRecord(AppContext& ctx, const QString& user)
@@ -196,7 +204,7 @@ void saveManualReference(AppContext& ctx, const Naehrwerte& values)
     if (!rec)
         throw DbError(DbErrorKind::NoCurrentRecord,
                       QStringLiteral("Kein Datensatz für %1 in userdaten").arg(ctx.currentUser));
-    ctx.users().saveUser(rec->id(), valueFields(values));
+    ctx.users().saveUser(rec->id(), valueFields(values), UserStore::Source::Manual);
     ctx.reference = values;
 }
 

@@ -331,14 +331,9 @@ void MainWindow::closeModules(std::initializer_list<Module> modules)
         closeModule(m);
 }
 
-FoodBrowserHooks* MainWindow::foodBrowser() const
-{
-    return dynamic_cast<FoodBrowserHooks*>(module(Module::FoodBrowser));
-}
-
 StatisticsHooks* MainWindow::statistics() const
 {
-    return dynamic_cast<StatisticsHooks*>(module(Module::Statistics));
+    return qobject_cast<StatisticsHooks*>(module(Module::Statistics));
 }
 
 void MainWindow::setModuleCommandsEnabled(bool enabled)
@@ -578,12 +573,7 @@ void MainWindow::switchToUser(const QString& name)
         showDbError(e.message());
         return;
     }
-    if (m_ctx.settings.autorefreshOn()) {
-        if (FoodBrowserHooks* browser = foodBrowser()) {
-            browser->refreshReferenceColumn();
-            browser->showTodayTotals();
-        }
-    }
+    // The food browser was closed above: it shows the new user's figures when it opens next.
     updateTitle();
     if (m_userList)
         m_userList->close();

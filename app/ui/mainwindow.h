@@ -49,7 +49,6 @@ public:
     // the module is not available.
     QWidget* showModule(Module m);
 
-    FoodBrowserHooks* foodBrowser() const;
     StatisticsHooks* statistics() const;
 
     bool moduleCommandsEnabled() const { return m_commandsEnabled; }
@@ -138,5 +137,8 @@ QWidget* createModuleWindow(Module m, MainWindow& main);
 void startFoodEditor(QWidget* editor, bool change, std::optional<qint64> id);
 // Creates the settings dialog (a top-level window); nullptr until it is built.
 QWidget* createSettingsWindow(MainWindow& main);
+// Shows the open settings dialog of `main`, or a new one, in front.
+class SettingsDialog;
+SettingsDialog* showSettingsDialog(MainWindow& main);
 
 } // namespace kostmo

@@ -18,7 +18,7 @@ QWidget* createModuleWindow(Module m, MainWindow& main)
     case Module::FoodEditor:
         return new FoodEditor(main.context());
     case Module::Calculator:
-        return new Naehrstoffrechner(main.context(), main);
+        return new Naehrstoffrechner(main.context(), &main, &main);
     case Module::RecipeBrowser:
     case Module::MealMaster:
         return nullptr;
@@ -41,6 +41,21 @@ void startFoodEditor(QWidget* editor, bool change, std::optional<qint64> id)
 QWidget* createSettingsWindow(MainWindow& main)
 {
     return new SettingsDialog(main.context(), &main, &main);
+}
+
+SettingsDialog* showSettingsDialog(MainWindow& main)
+{
+    SettingsDialog* dialog = nullptr;
+    // A closed dialog may still wait for its deletion.
+    for (SettingsDialog* open : main.findChildren<SettingsDialog*>(QString(), Qt::FindDirectChildrenOnly))
+        if (open->isVisible())
+            dialog = open;
+    if (!dialog)
+        dialog = new SettingsDialog(main.context(), &main, &main);
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+    return dialog;
 }
 
 } // namespace kostmo

@@ -1,7 +1,6 @@
 // The settings dialog.
 #include "app/ui/settingsdialog.h"
 
-#include "app/ui/mainwindow.h"
 #include "platform/ui/centre.h"
 
 #include <QCheckBox>
@@ -37,8 +36,8 @@ QString flag(bool on)
 
 } // namespace
 
-SettingsDialog::SettingsDialog(AppContext& ctx, MainWindow* main, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_ctx(ctx), m_main(main)
+SettingsDialog::SettingsDialog(AppContext& ctx, ModuleHost* host, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_ctx(ctx), m_host(host), m_frame(parent)
 {
     setObjectName(QStringLiteral("Settingss"));
     setWindowTitle(QStringLiteral("Kostmo Konfiguration"));
@@ -141,24 +140,9 @@ void SettingsDialog::apply()
 
 void SettingsDialog::closeEvent(QCloseEvent* event)
 {
-    if (m_main)
-        m_main->setStatusText(QString());
+    if (m_host && m_frame)
+        m_host->setStatusText(QString());
     QWidget::closeEvent(event);
-}
-
-SettingsDialog* showSettingsDialog(MainWindow& main)
-{
-    SettingsDialog* dialog = nullptr;
-    // A closed dialog may still wait for its deletion.
-    for (SettingsDialog* open : main.findChildren<SettingsDialog*>(QString(), Qt::FindDirectChildrenOnly))
-        if (open->isVisible())
-            dialog = open;
-    if (!dialog)
-        dialog = new SettingsDialog(main.context(), &main, &main);
-    dialog->show();
-    dialog->raise();
-    dialog->activateWindow();
-    return dialog;
 }
 
 } // namespace kostmo

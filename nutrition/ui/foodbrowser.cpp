@@ -165,6 +165,19 @@ FoodBrowser::FoodBrowser(AppContext& ctx, ModuleHost& host, QWidget* parent)
         if (m_ctx.settings.autorefreshOn())
             refillList();
     });
+    // The calculator's results become the reference column at once (a manual change does not).
+    connect(&m_ctx.users(), &UserStore::userSaved, this, [this](const QString& name, UserStore::Source source) {
+        if (source != UserStore::Source::Calculated || !m_ctx.settings.autorefreshOn() ||
+            name.compare(m_ctx.currentUser, Qt::CaseInsensitive) != 0)
+            return;
+        guarded([this] { refreshReferenceColumn(); });
+        markTodayTotals();
+    });
+    // Eating (here or elsewhere) shows today's totals anew.
+    connect(&m_ctx.intake(), &IntakeStore::intakeAdded, this, [this](const QString& user, const QString& date) {
+        if (user == m_ctx.currentUser && date == m_ctx.today)
+            guarded([this] { showTodayTotals(); });
+    });
     setWindowTitle(QStringLiteral("Nahrungsmittel"));
     setMouseTracking(true);
 
@@ -722,8 +735,8 @@ void FoodBrowser::eat()
                                     QStringLiteral("Fehler"), MsgIcon::Exclamation);
             return;
         }
+        // Today's totals follow through the store's intakeAdded.
         appendIntake(m_ctx, *entry);
-        showTodayTotals();
     });
 }
 

@@ -41,17 +41,19 @@ Q_SIGNALS:
     void chosen(const QString& category);
 };
 
-class FoodBrowser : public QWidget, public FoodBrowserHooks {
+class FoodBrowser : public QWidget {
     Q_OBJECT
 public:
     FoodBrowser(AppContext& ctx, ModuleHost& host, QWidget* parent = nullptr);
     ~FoodBrowser() override;
 
-    // FoodBrowserHooks
-    void setReferenceCell(Nutrient n, const QString& text) override;
-    void refreshReferenceColumn() override;
-    void showTodayTotals() override;
-    void markTodayTotals() override;
+    // The column "Sollwerte": one cell, or all from the current user's record (display units).
+    void setReferenceCell(Nutrient n, const QString& text);
+    void refreshReferenceColumn();
+    // Computes and shows today's totals in the column "Summe" and marks them; marks them again
+    // against the shared state's reference values.
+    void showTodayTotals();
+    void markTodayTotals();
 
     // Commands.
     void searchByButton();

@@ -1,7 +1,6 @@
 // The nutrient calculator window.
 #include "nutrition/ui/naehrstoffrechner.h"
 
-#include "app/ui/mainwindow.h"
 #include "nutrition/ui/form3.h"
 #include "platform/dbfailure.h"
 #include "platform/numbers.h"
@@ -44,8 +43,8 @@ QRadioButton* option(const QString& name, const QString& caption, QWidget* paren
 
 } // namespace
 
-Naehrstoffrechner::Naehrstoffrechner(AppContext& ctx, MainWindow* main, QWidget* parent)
-    : QWidget(parent), m_ctx(ctx), m_main(main), m_units(ctx.settings.units())
+Naehrstoffrechner::Naehrstoffrechner(AppContext& ctx, ModuleHost* host, QWidget* frame, QWidget* parent)
+    : QWidget(parent), m_ctx(ctx), m_host(host), m_frame(frame), m_units(ctx.settings.units())
 {
     setObjectName(QStringLiteral("Nährstoffrechner"));
     setWindowTitle(QStringLiteral(" Kostmo  Nährstoffrechner "));
@@ -214,8 +213,8 @@ void Naehrstoffrechner::open()
             m_ageBar->setValue(1);
     }
 
-    if (m_main)
-        m_main->updateTitle();
+    if (m_host && m_frame)
+        m_host->updateTitle();
 }
 
 Sex Naehrstoffrechner::sex() const
@@ -281,17 +280,11 @@ void Naehrstoffrechner::save()
         return;
     }
 
-    if (m_main) {
+    // The food browser follows through the user store's userSaved.
+    if (m_host && m_frame) {
         if (creating)
-            m_main->setModuleCommandsEnabled(true);
-        if (m_ctx.settings.autorefreshOn()) {
-            if (FoodBrowserHooks* browser = m_main->foodBrowser()) {
-                for (Nutrient n : kAllNutrients)
-                    browser->setReferenceCell(n, texts[index(n)]);
-                browser->markTodayTotals();
-            }
-        }
-        m_main->updateTitle();
+            m_host->setModuleCommandsEnabled(true);
+        m_host->updateTitle();
     }
     closeWindow();
 }
@@ -322,7 +315,7 @@ void Naehrstoffrechner::manualChange()
             if (self)
                 self->closeWindow();
         },
-        m_main.data());
+        m_frame.data());
     m_form3->show();
 }
 

@@ -259,8 +259,13 @@ void Statistik::deleteSelectedEntry()
 
 void Statistik::openGroupDialog()
 {
-    if (!m_group)
+    if (!m_group) {
         m_group = new Gruppenloesch(m_ctx, this);
+        connect(m_group, &Gruppenloesch::finished, this, [this](bool refresh) {
+            if (refresh)
+                fillAndSelectFirstEntry();
+        });
+    }
     m_group->open();
 }
 

@@ -50,26 +50,14 @@ const char* moduleName(Module m)
 // Stand-in module windows that count what the main window asks of them.
 struct Counters {
     int statisticsFills = 0;
-    int referenceRefreshes = 0;
-    int todayTotals = 0;
 };
 
 class StatisticsStandIn : public QWidget, public StatisticsHooks {
+    Q_OBJECT
+    Q_INTERFACES(kostmo::StatisticsHooks)
 public:
     explicit StatisticsStandIn(Counters& c) : m_c(c) {}
     void fill() override { ++m_c.statisticsFills; }
-
-private:
-    Counters& m_c;
-};
-
-class FoodBrowserStandIn : public QWidget, public FoodBrowserHooks {
-public:
-    explicit FoodBrowserStandIn(Counters& c) : m_c(c) {}
-    void setReferenceCell(Nutrient, const QString&) override {}
-    void refreshReferenceColumn() override { ++m_c.referenceRefreshes; }
-    void showTodayTotals() override { ++m_c.todayTotals; }
-    void markTodayTotals() override {}
 
 private:
     Counters& m_c;
@@ -81,8 +69,6 @@ MainWindow::ModuleFactory standIns(Counters& c)
         QWidget* w = nullptr;
         if (m == Module::Statistics)
             w = new StatisticsStandIn(c);
-        else if (m == Module::FoodBrowser)
-            w = new FoodBrowserStandIn(c);
         else
             w = new QWidget;
         w->setObjectName(QString::fromLatin1(moduleName(m)));
@@ -805,3 +791,5 @@ TEST(MainWindow, CompactionRefusalsKeepTheProgramRunning)
     EXPECT_EQ(p.ended, 1);
     EXPECT_TRUE(Database::open(mm));
 }
+
+#include "mainwindow_test.moc"

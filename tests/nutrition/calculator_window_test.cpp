@@ -2,7 +2,9 @@
 #include "app/ui/mainwindow.h"
 #include "app/usertables.h"
 #include "nutrition/ui/form3.h"
+#include "nutrition/ui/foodbrowser.h"
 #include "nutrition/ui/naehrstoffrechner.h"
+#include "statistics/intake.h"
 #include "tests/testlib/testenv.h"
 
 #include <QAction>
@@ -14,6 +16,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -83,20 +86,6 @@ QStringList kobenutzerNames(const TestEnv& env)
     return out;
 }
 
-// Stands in for the food browser and records what the calculator writes into it.
-class FakeFoodBrowser : public QWidget, public FoodBrowserHooks {
-public:
-    void setReferenceCell(Nutrient n, const QString& text) override { cells[index(n)] = text; }
-    void refreshReferenceColumn() override { ++refreshed; }
-    void showTodayTotals() override { ++totals; }
-    void markTodayTotals() override { ++marked; }
-
-    std::array<QString, kNutrientCount> cells;
-    int refreshed = 0;
-    int totals = 0;
-    int marked = 0;
-};
-
 class CalculatorWindow : public ::testing::Test {
 protected:
     void SetUp() override { env.install(); }
@@ -120,9 +109,7 @@ protected:
         ctx = env.startContext();
         if (ctx->userState == UserState::FirstStart)
             ctx->currentUser = firstName;
-        main = std::make_unique<MainWindow>(*ctx, [](Module m, MainWindow&) -> QWidget* {
-            return m == Module::FoodBrowser ? new FakeFoodBrowser : nullptr;
-        });
+        main = std::make_unique<MainWindow>(*ctx);
         main->show();
     }
 
@@ -392,8 +379,26 @@ TEST_F(CalculatorWindow, SaveRefreshesTheFoodBrowsersReferenceColumn)
         env.setIni(QStringLiteral("Einheiten"), QStringLiteral("Kalorien"), QStringLiteral("0"));
         env.setIni(QStringLiteral("Einheiten"), QStringLiteral("BE"), QStringLiteral("1"));
         start(QString::fromLatin1(*autorefresh == '1' ? "Anna" : "Bea"));
-        auto* browser = dynamic_cast<FakeFoodBrowser*>(main->showModule(Module::FoodBrowser));
+        // 2500 kcal eaten today: above the old reference of 2000 kcal, below the new one.
+        Naehrwerte eaten;
+        eaten[Nutrient::Energy] = 2500;
+        appendIntake(*ctx, IntakeEntry{QStringLiteral("Kuchen  500 g"), eaten, QStringLiteral("Stück"),
+                                       QStringLiteral("500"), ctx->currentUser, ctx->today});
+        auto* browser = qobject_cast<FoodBrowser*>(main->showModule(Module::FoodBrowser));
         ASSERT_TRUE(browser);
+        auto* grid = browser->findChild<QTableWidget*>();
+        ASSERT_TRUE(grid);
+        const auto column = [grid](int c) {
+            std::array<QString, kNutrientCount> texts;
+            std::array<QColor, kNutrientCount> colours;
+            for (Nutrient n : kAllNutrients) {
+                texts[index(n)] = grid->item(FoodBrowser::gridRow(n), c)->text();
+                colours[index(n)] = grid->item(FoodBrowser::gridRow(n), c)->foreground().color();
+            }
+            return std::pair{texts, colours};
+        };
+        const auto referenceBefore = column(3).first;
+        const QColor energyBefore = column(2).second[index(Nutrient::Energy)];
         Naehrstoffrechner* w = openCalculator();
         ASSERT_TRUE(w);
         click(w, "maennlich");
@@ -402,18 +407,17 @@ TEST_F(CalculatorWindow, SaveRefreshesTheFoodBrowsersReferenceColumn)
         click(w, "SSCommand1");
         ASSERT_EQ(ctx->userState, UserState::Normal);
         if (*autorefresh == '1') {
-            // The shown texts in display units.
+            // The results in display units; today's totals marked against them.
             const std::array<QString, kNutrientCount> expected = {
                 QStringLiteral("12420"), QStringLiteral("81"), QStringLiteral("34"),   QStringLiteral("59"),
                 QStringLiteral("75"),    QStringLiteral("12"), QStringLiteral("2000"), QStringLiteral("900"),
                 QStringLiteral("350"),   QStringLiteral("300")};
-            EXPECT_EQ(browser->cells, expected);
-            EXPECT_EQ(browser->marked, 1);
+            EXPECT_EQ(column(3).first, expected);
+            EXPECT_NE(column(2).second[index(Nutrient::Energy)], energyBefore);
         } else {
-            EXPECT_EQ(browser->cells, (std::array<QString, kNutrientCount>{}));
-            EXPECT_EQ(browser->marked, 0);
+            EXPECT_EQ(column(3).first, referenceBefore);
+            EXPECT_EQ(column(2).second[index(Nutrient::Energy)], energyBefore);
         }
-        EXPECT_EQ(browser->refreshed, 0);
     }
 }
 
