@@ -3,8 +3,8 @@
 
 #include "app/install.h"
 #include "app/startup.h"
-#include "app/ui/mainwindow.h"
-#include "app/ui/startdialog.h"
+#include "app/ui/mdiform1.h"
+#include "app/ui/start.h"
 #include "platform/profile.h"
 
 #include <QFileInfo>
@@ -55,7 +55,7 @@ std::unique_ptr<KostmoApp> KostmoApp::start(const QStringList& arguments, Servic
         break;
     case StartupResult::Outcome::FirstStart: {
         KostmoApp* self = app.get();
-        app->m_start = new StartDialog(*app->m_ctx, [self] { self->showMainWindow(); });
+        app->m_start = new Start(*app->m_ctx, [self] { self->showMainWindow(); });
         app->m_start->show();
         break;
     }
@@ -67,20 +67,20 @@ std::unique_ptr<KostmoApp> KostmoApp::start(const QStringList& arguments, Servic
     return app;
 }
 
-MainWindow* KostmoApp::mainWindow() const
+MDIForm1* KostmoApp::mainWindow() const
 {
     return m_main.data();
 }
 
-StartDialog* KostmoApp::startDialog() const
+Start* KostmoApp::startDialog() const
 {
     return m_start.data();
 }
 
-MainWindow* KostmoApp::showMainWindow()
+MDIForm1* KostmoApp::showMainWindow()
 {
     if (!m_main)
-        m_main = new MainWindow(*m_ctx);
+        m_main = new MDIForm1(*m_ctx);
     m_main->updateTitle();
     m_main->show();
     return m_main.data();

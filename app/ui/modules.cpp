@@ -1,22 +1,22 @@
 // The one place where module windows are created for the main window.
-#include "app/ui/mainwindow.h"
-#include "app/ui/settingsdialog.h"
-#include "nutrition/ui/foodbrowser.h"
+#include "app/ui/mdiform1.h"
+#include "app/ui/settingss.h"
+#include "nutrition/ui/nahrungsmittel.h"
 #include "nutrition/ui/hinzudat1.h"
 #include "nutrition/ui/naehrstoffrechner.h"
 #include "statistics/ui/statistik.h"
 
 namespace kostmo {
 
-QWidget* createModuleWindow(Module m, MainWindow& main)
+QWidget* createModuleWindow(Module m, MDIForm1& main)
 {
     switch (m) {
     case Module::Statistics:
         return new Statistik(main.context(), &main);
     case Module::FoodBrowser:
-        return new FoodBrowser(main.context(), main);
+        return new Nahrungsmittel(main.context(), main);
     case Module::FoodEditor:
-        return new FoodEditor(main.context());
+        return new Hinzudat1(main.context());
     case Module::Calculator:
         return new Naehrstoffrechner(main.context(), &main, &main);
     case Module::RecipeBrowser:
@@ -28,7 +28,7 @@ QWidget* createModuleWindow(Module m, MainWindow& main)
 
 void startFoodEditor(QWidget* editor, bool change, std::optional<qint64> id)
 {
-    auto* e = qobject_cast<FoodEditor*>(editor);
+    auto* e = qobject_cast<Hinzudat1*>(editor);
     if (!e)
         return;
     if (change)
@@ -38,20 +38,20 @@ void startFoodEditor(QWidget* editor, bool change, std::optional<qint64> id)
 }
 
 
-QWidget* createSettingsWindow(MainWindow& main)
+QWidget* createSettingsWindow(MDIForm1& main)
 {
-    return new SettingsDialog(main.context(), &main, &main);
+    return new Settingss(main.context(), &main, &main);
 }
 
-SettingsDialog* showSettingsDialog(MainWindow& main)
+Settingss* showSettingsDialog(MDIForm1& main)
 {
-    SettingsDialog* dialog = nullptr;
+    Settingss* dialog = nullptr;
     // A closed dialog may still wait for its deletion.
-    for (SettingsDialog* open : main.findChildren<SettingsDialog*>(QString(), Qt::FindDirectChildrenOnly))
+    for (Settingss* open : main.findChildren<Settingss*>(QString(), Qt::FindDirectChildrenOnly))
         if (open->isVisible())
             dialog = open;
     if (!dialog)
-        dialog = new SettingsDialog(main.context(), &main, &main);
+        dialog = new Settingss(main.context(), &main, &main);
     dialog->show();
     dialog->raise();
     dialog->activateWindow();

@@ -1,5 +1,5 @@
 // The main window's user commands: switch, add, delete and list users.
-#include "app/ui/mainwindow.h"
+#include "app/ui/mdiform1.h"
 
 #include "app/ui/userlist.h"
 #include "app/ui/usershow.h"
@@ -8,7 +8,7 @@
 
 namespace kostmo {
 
-QStringList MainWindow::listedUserNames()
+QStringList MDIForm1::listedUserNames()
 {
     try {
         return userNames(m_ctx);
@@ -18,16 +18,16 @@ QStringList MainWindow::listedUserNames()
     }
 }
 
-void MainWindow::switchUserCommand()
+void MDIForm1::switchUserCommand()
 {
     closeModule(Module::Statistics);
     const QStringList names = listedUserNames();
     if (names.isEmpty())
         return;
-    auto* list = qobject_cast<UserListWindow*>(m_userList.data());
+    auto* list = qobject_cast<Userlist*>(m_userList.data());
     if (!list) {
-        list = new UserListWindow(this);
-        connect(list, &UserListWindow::userChosen, this, &MainWindow::switchToUser);
+        list = new Userlist(this);
+        connect(list, &Userlist::userChosen, this, &MDIForm1::switchToUser);
         keepStatusEmptyWhenClosed(list);
         m_userList = list;
     }
@@ -37,7 +37,7 @@ void MainWindow::switchUserCommand()
     list->activateWindow();
 }
 
-void MainWindow::switchToUser(const QString& name)
+void MDIForm1::switchToUser(const QString& name)
 {
     BusyPointer busy(m_ctx.dialogs());
     closeModules({Module::Calculator, Module::FoodBrowser});
@@ -53,7 +53,7 @@ void MainWindow::switchToUser(const QString& name)
         m_userList->close();
 }
 
-void MainWindow::addUserCommand()
+void MDIForm1::addUserCommand()
 {
     closeModules(
         {Module::FoodBrowser, Module::Statistics, Module::Calculator, Module::RecipeBrowser, Module::MealMaster});
@@ -86,7 +86,7 @@ void MainWindow::addUserCommand()
     showModule(Module::Calculator);
 }
 
-void MainWindow::deleteUserCommand()
+void MDIForm1::deleteUserCommand()
 {
     const QString name =
         m_ctx.dialogs()
@@ -113,14 +113,14 @@ void MainWindow::deleteUserCommand()
     }
 }
 
-void MainWindow::showUsersCommand()
+void MDIForm1::showUsersCommand()
 {
     const QStringList names = listedUserNames();
     if (names.isEmpty())
         return;
-    auto* show = qobject_cast<UserShowWindow*>(m_userShow.data());
+    auto* show = qobject_cast<Usershow*>(m_userShow.data());
     if (!show) {
-        show = new UserShowWindow(this);
+        show = new Usershow(this);
         keepStatusEmptyWhenClosed(show);
         m_userShow = show;
     }

@@ -1,7 +1,7 @@
 // The whole first start, as a new user meets it: install, name, calculator, save, main window.
 #include "app/ui/kostmoapp.h"
-#include "app/ui/mainwindow.h"
-#include "app/ui/startdialog.h"
+#include "app/ui/mdiform1.h"
+#include "app/ui/start.h"
 #include "app/usertables.h"
 #include "nutrition/ui/naehrstoffrechner.h"
 #include "tests/testlib/testenv.h"
@@ -43,7 +43,7 @@ TEST(FirstStart, FromFreshInstallToTheMainWindow)
     name->insert(QStringLiteral("Jörg"));
     QTest::keyClick(name, Qt::Key_Return);
 
-    MainWindow* main = app->mainWindow();
+    MDIForm1* main = app->mainWindow();
     ASSERT_TRUE(main);
     EXPECT_EQ(main->windowTitle(), QStringLiteral("Kostmo v2.0 [Jörg]"));
     EXPECT_FALSE(main->moduleCommandsEnabled());

@@ -2,7 +2,7 @@
 // compaction and exit, driven through its controls.
 #include "app/about.h"
 #include "app/ui/kostmoapp.h"
-#include "app/ui/mainwindow.h"
+#include "app/ui/mdiform1.h"
 #include "app/usertables.h"
 #include "statistics/statistiktabelle.h"
 #include "tests/testlib/testenv.h"
@@ -63,9 +63,9 @@ private:
     Counters& m_c;
 };
 
-MainWindow::ModuleFactory standIns(Counters& c)
+MDIForm1::ModuleFactory standIns(Counters& c)
 {
-    return [&c](Module m, MainWindow&) -> QWidget* {
+    return [&c](Module m, MDIForm1&) -> QWidget* {
         QWidget* w = nullptr;
         if (m == Module::Statistics)
             w = new StatisticsStandIn(c);
@@ -160,9 +160,9 @@ struct Program {
         ctx = env.startContext();
         if (current.isEmpty())
             ctx->currentUser = QStringLiteral("Neu"); // as the first-start dialog leaves it
-        main = std::make_unique<MainWindow>(*ctx, standIns(counters));
+        main = std::make_unique<MDIForm1>(*ctx, standIns(counters));
         main->setEndProgramHandler([this] { ++ended; });
-        main->setSettingsFactory([this](MainWindow&) {
+        main->setSettingsFactory([this](MDIForm1&) {
             auto* w = new QWidget(main.get(), Qt::Window);
             w->setObjectName(QStringLiteral("Setup"));
             return w;
@@ -201,7 +201,7 @@ struct Program {
     TestEnv env;
     Counters counters;
     std::unique_ptr<AppContext> ctx;
-    std::unique_ptr<MainWindow> main;
+    std::unique_ptr<MDIForm1> main;
     int ended = 0;
 };
 
@@ -214,7 +214,7 @@ const char* const kAlwaysOn[] = {"Command3D6", "Ende", "kostmohilfe1"};
 
 } // namespace
 
-TEST(MainWindow, RoutingTable)
+TEST(MDIForm1, RoutingTable)
 {
     Program p;
     p.start();
@@ -272,7 +272,7 @@ TEST(MainWindow, RoutingTable)
     EXPECT_TRUE(p.env.dialogs.shown().empty());
 }
 
-TEST(MainWindow, ToolbarButtonsExplainThemselvesLeftToRight)
+TEST(MDIForm1, ToolbarButtonsExplainThemselvesLeftToRight)
 {
     Program p;
     p.start();
@@ -331,7 +331,7 @@ TEST(MainWindow, ToolbarButtonsExplainThemselvesLeftToRight)
     EXPECT_EQ(p.main->statusText(), QString());
 }
 
-TEST(MainWindow, MenuItemsAndShortcuts)
+TEST(MDIForm1, MenuItemsAndShortcuts)
 {
     Program p;
     p.start({QStringLiteral("Anna"), QStringLiteral("Bert")});
@@ -402,7 +402,7 @@ TEST(MainWindow, MenuItemsAndShortcuts)
     EXPECT_EQ(p.action("inf")->text(), QStringLiteral("Über Kostmo"));
 }
 
-TEST(MainWindow, AboutWindow)
+TEST(MDIForm1, About)
 {
     Program p;
     p.start();
@@ -423,7 +423,7 @@ TEST(MainWindow, AboutWindow)
     EXPECT_TRUE(all.contains(QString::fromUtf8(kSeedTermsNote)));
 }
 
-TEST(MainWindow, FirstStartLeavesOnlyExitAndHelp)
+TEST(MDIForm1, FirstStartLeavesOnlyExitAndHelp)
 {
     Program p;
     p.start({}, QString());
@@ -463,7 +463,7 @@ TEST(MainWindow, FirstStartLeavesOnlyExitAndHelp)
         EXPECT_TRUE(p.enabled(name)) << name;
 }
 
-TEST(MainWindow, AddUserRefusesASixthUserBeforeAsking)
+TEST(MDIForm1, AddUserRefusesASixthUserBeforeAsking)
 {
     Program p;
     p.start({"Anna", "Bert", "Cleo", "Dora", "Emil"});
@@ -477,7 +477,7 @@ TEST(MainWindow, AddUserRefusesASixthUserBeforeAsking)
     EXPECT_TRUE(p.main->moduleCommandsEnabled());
 }
 
-TEST(MainWindow, AddUserAsksForAName)
+TEST(MDIForm1, AddUserAsksForAName)
 {
     struct Case {
         const char* name;
@@ -527,7 +527,7 @@ TEST(MainWindow, AddUserAsksForAName)
     }
 }
 
-TEST(MainWindow, DeleteUserRefusals)
+TEST(MDIForm1, DeleteUserRefusals)
 {
     Program p;
     p.start({"Anna", "Bert"});
@@ -562,7 +562,7 @@ TEST(MainWindow, DeleteUserRefusals)
     EXPECT_EQ(p.ctx->currentUser, QStringLiteral("Anna"));
 }
 
-TEST(MainWindow, DeleteUserRemovesTheUserAndAllTheirIntake)
+TEST(MDIForm1, DeleteUserRemovesTheUserAndAllTheirIntake)
 {
     Program p;
     p.start({"Anna", "Bert", "Cleo"});
@@ -582,7 +582,7 @@ TEST(MainWindow, DeleteUserRemovesTheUserAndAllTheirIntake)
     EXPECT_EQ(storedCurrentUser(p.env), QStringLiteral("Anna"));
 }
 
-TEST(MainWindow, SwitchUser)
+TEST(MDIForm1, SwitchUser)
 {
     Program p;
     p.start({"Zora", "Anna"}, "Anna");
@@ -630,7 +630,7 @@ TEST(MainWindow, SwitchUser)
     EXPECT_TRUE(p.env.dialogs.shown().empty());
 }
 
-TEST(MainWindow, UserListWindows)
+TEST(MDIForm1, UserListWindows)
 {
     Program p;
     p.start({"Anna", "Bert"});
@@ -658,7 +658,7 @@ TEST(MainWindow, UserListWindows)
     EXPECT_TRUE(p.env.dialogs.shown().empty());
 }
 
-TEST(MainWindow, ExitRecordsTheCurrentUser)
+TEST(MDIForm1, ExitRecordsTheCurrentUser)
 {
     for (bool withRecord : {true, false}) {
         SCOPED_TRACE(withRecord ? "kobenutzer has a record" : "kobenutzer is empty");
@@ -677,7 +677,7 @@ TEST(MainWindow, ExitRecordsTheCurrentUser)
     }
 }
 
-TEST(MainWindow, UserAddedButNotSavedLeadsToFirstStartNextTime)
+TEST(MDIForm1, UserAddedButNotSavedLeadsToFirstStartNextTime)
 {
     TestEnv env;
     env.install();
@@ -687,7 +687,7 @@ TEST(MainWindow, UserAddedButNotSavedLeadsToFirstStartNextTime)
     {
         auto app = env.startProgram();
         ASSERT_TRUE(app && app->mainWindow());
-        MainWindow* main = app->mainWindow();
+        MDIForm1* main = app->mainWindow();
         main->setModuleFactory(standIns(counters));
         bool ended = false;
         main->setEndProgramHandler([&] { ended = true; });
@@ -704,7 +704,7 @@ TEST(MainWindow, UserAddedButNotSavedLeadsToFirstStartNextTime)
     EXPECT_NE(again->startDialog(), nullptr);
 }
 
-TEST(MainWindow, CompactionOfTheUserDatabaseEndsTheProgram)
+TEST(MDIForm1, CompactionOfTheUserDatabaseEndsTheProgram)
 {
     Program p;
     p.start({"Anna", "Bert"});
@@ -737,7 +737,7 @@ TEST(MainWindow, CompactionOfTheUserDatabaseEndsTheProgram)
     EXPECT_EQ(storedUsers(p.env), (QStringList{"Anna", "Bert"}));
 }
 
-TEST(MainWindow, CompactionRefusalsKeepTheProgramRunning)
+TEST(MDIForm1, CompactionRefusalsKeepTheProgramRunning)
 {
     Program p;
     p.start();

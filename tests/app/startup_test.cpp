@@ -2,8 +2,8 @@
 #include "app/install.h"
 #include "app/startup.h"
 #include "app/ui/kostmoapp.h"
-#include "app/ui/mainwindow.h"
-#include "app/ui/startdialog.h"
+#include "app/ui/mdiform1.h"
+#include "app/ui/start.h"
 #include "app/usertables.h"
 #include "platform/profile.h"
 #include "tests/testlib/testenv.h"
@@ -164,7 +164,7 @@ TEST(ProgramStart, FreshInstallShowsTheFirstStartDialog)
     EXPECT_EQ(QDir::cleanPath(getProfileString(QStringLiteral("programmpfad"), QStringLiteral("PFAD"), {}, ini)),
               QDir::cleanPath(dir));
     EXPECT_EQ(app->mainWindow(), nullptr);
-    StartDialog* start = app->startDialog();
+    Start* start = app->startDialog();
     ASSERT_TRUE(start);
     EXPECT_TRUE(start->isVisible());
     EXPECT_EQ(start->windowTitle(), QStringLiteral("Erster Programmaufruf"));

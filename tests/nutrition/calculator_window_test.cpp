@@ -1,8 +1,8 @@
 // The calculator window and the manual reference dialog, driven through their controls.
-#include "app/ui/mainwindow.h"
+#include "app/ui/mdiform1.h"
 #include "app/usertables.h"
 #include "nutrition/ui/form3.h"
-#include "nutrition/ui/foodbrowser.h"
+#include "nutrition/ui/nahrungsmittel.h"
 #include "nutrition/ui/naehrstoffrechner.h"
 #include "statistics/intake.h"
 #include "tests/testlib/testenv.h"
@@ -109,7 +109,7 @@ protected:
         ctx = env.startContext();
         if (ctx->userState == UserState::FirstStart)
             ctx->currentUser = firstName;
-        main = std::make_unique<MainWindow>(*ctx);
+        main = std::make_unique<MDIForm1>(*ctx);
         main->show();
     }
 
@@ -130,7 +130,7 @@ protected:
 
     TestEnv env;
     std::unique_ptr<AppContext> ctx;
-    std::unique_ptr<MainWindow> main;
+    std::unique_ptr<MDIForm1> main;
 };
 
 QStringList list(std::initializer_list<const char*> texts)
@@ -384,7 +384,7 @@ TEST_F(CalculatorWindow, SaveRefreshesTheFoodBrowsersReferenceColumn)
         eaten[Nutrient::Energy] = 2500;
         appendIntake(*ctx, IntakeEntry{QStringLiteral("Kuchen  500 g"), eaten, QStringLiteral("Stück"),
                                        QStringLiteral("500"), ctx->currentUser, ctx->today});
-        auto* browser = qobject_cast<FoodBrowser*>(main->showModule(Module::FoodBrowser));
+        auto* browser = qobject_cast<Nahrungsmittel*>(main->showModule(Module::FoodBrowser));
         ASSERT_TRUE(browser);
         auto* grid = browser->findChild<QTableWidget*>();
         ASSERT_TRUE(grid);
@@ -392,8 +392,8 @@ TEST_F(CalculatorWindow, SaveRefreshesTheFoodBrowsersReferenceColumn)
             std::array<QString, kNutrientCount> texts;
             std::array<QColor, kNutrientCount> colours;
             for (Nutrient n : kAllNutrients) {
-                texts[index(n)] = grid->item(FoodBrowser::gridRow(n), c)->text();
-                colours[index(n)] = grid->item(FoodBrowser::gridRow(n), c)->foreground().color();
+                texts[index(n)] = grid->item(Nahrungsmittel::gridRow(n), c)->text();
+                colours[index(n)] = grid->item(Nahrungsmittel::gridRow(n), c)->foreground().color();
             }
             return std::pair{texts, colours};
         };

@@ -32,7 +32,7 @@ protected:
     void reopen()
     {
         main->closeModule(Module::FoodBrowser);
-        browser = dynamic_cast<FoodBrowser*>(main->showModule(Module::FoodBrowser));
+        browser = dynamic_cast<Nahrungsmittel*>(main->showModule(Module::FoodBrowser));
         ASSERT_TRUE(browser);
     }
 
@@ -99,7 +99,7 @@ TEST_F(Browser, OpensUnsortedWithCaptionsReferenceValuesAndTodaysTotals)
     QTest::mouseClick(child<QToolButton>("command3d3"), Qt::LeftButton);
     settle();
     EXPECT_EQ(main->module(Module::FoodBrowser), nullptr);
-    browser = dynamic_cast<FoodBrowser*>(main->showModule(Module::FoodBrowser));
+    browser = dynamic_cast<Nahrungsmittel*>(main->showModule(Module::FoodBrowser));
     ASSERT_TRUE(browser);
     EXPECT_EQ(checkedSortItems(), QStringList{QStringLiteral("keine")});
     EXPECT_FALSE(ctx().foodListSorted);
@@ -396,7 +396,7 @@ TEST_F(Browser, CategoryWindowSearchesItsCategoryWithinTheNameSearch)
     ASSERT_EQ(selected(), QStringLiteral("Apfel"));
 
     browser->openCategoryWindow();
-    CategoryWindow* win = browser->categoryWindow();
+    Kategorie1* win = browser->categoryWindow();
     ASSERT_TRUE(win);
     EXPECT_EQ(win->objectName(), QStringLiteral("Kategorie1"));
     EXPECT_EQ(win->windowTitle(), QStringLiteral("Kategoriesuche"));

@@ -12,20 +12,20 @@ namespace {
 
 class Editor : public BrowserFixture {
 protected:
-    FoodEditor* openAdd()
+    Hinzudat1* openAdd()
     {
         QTest::mouseClick(child<QToolButton>("Command3D5"), Qt::LeftButton);
         return editor();
     }
-    FoodEditor* openChange()
+    Hinzudat1* openChange()
     {
         action("nmed")->trigger();
         return editor();
     }
-    FoodEditor* editor()
+    Hinzudat1* editor()
     {
         settle();
-        auto* e = dynamic_cast<FoodEditor*>(main->module(Module::FoodEditor));
+        auto* e = dynamic_cast<Hinzudat1*>(main->module(Module::FoodEditor));
         return e && e->isVisibleTo(main) ? e : nullptr;
     }
     QLineEdit* box(int i) { return child<QLineEdit>(QStringLiteral("Text1_%1").arg(i).toUtf8().constData(), editor()); }
@@ -51,7 +51,7 @@ protected:
 TEST_F(Editor, AddModeStartsEmptyAndSavesTheTypedRow)
 {
     start();
-    FoodEditor* e = openAdd();
+    Hinzudat1* e = openAdd();
     ASSERT_TRUE(e);
     EXPECT_EQ(e->objectName(), QStringLiteral("hinzudat1"));
     EXPECT_EQ(e->windowTitle(), QStringLiteral("Datensatzeditor"));
@@ -189,7 +189,7 @@ TEST_F(Editor, ChangeModeRoundTripsTheRowAndRefreshesByAutorefresh)
     ctx().settings.autorefresh = QStringLiteral("0");
     search(QStringLiteral("Apfel"));
 
-    FoodEditor* e = openChange();
+    Hinzudat1* e = openChange();
     ASSERT_TRUE(e);
     EXPECT_FALSE(button("dsneu")->isVisibleTo(e));
     EXPECT_TRUE(button("dsändern")->isVisibleTo(e));
@@ -280,7 +280,7 @@ TEST_F(Editor, RecipeEntryOrNoRowCannotBeChanged)
 TEST_F(Editor, EnterMovesToTheNextBox)
 {
     start();
-    FoodEditor* e = openAdd();
+    Hinzudat1* e = openAdd();
     ASSERT_TRUE(e);
     main->show();
     QApplication::setActiveWindow(main);

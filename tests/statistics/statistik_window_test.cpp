@@ -1,6 +1,6 @@
 // The statistics window and the group deletion dialog, driven through their controls.
 #include "app/ui/kostmoapp.h"
-#include "app/ui/mainwindow.h"
+#include "app/ui/mdiform1.h"
 #include "statistics/intake.h"
 #include "statistics/statistiktabelle.h"
 #include "statistics/ui/gruppenloesch.h"
@@ -352,7 +352,7 @@ TEST(StatistikModule, OpensInTheMainWindowAndCloses)
     env.setCurrentUser(QStringLiteral("Anna"));
     auto program = env.startProgram();
     ASSERT_TRUE(program && program->mainWindow());
-    MainWindow* main = program->mainWindow();
+    MDIForm1* main = program->mainWindow();
     auto* w = qobject_cast<Statistik*>(main->showModule(Module::Statistics));
     ASSERT_TRUE(w);
     ASSERT_EQ(main->statistics(), static_cast<StatisticsHooks*>(w));

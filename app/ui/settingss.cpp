@@ -1,5 +1,5 @@
 // The settings dialog.
-#include "app/ui/settingsdialog.h"
+#include "app/ui/settingss.h"
 
 #include "platform/ui/centre.h"
 
@@ -36,7 +36,7 @@ QString flag(bool on)
 
 } // namespace
 
-SettingsDialog::SettingsDialog(AppContext& ctx, ModuleHost* host, QWidget* parent)
+Settingss::Settingss(AppContext& ctx, ModuleHost* host, QWidget* parent)
     : QWidget(parent, Qt::Window), m_ctx(ctx), m_host(host), m_frame(parent)
 {
     setObjectName(QStringLiteral("Settingss"));
@@ -79,7 +79,7 @@ SettingsDialog::SettingsDialog(AppContext& ctx, ModuleHost* host, QWidget* paren
     ok->setDefault(true);
     auto* cancel = new QPushButton(QStringLiteral("Abbrechen"), this);
     cancel->setObjectName(QStringLiteral("Command3D1"));
-    connect(ok, &QPushButton::clicked, this, &SettingsDialog::apply);
+    connect(ok, &QPushButton::clicked, this, &Settingss::apply);
     connect(cancel, &QPushButton::clicked, this, &QWidget::close);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -121,7 +121,7 @@ SettingsDialog::SettingsDialog(AppContext& ctx, ModuleHost* host, QWidget* paren
     centreOnScreen(this);
 }
 
-void SettingsDialog::apply()
+void Settingss::apply()
 {
     Settings& s = m_ctx.settings;
     s.autorefresh = flag(m_autorefresh->isChecked());
@@ -138,7 +138,7 @@ void SettingsDialog::apply()
     close();
 }
 
-void SettingsDialog::closeEvent(QCloseEvent* event)
+void Settingss::closeEvent(QCloseEvent* event)
 {
     if (m_host && m_frame)
         m_host->setStatusText(QString());

@@ -1,11 +1,12 @@
 // The food browser "Nahrungsmittel".
-#include "nutrition/ui/foodbrowser.h"
+#include "nutrition/ui/nahrungsmittel.h"
 
 #include "app/usertables.h"
 #include "nutrition/foodlistprint.h"
 #include "nutrition/foodsearch.h"
 #include "nutrition/kaltab.h"
 #include "nutrition/ui/childclose.h"
+#include "nutrition/ui/kategorie1.h"
 #include "nutrition/ui/spinbutton.h"
 #include "platform/dbfailure.h"
 #include "platform/ui/centre.h"
@@ -89,48 +90,10 @@ QIcon toolIcon(const QWidget* w, const char* resource, const char* theme, QStyle
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
-// Category window
-
-const std::array<CategoryWindow::Category, 10>& CategoryWindow::categories()
-{
-    static const std::array<Category, 10> list = {{
-        {"Allesbutton", "Gemüse", "Gemüse"},
-        {"Suessbutton", "Süßwaren", "Süsswaren"},
-        {"Getränkebutton", "Getränke", "Getränke"},
-        {"Milchbutton", "Milchprodukte", "Milchprodukte"},
-        {"Obstbutton", "Obst", "Obst"},
-        {"Sonsbutton", "Sonstiges", "Sonstiges"},
-        {"Brotbutton", "Getreide/Brot", "Getreide"},
-        {"Fischbutton", "Fisch", "Fisch"},
-        {"Geflügelbutton", "Geflügel", "Geflügel"},
-        {"Fleischbutton", "Fleisch", "Fleisch"},
-    }};
-    return list;
-}
-
-CategoryWindow::CategoryWindow(QWidget* parent) : QWidget(parent, Qt::Window)
-{
-    setObjectName(QStringLiteral("Kategorie1"));
-    setWindowTitle(QStringLiteral("Kategoriesuche"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    auto* grid = new QGridLayout(this);
-    int i = 0;
-    for (const Category& c : categories()) {
-        auto* b = new QPushButton(QString::fromUtf8(c.caption), this);
-        b->setObjectName(QString::fromUtf8(c.objectName));
-        b->setMinimumWidth(120);
-        const QString value = QString::fromUtf8(c.value);
-        connect(b, &QPushButton::clicked, this, [this, value] { Q_EMIT chosen(value); });
-        grid->addWidget(b, i % 5, i / 5);
-        ++i;
-    }
-}
-
-// ---------------------------------------------------------------------------------------------
 // Browser
 
 template <typename F>
-void FoodBrowser::guarded(F&& handler)
+void Nahrungsmittel::guarded(F&& handler)
 {
     try {
         handler();
@@ -139,7 +102,7 @@ void FoodBrowser::guarded(F&& handler)
     }
 }
 
-int FoodBrowser::gridRow(Nutrient n)
+int Nahrungsmittel::gridRow(Nutrient n)
 {
     for (int r = 0; r < kNutrientCount; ++r)
         if (kBrowserOrder[r] == n)
@@ -147,7 +110,7 @@ int FoodBrowser::gridRow(Nutrient n)
     return -1;
 }
 
-FoodBrowser::FoodBrowser(AppContext& ctx, ModuleHost& host, QWidget* parent)
+Nahrungsmittel::Nahrungsmittel(AppContext& ctx, ModuleHost& host, QWidget* parent)
     : QWidget(parent), m_host(host), m_ctx(ctx), m_units(m_ctx.settings.units())
 {
     BusyPointer busy(m_ctx.dialogs());
@@ -287,13 +250,13 @@ FoodBrowser::FoodBrowser(AppContext& ctx, ModuleHost& host, QWidget* parent)
     body->addLayout(right, 3);
     outer->addLayout(body, 1);
 
-    connect(m_suchbutton, &QPushButton::clicked, this, &FoodBrowser::searchByButton);
-    connect(m_kategorieButton, &QPushButton::clicked, this, &FoodBrowser::openCategoryWindow);
-    connect(m_list, &QListWidget::itemSelectionChanged, this, &FoodBrowser::showSelected);
-    connect(m_text6, &QLineEdit::textChanged, this, &FoodBrowser::recompute);
+    connect(m_suchbutton, &QPushButton::clicked, this, &Nahrungsmittel::searchByButton);
+    connect(m_kategorieButton, &QPushButton::clicked, this, &Nahrungsmittel::openCategoryWindow);
+    connect(m_list, &QListWidget::itemSelectionChanged, this, &Nahrungsmittel::showSelected);
+    connect(m_text6, &QLineEdit::textChanged, this, &Nahrungsmittel::recompute);
     connect(m_spin, &SpinButton::up, this, [this] { spin(true); });
     connect(m_spin, &SpinButton::down, this, [this] { spin(false); });
-    connect(m_essich, &QPushButton::clicked, this, &FoodBrowser::eat);
+    connect(m_essich, &QPushButton::clicked, this, &Nahrungsmittel::eat);
 
     // Opening: sorting off, captions, reference values, today's totals.
     m_ctx.foodListSorted = false;
@@ -305,9 +268,9 @@ FoodBrowser::FoodBrowser(AppContext& ctx, ModuleHost& host, QWidget* parent)
     guarded([this] { showTodayTotals(); });
 }
 
-FoodBrowser::~FoodBrowser() = default;
+Nahrungsmittel::~Nahrungsmittel() = default;
 
-void FoodBrowser::fitGrid()
+void Nahrungsmittel::fitGrid()
 {
     // Wide enough for every column and high enough for all ten rows, so nothing scrolls.
     const QFontMetrics fm = m_grid->fontMetrics();
@@ -328,7 +291,7 @@ void FoodBrowser::fitGrid()
     m_grid->setMinimumSize(width, height);
 }
 
-void FoodBrowser::buildMenus()
+void Nahrungsmittel::buildMenus()
 {
     auto* bar = new QMenuBar(this);
     bar->setObjectName(QStringLiteral("menuBar"));
@@ -345,32 +308,32 @@ void FoodBrowser::buildMenus()
         m_sortGroup->addAction(a);
     }
     m_sortGroup->actions().constFirst()->setChecked(true);
-    connect(m_sortGroup, &QActionGroup::triggered, this, &FoodBrowser::choseSort);
+    connect(m_sortGroup, &QActionGroup::triggered, this, &Nahrungsmittel::choseSort);
 
     QMenu* records = bar->addMenu(QStringLiteral("&Datensätze"));
     records->setObjectName(QStringLiteral("datensaetze"));
     QAction* edit = records->addAction(QStringLiteral("Nahrungsmittel editieren"));
     edit->setObjectName(QStringLiteral("nmed"));
-    connect(edit, &QAction::triggered, this, &FoodBrowser::editFood);
+    connect(edit, &QAction::triggered, this, &Nahrungsmittel::editFood);
     QAction* add = records->addAction(QStringLiteral("Nahrungsmittel hinzufügen"));
     add->setObjectName(QStringLiteral("nmhinzu"));
-    connect(add, &QAction::triggered, this, &FoodBrowser::addFood);
+    connect(add, &QAction::triggered, this, &Nahrungsmittel::addFood);
     QAction* del = records->addAction(QStringLiteral("Nahrungsmittel löschen"));
     del->setObjectName(QStringLiteral("nmlösch"));
-    connect(del, &QAction::triggered, this, &FoodBrowser::deleteFood);
+    connect(del, &QAction::triggered, this, &Nahrungsmittel::deleteFood);
 
     QAction* print = bar->addAction(QStringLiteral("D&rucken"));
     print->setObjectName(QStringLiteral("nd"));
-    connect(print, &QAction::triggered, this, &FoodBrowser::printAtOnce);
+    connect(print, &QAction::triggered, this, &Nahrungsmittel::printAtOnce);
 
     QMenu* help = bar->addMenu(QStringLiteral("Hilfe"));
     help->setObjectName(QStringLiteral("hilfe"));
     QAction* index = help->addAction(QStringLiteral("Index "));
     index->setObjectName(QStringLiteral("helper1"));
-    connect(index, &QAction::triggered, this, &FoodBrowser::showHelp);
+    connect(index, &QAction::triggered, this, &Nahrungsmittel::showHelp);
 }
 
-QWidget* FoodBrowser::buildToolbar()
+QWidget* Nahrungsmittel::buildToolbar()
 {
     auto* panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("Picture1"));
@@ -383,19 +346,19 @@ QWidget* FoodBrowser::buildToolbar()
         const char* theme;
         QStyle::StandardPixmap fallback;
         const char* hint;
-        void (FoodBrowser::*command)();
+        void (Nahrungsmittel::*command)();
     };
     const Tool tools[] = {
         {"Command3D5", "hinzufuegen.png", "list-add", QStyle::SP_FileDialogNewFolder, "Neues Nahrungsmittel eingeben",
-         &FoodBrowser::addFood},
+         &Nahrungsmittel::addFood},
         {"Command3D1", "editieren.png", "document-properties", QStyle::SP_FileDialogDetailedView,
-         "Nahrungsmittel editieren", &FoodBrowser::editFood},
+         "Nahrungsmittel editieren", &Nahrungsmittel::editFood},
         {"Command3D6", "loeschen.png", "edit-delete", QStyle::SP_TrashIcon, "Nahrungsmittel löschen",
-         &FoodBrowser::deleteFood},
+         &Nahrungsmittel::deleteFood},
         {"Command3D2", "drucken.png", "document-print", QStyle::SP_DriveFDIcon, "Druckt ausgewählte Nahrungsmittel aus",
-         &FoodBrowser::printWithSetup},
+         &Nahrungsmittel::printWithSetup},
         {"command3d3", "schliessen.png", "window-close", QStyle::SP_DialogCloseButton,
-         "Verlassen der Nahrungsmitteldatenbank", &FoodBrowser::closeBrowser},
+         "Verlassen der Nahrungsmitteldatenbank", &Nahrungsmittel::closeBrowser},
     };
     for (const Tool& t : tools) {
         auto* b = new QToolButton(panel);
@@ -415,13 +378,13 @@ QWidget* FoodBrowser::buildToolbar()
     return panel;
 }
 
-void FoodBrowser::setStatusHint(QWidget* w, const QString& text)
+void Nahrungsmittel::setStatusHint(QWidget* w, const QString& text)
 {
     w->setProperty("statusHint", text);
     w->installEventFilter(this);
 }
 
-bool FoodBrowser::eventFilter(QObject* watched, QEvent* event)
+bool Nahrungsmittel::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Enter) {
         const QVariant hint = watched->property("statusHint");
@@ -443,7 +406,7 @@ bool FoodBrowser::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void FoodBrowser::closeEvent(QCloseEvent* event)
+void Nahrungsmittel::closeEvent(QCloseEvent* event)
 {
     if (m_category)
         m_category->close();
@@ -451,7 +414,7 @@ void FoodBrowser::closeEvent(QCloseEvent* event)
     QWidget::closeEvent(event);
 }
 
-void FoodBrowser::mouseMoveEvent(QMouseEvent* event)
+void Nahrungsmittel::mouseMoveEvent(QMouseEvent* event)
 {
     m_host.setStatusText(QString());
     QWidget::mouseMoveEvent(event);
@@ -460,12 +423,12 @@ void FoodBrowser::mouseMoveEvent(QMouseEvent* event)
 // ---------------------------------------------------------------------------------------------
 // Hooks
 
-void FoodBrowser::setReferenceCell(Nutrient n, const QString& text)
+void Nahrungsmittel::setReferenceCell(Nutrient n, const QString& text)
 {
     m_grid->item(gridRow(n), ReferenceColumn)->setText(text);
 }
 
-void FoodBrowser::refreshReferenceColumn()
+void Nahrungsmittel::refreshReferenceColumn()
 {
     for (int r = 0; r < kNutrientCount; ++r)
         m_grid->item(r, ReferenceColumn)->setText(QString());
@@ -482,7 +445,7 @@ void FoodBrowser::refreshReferenceColumn()
         setReferenceCell(n, texts[index(n)]);
 }
 
-void FoodBrowser::showTodayTotals()
+void Nahrungsmittel::showTodayTotals()
 {
     m_todayTotals = todaysTotals(m_ctx);
     m_haveTotals = true;
@@ -490,7 +453,7 @@ void FoodBrowser::showTodayTotals()
     markTodayTotals();
 }
 
-void FoodBrowser::markTodayTotals()
+void Nahrungsmittel::markTodayTotals()
 {
     if (!m_haveTotals)
         return;
@@ -503,28 +466,28 @@ void FoodBrowser::markTodayTotals()
 // ---------------------------------------------------------------------------------------------
 // Search
 
-QString FoodBrowser::searchText() const
+QString Nahrungsmittel::searchText() const
 {
     return m_text1->text();
 }
 
-void FoodBrowser::setSearchText(const QString& text)
+void Nahrungsmittel::setSearchText(const QString& text)
 {
     m_text1->setText(text);
 }
 
-void FoodBrowser::clearList()
+void Nahrungsmittel::clearList()
 {
     const QSignalBlocker block(m_list);
     m_list->clear();
 }
 
-void FoodBrowser::focusSearchText()
+void Nahrungsmittel::focusSearchText()
 {
     m_text1->setFocus();
 }
 
-void FoodBrowser::fillList(const QStringList& names)
+void Nahrungsmittel::fillList(const QStringList& names)
 {
     m_list->setUpdatesEnabled(false);
     {
@@ -535,23 +498,23 @@ void FoodBrowser::fillList(const QStringList& names)
     m_list->setUpdatesEnabled(true);
 }
 
-void FoodBrowser::selectFirstEntry()
+void Nahrungsmittel::selectFirstEntry()
 {
     if (m_list->count() > 0)
         m_list->setCurrentRow(0);
 }
 
-void FoodBrowser::searchByButton()
+void Nahrungsmittel::searchByButton()
 {
     guarded([this] { search(true); });
 }
 
-void FoodBrowser::searchByEnter()
+void Nahrungsmittel::searchByEnter()
 {
     guarded([this] { search(false); });
 }
 
-void FoodBrowser::search(bool byButton)
+void Nahrungsmittel::search(bool byButton)
 {
     if (byButton && m_category)
         m_category->close();
@@ -571,7 +534,7 @@ void FoodBrowser::search(bool byButton)
     m_text1->selectAll();
 }
 
-void FoodBrowser::refillList()
+void Nahrungsmittel::refillList()
 {
     guarded([this] {
         clearList();
@@ -581,11 +544,11 @@ void FoodBrowser::refillList()
     });
 }
 
-void FoodBrowser::openCategoryWindow()
+void Nahrungsmittel::openCategoryWindow()
 {
     if (!m_category) {
-        m_category = new CategoryWindow(this);
-        connect(m_category, &CategoryWindow::chosen, this, [this](const QString& value) {
+        m_category = new Kategorie1(this);
+        connect(m_category, &Kategorie1::chosen, this, [this](const QString& value) {
             categorySearch(value);
             if (m_category)
                 m_category->close();
@@ -597,7 +560,7 @@ void FoodBrowser::openCategoryWindow()
     m_category->activateWindow();
 }
 
-void FoodBrowser::categorySearch(const QString& category)
+void Nahrungsmittel::categorySearch(const QString& category)
 {
     guarded([this, &category] {
         clearList();
@@ -615,7 +578,7 @@ void FoodBrowser::categorySearch(const QString& category)
     });
 }
 
-void FoodBrowser::choseSort(QAction* action)
+void Nahrungsmittel::choseSort(QAction* action)
 {
     for (const SortItem& item : kSortItems) {
         if (action->objectName() != QString::fromUtf8(item.objectName))
@@ -633,7 +596,7 @@ void FoodBrowser::choseSort(QAction* action)
 // ---------------------------------------------------------------------------------------------
 // Showing a food
 
-void FoodBrowser::showSelected()
+void Nahrungsmittel::showSelected()
 {
     const QList<QListWidgetItem*> selected = m_list->selectedItems();
     if (selected.isEmpty())
@@ -642,7 +605,7 @@ void FoodBrowser::showSelected()
     guarded([this, &name] { showFood(name); });
 }
 
-void FoodBrowser::clearShownFood()
+void Nahrungsmittel::clearShownFood()
 {
     m_shown.reset();
     m_shownRow.reset();
@@ -654,7 +617,7 @@ void FoodBrowser::clearShownFood()
     m_text6->clear();
 }
 
-void FoodBrowser::showFood(const QString& name)
+void Nahrungsmittel::showFood(const QString& name)
 {
     const std::optional<RowValues> row = m_ctx.foods().findByName(name);
     if (!row) {
@@ -680,7 +643,7 @@ void FoodBrowser::showFood(const QString& name)
         setChosen(portionTexts(food));
 }
 
-void FoodBrowser::recompute()
+void Nahrungsmittel::recompute()
 {
     if (!m_shown || m_shown->recipe)
         return;
@@ -688,7 +651,7 @@ void FoodBrowser::recompute()
         setChosen(*texts);
 }
 
-void FoodBrowser::spin(bool up)
+void Nahrungsmittel::spin(bool up)
 {
     QString name = m_shown ? m_shown->name : QString();
     const QList<QListWidgetItem*> selected = m_list->selectedItems();
@@ -698,18 +661,18 @@ void FoodBrowser::spin(bool up)
         m_text6->setText(*next);
 }
 
-void FoodBrowser::setColumn(int column, const NutrientTexts& texts)
+void Nahrungsmittel::setColumn(int column, const NutrientTexts& texts)
 {
     for (Nutrient n : kAllNutrients)
         m_grid->item(gridRow(n), column)->setText(texts[index(n)]);
 }
 
-void FoodBrowser::setChosen(const NutrientTexts& texts)
+void Nahrungsmittel::setChosen(const NutrientTexts& texts)
 {
     setColumn(ChosenColumn, texts);
 }
 
-NutrientTexts FoodBrowser::chosenColumn() const
+NutrientTexts Nahrungsmittel::chosenColumn() const
 {
     NutrientTexts texts;
     for (Nutrient n : kAllNutrients)
@@ -720,7 +683,7 @@ NutrientTexts FoodBrowser::chosenColumn() const
 // ---------------------------------------------------------------------------------------------
 // Eat, delete, print, editor, help, close
 
-void FoodBrowser::eat()
+void Nahrungsmittel::eat()
 {
     guarded([this] {
         m_ctx.refreshToday();
@@ -740,7 +703,7 @@ void FoodBrowser::eat()
     });
 }
 
-void FoodBrowser::deleteFood()
+void Nahrungsmittel::deleteFood()
 {
     const QString notSelected = QStringLiteral("Sie müssen erst einen Datensatz auswählen");
     if (m_list->selectedItems().isEmpty()) {
@@ -777,14 +740,14 @@ void FoodBrowser::deleteFood()
     }
 }
 
-void FoodBrowser::printWithSetup()
+void Nahrungsmittel::printWithSetup()
 {
     if (!m_ctx.dialogs().printerSetup(m_ctx.printer))
         return;
     printAtOnce();
 }
 
-void FoodBrowser::printAtOnce()
+void Nahrungsmittel::printAtOnce()
 {
     guarded([this] {
         BusyPointer busy(m_ctx.dialogs());
@@ -792,7 +755,7 @@ void FoodBrowser::printAtOnce()
     });
 }
 
-void FoodBrowser::openEditor(bool changeMode)
+void Nahrungsmittel::openEditor(bool changeMode)
 {
     // Change acts on the food shown last.
     std::optional<qint64> shown;
@@ -801,22 +764,22 @@ void FoodBrowser::openEditor(bool changeMode)
     m_host.openFoodEditor(changeMode, shown);
 }
 
-void FoodBrowser::editFood()
+void Nahrungsmittel::editFood()
 {
     openEditor(true);
 }
 
-void FoodBrowser::addFood()
+void Nahrungsmittel::addFood()
 {
     openEditor(false);
 }
 
-void FoodBrowser::showHelp()
+void Nahrungsmittel::showHelp()
 {
     m_ctx.help().showHelp(m_ctx.dataPath(QStringLiteral("kostmo.hlp")), QStringLiteral("index"));
 }
 
-void FoodBrowser::closeBrowser()
+void Nahrungsmittel::closeBrowser()
 {
     if (m_category)
         m_category->close();

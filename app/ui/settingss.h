@@ -13,13 +13,13 @@ class QRadioButton;
 namespace kostmo {
 
 
-class SettingsDialog : public QWidget {
+class Settingss : public QWidget {
     Q_OBJECT
 public:
     // A separate window; its controls show ctx.settings. Closing it empties the status panel of
     // `main` (when given).
     // `host` is told when the dialog closes; `parent` is the frame it belongs to.
-    SettingsDialog(AppContext& ctx, ModuleHost* host, QWidget* parent = nullptr);
+    Settingss(AppContext& ctx, ModuleHost* host, QWidget* parent = nullptr);
 
     // "OK": the controls into ctx.settings and ko20.ini, then close.
     void apply();

@@ -1,5 +1,5 @@
 // The first-start dialog "start".
-#include "app/ui/startdialog.h"
+#include "app/ui/start.h"
 
 #include "app/startup.h"
 #include "app/usertables.h"
@@ -18,7 +18,7 @@
 
 namespace kostmo {
 
-StartDialog::StartDialog(AppContext& ctx, std::function<void()> accepted, QWidget* parent)
+Start::Start(AppContext& ctx, std::function<void()> accepted, QWidget* parent)
     : QWidget(parent, Qt::Window), m_ctx(ctx), m_accepted(std::move(accepted))
 {
     setObjectName(QStringLiteral("start"));
@@ -52,7 +52,7 @@ StartDialog::StartDialog(AppContext& ctx, std::function<void()> accepted, QWidge
 
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("Command3D1"));
-    connect(ok, &QPushButton::clicked, this, &StartDialog::confirm);
+    connect(ok, &QPushButton::clicked, this, &Start::confirm);
 
     auto* top = new QHBoxLayout;
     top->addWidget(pictureLeft, 0, Qt::AlignTop);
@@ -75,7 +75,7 @@ StartDialog::StartDialog(AppContext& ctx, std::function<void()> accepted, QWidge
     centreOnScreen(this);
 }
 
-bool StartDialog::eventFilter(QObject* watched, QEvent* event)
+bool Start::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_name && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
@@ -87,7 +87,7 @@ bool StartDialog::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void StartDialog::confirm()
+void Start::confirm()
 {
     const QString name = m_name->text();
     if (name.isEmpty()) {
