@@ -120,7 +120,7 @@ public:
     static std::unique_ptr<Database> open(const QString& path);
     // Creates a new, empty database file (fails when the file exists). The sort order string is
     // accepted for compatibility; every database compares text in the same case-free way.
-    static std::unique_ptr<Database> create(const QString& path, const QString& sortOrder = kGeneralSortOrder);
+    static std::unique_ptr<Database> create(const QString& path, const QString& sortOrder = QString::fromLatin1(kGeneralSortOrder));
 
     virtual QString path() const = 0;
     virtual bool isOpen() const = 0;

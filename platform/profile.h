@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace kostmo {
 
@@ -17,5 +18,9 @@ bool writeProfileString(const QString& section, const QString& key, const QStrin
 // Where ko20.ini is: "--ini FILE" on the command line, else $KOSTMO_INI, else ko20.ini in the
 // user's configuration directory.
 QString locateIniFile(const QStringList& arguments);
+
+// Test seam: while set, reading an existing settings file fails when the predicate says so for
+// its path, as an unreadable file does. An empty function switches it off.
+void setProfileReadFault(std::function<bool(const QString& file)> fault);
 
 } // namespace kostmo

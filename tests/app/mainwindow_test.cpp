@@ -21,6 +21,7 @@
 #include <set>
 
 using namespace kostmo;
+using namespace Qt::StringLiterals;
 using kostmo::test::TestEnv;
 
 namespace {
@@ -396,7 +397,7 @@ TEST(MDIForm1, MenuItemsAndShortcuts)
     QStringList captions;
     for (QAction* a : p.main->menuBar()->actions())
         captions << a->text();
-    EXPECT_EQ(captions, (QStringList{"&Nahrungsmittel", "&Rezepte", "&MM", "U&tilities", "&User", "&Info"}));
+    EXPECT_EQ(captions, (QStringList{u"&Nahrungsmittel"_s, u"&Rezepte"_s, u"&MM"_s, u"U&tilities"_s, u"&User"_s, u"&Info"_s}));
     for (const char* top : {"nmdb", "rez", "mmaster"})
         EXPECT_EQ(p.action(top)->menu(), nullptr) << top;
     EXPECT_EQ(p.action("inf")->text(), QStringLiteral("Über Kostmo"));
@@ -466,7 +467,7 @@ TEST(MDIForm1, FirstStartLeavesOnlyExitAndHelp)
 TEST(MDIForm1, AddUserRefusesASixthUserBeforeAsking)
 {
     Program p;
-    p.start({"Anna", "Bert", "Cleo", "Dora", "Emil"});
+    p.start({u"Anna"_s, u"Bert"_s, u"Cleo"_s, u"Dora"_s, u"Emil"_s});
     p.env.dialogs.answerMessage(MsgResult::Ok);
     p.press("newuser"); // an input box would fail the test: none is answered
     ASSERT_EQ(p.env.dialogs.shown().size(), 1u);
@@ -489,13 +490,13 @@ TEST(MDIForm1, AddUserAsksForAName)
     const Case cases[] = {
         {"cancelled", std::nullopt, {}, false},
         {"empty", QString(), {}, false},
-        {"21 characters", twenty + "y", QStringLiteral("Der Username darf maximal 20 Zeichen lang sein"), false},
+        {"21 characters", twenty + u"y"_s, QStringLiteral("Der Username darf maximal 20 Zeichen lang sein"), false},
         {"20 characters", twenty, {}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Program p;
-        p.start({"Anna", "Bert", "Cleo", "Dora"});
+        p.start({u"Anna"_s, u"Bert"_s, u"Cleo"_s, u"Dora"_s});
         p.main->showModule(Module::RecipeBrowser);
         p.env.dialogs.answerInput(c.answer);
         if (!c.message.isEmpty())
@@ -530,8 +531,8 @@ TEST(MDIForm1, AddUserAsksForAName)
 TEST(MDIForm1, DeleteUserRefusals)
 {
     Program p;
-    p.start({"Anna", "Bert"});
-    addIntake(p.env, "Anna", "21-12-26", "Apfel  100 g");
+    p.start({u"Anna"_s, u"Bert"_s});
+    addIntake(p.env, u"Anna"_s, u"21-12-26"_s, u"Apfel  100 g"_s);
     struct Case {
         std::optional<QString> answer;
         QString message, title;
@@ -546,7 +547,7 @@ TEST(MDIForm1, DeleteUserRefusals)
         {std::nullopt, QStringLiteral("User nicht gelöscht, bzw. nicht vorhanden"), kProgramTitle, MsgIcon::None},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.answer.value_or("<cancel>").toStdString());
+        SCOPED_TRACE(c.answer.value_or(u"<cancel>"_s).toStdString());
         p.env.dialogs.clearShown();
         p.env.dialogs.answerInput(c.answer);
         p.env.dialogs.answerMessage(MsgResult::Ok);
@@ -557,27 +558,27 @@ TEST(MDIForm1, DeleteUserRefusals)
         EXPECT_EQ(p.lastMessage().title, c.title);
         EXPECT_EQ(p.lastMessage().icon, c.icon);
     }
-    EXPECT_EQ(storedUsers(p.env), (QStringList{"Anna", "Bert"}));
-    EXPECT_EQ(intakeUsers(p.env), QStringList{"Anna"});
+    EXPECT_EQ(storedUsers(p.env), (QStringList{u"Anna"_s, u"Bert"_s}));
+    EXPECT_EQ(intakeUsers(p.env), QStringList{u"Anna"_s});
     EXPECT_EQ(p.ctx->currentUser, QStringLiteral("Anna"));
 }
 
 TEST(MDIForm1, DeleteUserRemovesTheUserAndAllTheirIntake)
 {
     Program p;
-    p.start({"Anna", "Bert", "Cleo"});
-    addIntake(p.env, "Bert", "01-01-26", "Apfel  100 g");
-    addIntake(p.env, "Anna", "01-01-26", "Brot  50 g");
-    addIntake(p.env, "Bert", "15-06-26", "Milch  200 g");
-    addIntake(p.env, "Cleo", "15-06-26", "Käse  30 g");
-    addIntake(p.env, "Bert", "22-12-26", "(R)Suppe");
+    p.start({u"Anna"_s, u"Bert"_s, u"Cleo"_s});
+    addIntake(p.env, u"Bert"_s, u"01-01-26"_s, u"Apfel  100 g"_s);
+    addIntake(p.env, u"Anna"_s, u"01-01-26"_s, u"Brot  50 g"_s);
+    addIntake(p.env, u"Bert"_s, u"15-06-26"_s, u"Milch  200 g"_s);
+    addIntake(p.env, u"Cleo"_s, u"15-06-26"_s, u"Käse  30 g"_s);
+    addIntake(p.env, u"Bert"_s, u"22-12-26"_s, u"(R)Suppe"_s);
 
     p.env.dialogs.answerInput(QStringLiteral("bert"));
     p.press("deluser");
 
     EXPECT_TRUE(p.env.dialogs.messages().isEmpty());
-    EXPECT_EQ(storedUsers(p.env), (QStringList{"Anna", "Cleo"}));
-    EXPECT_EQ(intakeUsers(p.env), (QStringList{"Anna", "Cleo"}));
+    EXPECT_EQ(storedUsers(p.env), (QStringList{u"Anna"_s, u"Cleo"_s}));
+    EXPECT_EQ(intakeUsers(p.env), (QStringList{u"Anna"_s, u"Cleo"_s}));
     EXPECT_EQ(p.ctx->currentUser, QStringLiteral("Anna"));
     EXPECT_EQ(storedCurrentUser(p.env), QStringLiteral("Anna"));
 }
@@ -585,11 +586,11 @@ TEST(MDIForm1, DeleteUserRemovesTheUserAndAllTheirIntake)
 TEST(MDIForm1, SwitchUser)
 {
     Program p;
-    p.start({"Zora", "Anna"}, "Anna");
+    p.start({u"Zora"_s, u"Anna"_s}, u"Anna"_s);
     Naehrwerte zoraRef = test::sampleReference();
     zoraRef[Nutrient::Energy] = 2600;
     {
-        auto db = Database::open(p.env.path("kostat.mdb"));
+        auto db = Database::open(p.env.path(u"kostat.mdb"_s));
         auto t = db->openTable(QString::fromLatin1(userdaten::kTable));
         t->moveFirst();
         t->edit();
@@ -633,7 +634,7 @@ TEST(MDIForm1, SwitchUser)
 TEST(MDIForm1, UserListWindows)
 {
     Program p;
-    p.start({"Anna", "Bert"});
+    p.start({u"Anna"_s, u"Bert"_s});
     p.press("schowuser");
     QWidget* show = p.topLevel("usershow");
     ASSERT_NE(show, nullptr);
@@ -648,7 +649,7 @@ TEST(MDIForm1, UserListWindows)
 
     // Without any userdaten record neither list window opens.
     {
-        auto db = Database::open(p.env.path("kostat.mdb"));
+        auto db = Database::open(p.env.path(u"kostat.mdb"_s));
         db->openRecordset(QString::fromLatin1(userdaten::kTable))->removeAll();
     }
     p.press("schowuser");
@@ -663,16 +664,16 @@ TEST(MDIForm1, ExitRecordsTheCurrentUser)
     for (bool withRecord : {true, false}) {
         SCOPED_TRACE(withRecord ? "kobenutzer has a record" : "kobenutzer is empty");
         Program p;
-        p.start({"Anna", "Bert"});
+        p.start({u"Anna"_s, u"Bert"_s});
         if (!withRecord) {
-            auto db = Database::open(p.env.path("kostat.mdb"));
+            auto db = Database::open(p.env.path(u"kostat.mdb"_s));
             db->openRecordset(QString::fromLatin1(kobenutzer::kTable))->removeAll();
         }
         p.ctx->currentUser = QStringLiteral("Bert");
         p.press("Ende");
         EXPECT_EQ(p.ended, 1);
         EXPECT_EQ(storedCurrentUser(p.env), QStringLiteral("Bert"));
-        auto db = Database::open(p.env.path("kostat.mdb"));
+        auto db = Database::open(p.env.path(u"kostat.mdb"_s));
         EXPECT_EQ(db->openTable(QString::fromLatin1(kobenutzer::kTable))->recordCount(), 1);
     }
 }
@@ -681,8 +682,8 @@ TEST(MDIForm1, UserAddedButNotSavedLeadsToFirstStartNextTime)
 {
     TestEnv env;
     env.install();
-    env.addUser("Anna", test::sampleReference());
-    env.setCurrentUser("Anna");
+    env.addUser(u"Anna"_s, test::sampleReference());
+    env.setCurrentUser(u"Anna"_s);
     Counters counters;
     {
         auto app = env.startProgram();
@@ -692,9 +693,9 @@ TEST(MDIForm1, UserAddedButNotSavedLeadsToFirstStartNextTime)
         bool ended = false;
         main->setEndProgramHandler([&] { ended = true; });
         env.dialogs.answerInput(QStringLiteral("Neu"));
-        main->findChild<QAction*>("newuser")->trigger();
+        main->findChild<QAction*>(u"newuser"_s)->trigger();
         EXPECT_NE(main->module(Module::Calculator), nullptr);
-        main->findChild<QToolButton*>("Ende")->click();
+        main->findChild<QToolButton*>(u"Ende"_s)->click();
         EXPECT_TRUE(ended);
     }
     EXPECT_EQ(storedCurrentUser(env), QStringLiteral("Neu"));
@@ -707,8 +708,8 @@ TEST(MDIForm1, UserAddedButNotSavedLeadsToFirstStartNextTime)
 TEST(MDIForm1, CompactionOfTheUserDatabaseEndsTheProgram)
 {
     Program p;
-    p.start({"Anna", "Bert"});
-    p.env.dialogs.answerOpenFile(p.env.path("kostat.mdb"));
+    p.start({u"Anna"_s, u"Bert"_s});
+    p.env.dialogs.answerOpenFile(p.env.path(u"kostat.mdb"_s));
     p.env.dialogs.answerMessage(MsgResult::Ok);
     p.press("command3d7");
 
@@ -728,25 +729,25 @@ TEST(MDIForm1, CompactionOfTheUserDatabaseEndsTheProgram)
     EXPECT_EQ(p.env.dialogs.busyDepth(), 0);
     EXPECT_FALSE(p.ctx->users().isOpen() || p.ctx->users().hasCurrentUserTable() || p.ctx->users().hasUserTable() || p.ctx->intake().isOpen());
     EXPECT_TRUE(p.ctx->foods().isOpen() && p.ctx->foods().hasSearch() && p.ctx->foods().hasTable());
-    EXPECT_FALSE(QFile::exists(p.env.path("sichern.mdb")));
+    EXPECT_FALSE(QFile::exists(p.env.path(u"sichern.mdb"_s)));
 
     // The next start opens the compacted file.
     auto next = p.env.startContext();
     EXPECT_EQ(next->userState, UserState::Normal);
     EXPECT_EQ(next->currentUser, QStringLiteral("Anna"));
-    EXPECT_EQ(storedUsers(p.env), (QStringList{"Anna", "Bert"}));
+    EXPECT_EQ(storedUsers(p.env), (QStringList{u"Anna"_s, u"Bert"_s}));
 }
 
 TEST(MDIForm1, CompactionRefusalsKeepTheProgramRunning)
 {
     Program p;
     p.start();
-    const QString mm = p.env.path("Sammlung.mdb");
+    const QString mm = p.env.path(u"Sammlung.mdb"_s);
     ASSERT_TRUE(Database::create(mm));
-    const QString text = p.env.path("notiz.mdb");
+    const QString text = p.env.path(u"notiz.mdb"_s);
     writeFile(text, "Das ist keine Datenbank.\n");
     // Opened earlier in this run, under a differently written name.
-    p.ctx->mealMasterOpened << p.env.path("SAMMLUNG.MDB");
+    p.ctx->mealMasterOpened << p.env.path(u"SAMMLUNG.MDB"_s);
 
     struct Case {
         const char* name;

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 using namespace kostmo;
+using namespace Qt::StringLiterals;
 using kostmo::test::TestEnv;
 
 namespace {
@@ -88,7 +89,7 @@ TEST(Startup, FailureTable)
          },
          StartupResult::Outcome::Failed},
         {"Pfad points nowhere",
-         [](TestEnv& e) { e.setIni(QStringLiteral("Programmpfad"), QStringLiteral("Pfad"), e.path("nowhere/")); },
+         [](TestEnv& e) { e.setIni(QStringLiteral("Programmpfad"), QStringLiteral("Pfad"), e.path(u"nowhere/"_s)); },
          StartupResult::Outcome::Failed},
     };
     for (const Case& c : cases) {
@@ -110,11 +111,11 @@ TEST(Startup, MissingFilesAreNeverCreated)
 {
     TestEnv env;
     env.install();
-    env.setIni(QStringLiteral("Programmpfad"), QStringLiteral("Pfad"), env.path("nowhere/"));
+    env.setIni(QStringLiteral("Programmpfad"), QStringLiteral("Pfad"), env.path(u"nowhere/"_s));
     AppContext ctx(env.services(), env.iniFile());
     EXPECT_EQ(runStartup(ctx).outcome, StartupResult::Outcome::Failed);
-    EXPECT_FALSE(QFileInfo::exists(env.path("nowhere/diaet.mdb")));
-    EXPECT_FALSE(QFileInfo::exists(env.path("nowhere")));
+    EXPECT_FALSE(QFileInfo::exists(env.path(u"nowhere/diaet.mdb"_s)));
+    EXPECT_FALSE(QFileInfo::exists(env.path(u"nowhere"_s)));
 }
 
 TEST(Startup, EmptyPfadOpensFilesInTheCurrentDirectory)

@@ -6,6 +6,7 @@
 #include <QToolButton>
 
 using namespace kostmo;
+using namespace Qt::StringLiterals;
 using namespace kostmo::test;
 
 namespace {
@@ -72,9 +73,9 @@ TEST_F(Editor, AddModeStartsEmptyAndSavesTheTypedRow)
     for (int i = 0; i < combo("Combo1")->count(); ++i)
         categories << combo("Combo1")->itemText(i);
     EXPECT_EQ(units,
-              (QStringList{"Portion", "Glas", "Stück", "EL", "TL", "Bund", "Priese", "Flasche", "Becher", "Liter"}));
-    EXPECT_EQ(categories, (QStringList{"Obst", "Gemüse", "Fleisch", "Geflügel", "Süsswaren", "Fisch", "Getränke",
-                                       "Milchprodukte", "Getreide", "Sonstige"}));
+              (QStringList{u"Portion"_s, u"Glas"_s, u"Stück"_s, u"EL"_s, u"TL"_s, u"Bund"_s, u"Priese"_s, u"Flasche"_s, u"Becher"_s, u"Liter"_s}));
+    EXPECT_EQ(categories, (QStringList{u"Obst"_s, u"Gemüse"_s, u"Fleisch"_s, u"Geflügel"_s, u"Süsswaren"_s, u"Fisch"_s, u"Getränke"_s,
+                                       u"Milchprodukte"_s, u"Getreide"_s, u"Sonstige"_s}));
 
     // A comma arrives as a full stop, in the name as well; numbers are read up to their end.
     type(0, QStringLiteral("Apfel, roh"));
@@ -119,11 +120,11 @@ TEST_F(Editor, NameChecksInOrder)
     const QString question = QStringLiteral(
         "Die Eingabe 0 im Feld übliche Menge kann zu Problemen in der Rezeptdatenbank führen, totzdem speichern ?");
     const Case cases[] = {
-        {QString(), "0", std::nullopt, {"Das Feld Nahrungsmittel muß Daten enthalten"}, false},
-        {fifty + QLatin1Char('y'), "0", std::nullopt, {"Der Name ist zu lang. Max. 50 Zeichen sind erlaubt!"}, false},
-        {QStringLiteral("O'Neil"), "100", std::nullopt, {"Unzulässiges Zeichen im Namen"}, false},
+        {QString(), "0", std::nullopt, {u"Das Feld Nahrungsmittel muß Daten enthalten"_s}, false},
+        {fifty + QLatin1Char('y'), "0", std::nullopt, {u"Der Name ist zu lang. Max. 50 Zeichen sind erlaubt!"_s}, false},
+        {QStringLiteral("O'Neil"), "100", std::nullopt, {u"Unzulässiges Zeichen im Namen"_s}, false},
         {QStringLiteral("Null1"), "0", MsgResult::No, {question}, false},
-        {QStringLiteral("Null'2"), "0,0", MsgResult::Yes, {question, "Unzulässiges Zeichen im Namen"}, false},
+        {QStringLiteral("Null'2"), "0,0", MsgResult::Yes, {question, u"Unzulässiges Zeichen im Namen"_s}, false},
         {QStringLiteral("Null3"), "abc", MsgResult::Yes, {question}, true},
         {fifty, "100", std::nullopt, {}, true},
     };
@@ -169,12 +170,12 @@ TEST_F(Editor, AddingAnExistingNameInOtherCaseAsksToOverwrite)
     EXPECT_EQ(env.dialogs.lastMessage()->icon, MsgIcon::Stop);
     EXPECT_EQ(env.dialogs.lastMessage()->buttons, MsgButtons::YesNo);
     ASSERT_TRUE(editor());
-    EXPECT_EQ(foodNames(), (QStringList{"Apfel", "Birne"}));
+    EXPECT_EQ(foodNames(), (QStringList{u"Apfel"_s, u"Birne"_s}));
 
     env.dialogs.answerMessage(MsgResult::Yes);
     QTest::mouseClick(button("dsneu"), Qt::LeftButton);
     EXPECT_EQ(editor(), nullptr);
-    EXPECT_EQ(foodNames(), (QStringList{"apfel", "Birne"}));
+    EXPECT_EQ(foodNames(), (QStringList{u"apfel"_s, u"Birne"_s}));
     EXPECT_DOUBLE_EQ(food(QStringLiteral("apfel"))[kaltab::Kcal].toDouble(), 60);
 }
 
@@ -221,7 +222,7 @@ TEST_F(Editor, ChangeModeRoundTripsTheRowAndRefreshesByAutorefresh)
     box(1)->setText(QStringLiteral("60"));
     QTest::mouseClick(button("dsändern"), Qt::LeftButton);
     EXPECT_EQ(editor(), nullptr);
-    EXPECT_EQ(foodNames(), (QStringList{"Apfel gerieben", "Apfelsaft"}));
+    EXPECT_EQ(foodNames(), (QStringList{u"Apfel gerieben"_s, u"Apfelsaft"_s}));
     EXPECT_EQ(text1()->text(), QStringLiteral("Apfel gerieben"));
     EXPECT_EQ(listed(), QStringList{QStringLiteral("Apfel gerieben")});
     EXPECT_EQ(selected(), QStringLiteral("Apfel gerieben"));

@@ -232,6 +232,9 @@ public:
         return unexpected(std::nullopt);
     }
     std::optional<QString> openFile(const FileRequest&) override { return unexpected(std::nullopt); }
+// GCC 12 reports the copy of the optional answer below as maybe uninitialized; it is not.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
     std::optional<QString> saveFile(const FileRequest& request) override
     {
         asked.push_back(request);
@@ -241,6 +244,8 @@ public:
         answers.pop_front();
         return a;
     }
+#pragma GCC diagnostic pop
+
     bool printerSetup(PrinterChoice&) override { return unexpected(false); }
     void setBusy(bool) override {}
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 using namespace kostmo;
+using namespace Qt::StringLiterals;
 using kostmo::test::TestEnv;
 
 namespace {
@@ -211,11 +212,11 @@ TEST_F(Intake, DeleteMonthRemovesThatMonthOfEveryUser)
         QStringList removed;
     };
     const Case cases[] = {
-        {"Januar", "1995", {"a|Anna|15-01-95", "b|Bert|31-01-95"}},
-        {"Januar", "2001", {"e|Bert|15-01-01"}},
-        {"Januar", "95", {"a|Anna|15-01-95", "b|Bert|31-01-95"}},
-        {"März", "1995", {"c|Anna|15-03-95"}},
-        {"Dezember", "2026", {"f|Anna|24-12-26"}},
+        {"Januar", "1995", {u"a|Anna|15-01-95"_s, u"b|Bert|31-01-95"_s}},
+        {"Januar", "2001", {u"e|Bert|15-01-01"_s}},
+        {"Januar", "95", {u"a|Anna|15-01-95"_s, u"b|Bert|31-01-95"_s}},
+        {"März", "1995", {u"c|Anna|15-03-95"_s}},
+        {"Dezember", "2026", {u"f|Anna|24-12-26"_s}},
         {"januar", "1995", {}}, // not one of the names
         {"Jänner", "1995", {}},
         {"Januar", "19?5", {}}, // typed wildcards are no wildcards

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 using namespace kostmo;
+using namespace Qt::StringLiterals;
 using kostmo::test::TestEnv;
 
 namespace {
@@ -289,7 +290,7 @@ TEST_F(StatistikWindow, GroupDeletionDialogDeletesTheMonthOfEveryUser)
     QStringList years;
     for (int i = 0; i < year->count(); ++i)
         years << year->itemText(i);
-    EXPECT_EQ(years, (QStringList{"1995", "1996", "1997", "1998", "1999", "2000", "2026"}));
+    EXPECT_EQ(years, (QStringList{u"1995"_s, u"1996"_s, u"1997"_s, u"1998"_s, u"1999"_s, u"2000"_s, u"2026"_s}));
     EXPECT_EQ(dialog->findChild<QPushButton*>(QStringLiteral("Gruppenlöschen"))->text(),
               QStringLiteral("Ausgewählte löschen"));
     EXPECT_EQ(dialog->findChild<QPushButton*>(QStringLiteral("Command3D1"))->text(), QStringLiteral("Abbrechen"));
@@ -304,9 +305,9 @@ TEST_F(StatistikWindow, GroupDeletionDialogDeletesTheMonthOfEveryUser)
     QStringList left;
     for (const QVariant& d : all->column(statistiktabelle::Datum))
         left << d.toString();
-    EXPECT_EQ(left, (QStringList{"01-02-95", "03-02-95", "20-01-26", "20-01-26"}));
-    EXPECT_EQ(texts(dates()), (QStringList{"01-02-95", "03-02-95", "20-01-26"}));
-    EXPECT_EQ(texts(entries()), (QStringList{"Reis  80 g", "Tee  200 g"}));
+    EXPECT_EQ(left, (QStringList{u"01-02-95"_s, u"03-02-95"_s, u"20-01-26"_s, u"20-01-26"_s}));
+    EXPECT_EQ(texts(dates()), (QStringList{u"01-02-95"_s, u"03-02-95"_s, u"20-01-26"_s}));
+    EXPECT_EQ(texts(entries()), (QStringList{u"Reis  80 g"_s, u"Tee  200 g"_s}));
     EXPECT_EQ(entries()->currentRow(), 0);
     EXPECT_EQ(entry(Nutrient::Energy)->text(), QStringLiteral("280,0"));
 
@@ -341,7 +342,7 @@ TEST_F(StatistikWindow, GroupDeletionWithoutAutorefreshLeavesTheWindow)
     QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("Gruppenlöschen")), Qt::LeftButton);
     EXPECT_TRUE(env.dialogs.shown().empty());
     EXPECT_EQ(ctx->users().database()->openRecordset(QString::fromLatin1(statistiktabelle::kTable))->recordCount(), 1);
-    EXPECT_EQ(texts(dates()), (QStringList{"10-01-01", "10-02-01"}));
+    EXPECT_EQ(texts(dates()), (QStringList{u"10-01-01"_s, u"10-02-01"_s}));
 }
 
 TEST(StatistikModule, OpensInTheMainWindowAndCloses)
