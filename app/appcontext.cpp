@@ -1,6 +1,8 @@
 // The shared state of one run.
 #include "app/appcontext.h"
 
+#include "recipes/recipestore.h"
+
 #include <QDir>
 
 namespace kostmo {
@@ -28,6 +30,13 @@ QString AppContext::dataPath(const QString& fileName) const
     if (programDir.isEmpty())
         return fileName;
     return QDir(programDir).filePath(fileName);
+}
+
+RecipeStore& AppContext::recipes()
+{
+    if (!m_recipes)
+        m_recipes = std::make_unique<RecipeStore>([this] { return m_foods ? m_foods->database() : nullptr; });
+    return *m_recipes;
 }
 
 void AppContext::refreshToday()

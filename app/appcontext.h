@@ -17,6 +17,8 @@
 
 namespace kostmo {
 
+class RecipeStore;
+
 enum class UserState { FirstStart = 0, Normal = 1, AddingUser = 2 };
 
 struct Services {
@@ -71,12 +73,16 @@ public:
     // Meal-Master collections opened in this run (compaction refuses them).
     QStringList mealMasterOpened;
 
+    // The own recipes, in the food store's diaet.mdb as it is open at each call.
+    RecipeStore& recipes();
+
 private:
     std::unique_ptr<FoodStore> m_foods;
     std::unique_ptr<UserStore> m_users;
     std::unique_ptr<IntakeStore> m_intake;
     Services m_services;
     QString m_iniFile;
+    std::unique_ptr<RecipeStore> m_recipes;
 };
 
 } // namespace kostmo

@@ -11,8 +11,6 @@
 #include <memory>
 #include <optional>
 
-struct sqlite3;
-
 namespace kostmo {
 
 class Table;
@@ -120,7 +118,8 @@ public:
     static std::unique_ptr<Database> open(const QString& path);
     // Creates a new, empty database file (fails when the file exists). The sort order string is
     // accepted for compatibility; every database compares text in the same case-free way.
-    static std::unique_ptr<Database> create(const QString& path, const QString& sortOrder = QString::fromLatin1(kGeneralSortOrder));
+    static std::unique_ptr<Database> create(const QString& path,
+                                            const QString& sortOrder = QLatin1String(kGeneralSortOrder));
 
     virtual QString path() const = 0;
     virtual bool isOpen() const = 0;
@@ -144,8 +143,6 @@ public:
     virtual void beginTransaction() = 0;
     virtual void commit() = 0;
     virtual void rollback() = 0;
-
-    virtual sqlite3* handle() const = 0;
 };
 
 // Rolls back unless committed.

@@ -23,12 +23,6 @@ std::map<QString, int>& openFiles()
     return files;
 }
 
-std::function<void(const char*)>& hookStorage()
-{
-    static std::function<void(const char*)> hook;
-    return hook;
-}
-
 QString canonical(const QString& path)
 {
     const QString c = QFileInfo(path).canonicalFilePath();
@@ -700,16 +694,6 @@ QVariant normalizeValue(const FieldDef& field, const QVariant& value)
     }
     }
     return {};
-}
-
-void setCompactionHook(std::function<void(const char*)> hook)
-{
-    hookStorage() = std::move(hook);
-}
-
-const std::function<void(const char*)>& compactionHook()
-{
-    return hookStorage();
 }
 
 } // namespace kostmo::store

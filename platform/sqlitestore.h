@@ -173,9 +173,4 @@ bool numberOf(const QVariant& value, double* out);
 // Checks and converts a value for a field: null stays null; ValueDoesNotFit when it does not fit.
 QVariant normalizeValue(const FieldDef& field, const QVariant& value);
 
-// Test seam: called with the stage name during compaction ("copied" after the compacted copy is
-// written, before it replaces the original); a throwing hook simulates a failure there.
-void setCompactionHook(std::function<void(const char* stage)> hook);
-const std::function<void(const char*)>& compactionHook();
-
 } // namespace kostmo::store

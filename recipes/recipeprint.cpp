@@ -28,7 +28,11 @@ ReportValues recipeReportValues(const std::vector<QVariant>& row)
         ReportValues item;
         item.setText(QStringLiteral("name"), name);
         item.setField(QStringLiteral("amount"), at(row, rezepte::ingredientAmount(k)), FieldType::Double);
-        item.setText(QStringLiteral("unit"), at(row, rezepte::ingredientUnit(k)).toString());
+        const QString unit = at(row, rezepte::ingredientUnit(k)).toString();
+        item.setText(QStringLiteral("unit"), unit);
+        // Foods measured in litres are stored in millilitres; their unit text ends in "Liter".
+        item.setText(QStringLiteral("amountUnit"),
+                     unit.endsWith(QLatin1String(" Liter")) ? QStringLiteral("ml") : QStringLiteral("g"));
         ingredients.push_back(std::move(item));
     }
     values.setFlag(QStringLiteral("hasIngredients"), !ingredients.empty());
@@ -63,6 +67,15 @@ ReportValues recipeReportValues(const std::vector<QVariant>& row)
     values.setFlag(QStringLiteral("hasPersons"), known);
     values.setFlag(QStringLiteral("singlePerson"), known && persons == 1);
     return values;
+}
+
+ReportTable recipePrintTable(const std::vector<QVariant>& row)
+{
+    ReportTable table;
+    table.definition = rezepte::definition();
+    table.rows.push_back(row);
+    table.extras.push_back(recipeReportValues(row));
+    return table;
 }
 
 bool recipePrintRows(Database& db, const QString& name, ReportTable* rows, QString* error)

@@ -4,6 +4,7 @@
 #include "nutrition/ui/nahrungsmittel.h"
 #include "nutrition/ui/hinzudat1.h"
 #include "nutrition/ui/naehrstoffrechner.h"
+#include "recipes/ui/recipewindows.h"
 #include "statistics/ui/statistik.h"
 
 namespace kostmo {
@@ -20,6 +21,8 @@ QWidget* createModuleWindow(Module m, MDIForm1& main)
     case Module::Calculator:
         return new Naehrstoffrechner(main.context(), &main, &main);
     case Module::RecipeBrowser:
+        return createRecipeBrowser(
+            main.context(), [&main](const QString& text) { main.setStatusText(text); }, &main, &main);
     case Module::MealMaster:
         return nullptr;
     }

@@ -2,6 +2,7 @@
 #include "platform/database.h"
 #include "platform/sqlitefold.h"
 #include "platform/sqlitestore.h"
+#include "tests/testlib/dbtestaccess.h"
 
 #include <QDir>
 #include <QFile>
@@ -81,7 +82,8 @@ protected:
     bool sqlLike(const QString& value, const QString& pattern)
     {
         sqlite3_stmt* st = nullptr;
-        EXPECT_EQ(sqlite3_prepare_v2(db->handle(), "SELECT ?1 LIKE ?2", -1, &st, nullptr), SQLITE_OK);
+        EXPECT_EQ(sqlite3_prepare_v2(DatabaseTestAccess::handle(*db), "SELECT ?1 LIKE ?2", -1, &st, nullptr),
+                  SQLITE_OK);
         const QByteArray v = value.toUtf8();
         const QByteArray p = pattern.toUtf8();
         sqlite3_bind_text(st, 1, v.constData(), static_cast<int>(v.size()), SQLITE_STATIC);
@@ -843,7 +845,7 @@ protected:
         temp = path(QStringLiteral("sichern.mdb"));
     }
 
-    void TearDown() override { store::setCompactionHook({}); }
+    void TearDown() override { DatabaseTestAccess::setCompactionHook({}); }
 
     void expectIntact()
     {
@@ -919,7 +921,7 @@ TEST_F(Compaction, AFailureLeavesTheOriginal)
     expectIntact();
 
     bool copied = false;
-    store::setCompactionHook([&](const char* stage) {
+    DatabaseTestAccess::setCompactionHook([&](const char* stage) {
         if (std::string(stage) == "copied") {
             copied = QFile::exists(temp);
             throw std::runtime_error("Absturz");

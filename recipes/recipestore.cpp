@@ -1,0 +1,309 @@
+// The own-recipe store: search, read, save with the food copy, delete.
+#include "recipes/recipestore.h"
+
+#include "nutrition/kaltab.h"
+#include "platform/database.h"
+
+namespace kostmo {
+
+namespace {
+
+const QString kRecipeTable = QString::fromLatin1(rezepte::kTable);
+const QString kNameField = QStringLiteral("Name");
+const QString kCategoryField = QStringLiteral("Kategorie");
+const QString kPreparationField = QStringLiteral("Zubereitung");
+
+// Positions of the ten per-person values in rezepte, in Nutrient order.
+int recipePosition(Nutrient n)
+{
+    switch (n) {
+    case Nutrient::Energy:
+        return rezepte::Kcal;
+    case Nutrient::Fat:
+        return rezepte::Fett;
+    case Nutrient::Carbohydrates:
+        return rezepte::Kohleh;
+    case Nutrient::Protein:
+        return rezepte::Proteine;
+    case Nutrient::VitaminC:
+        return rezepte::VitaminC;
+    case Nutrient::VitaminE:
+        return rezepte::VitaminE;
+    case Nutrient::Potassium:
+        return rezepte::Kalium;
+    case Nutrient::Calcium:
+        return rezepte::Calcium;
+    case Nutrient::Magnesium:
+        return rezepte::Magnesium;
+    case Nutrient::Cholesterol:
+        return rezepte::Cholesterin;
+    }
+    return -1;
+}
+
+// A stored number; nothing for an empty field or a text that is no number.
+std::optional<double> numberField(const Cursor& c, int pos)
+{
+    const QVariant v = c.value(pos);
+    if (v.isNull())
+        return std::nullopt;
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    if (!ok || !std::isfinite(d))
+        return std::nullopt;
+    return d;
+}
+
+QString textField(const Cursor& c, int pos)
+{
+    const QVariant v = c.value(pos);
+    return v.isNull() ? QString() : v.toString();
+}
+
+QVariant numberOrEmpty(const std::optional<double>& v)
+{
+    return v ? QVariant(*v) : QVariant();
+}
+
+QVariant textOrEmpty(const QString& s)
+{
+    return s.isEmpty() ? QVariant() : QVariant(s);
+}
+
+Recipe recipeFromRow(const Cursor& c)
+{
+    Recipe r;
+    r.id = c.bookmark();
+    r.name = textField(c, rezepte::Name);
+    for (int k = 1; k <= rezepte::kIngredientSlots; ++k) {
+        RecipeIngredient& ing = r.ingredients[size_t(k - 1)];
+        ing.name = textField(c, rezepte::ingredientName(k));
+        ing.amount = numberField(c, rezepte::ingredientAmount(k));
+        ing.unit = textField(c, rezepte::ingredientUnit(k));
+    }
+    r.persons = numberField(c, rezepte::Personen);
+    r.preparation = textField(c, rezepte::Zubereitung);
+    r.category = textField(c, rezepte::Kategorie);
+    for (Nutrient n : kAllNutrients)
+        r.perPerson[n] = numberField(c, recipePosition(n)).value_or(0);
+    return r;
+}
+
+void writeRecipeFields(Cursor& c, const Recipe& r)
+{
+    c.setValue(rezepte::Name, r.name);
+    for (int k = 1; k <= rezepte::kIngredientSlots; ++k) {
+        const RecipeIngredient& ing = r.ingredients[size_t(k - 1)];
+        c.setValue(rezepte::ingredientName(k), textOrEmpty(ing.name));
+        c.setValue(rezepte::ingredientAmount(k), numberOrEmpty(ing.amount));
+        c.setValue(rezepte::ingredientUnit(k), textOrEmpty(ing.unit));
+    }
+    c.setValue(rezepte::Personen, numberOrEmpty(r.persons));
+    c.setValue(rezepte::Zubereitung, r.preparation);
+    for (Nutrient n : kAllNutrients)
+        c.setValue(recipePosition(n), r.perPerson[n]);
+    c.setValue(rezepte::Kategorie, r.category);
+}
+
+} // namespace
+
+std::optional<QString> autojokerPattern(const QString& text, const QString& autojoker)
+{
+    if (autojoker == QLatin1String("1"))
+        return QLatin1Char('*') + text + QLatin1Char('*');
+    if (autojoker == QLatin1String("0"))
+        return text;
+    return std::nullopt;
+}
+
+RecipeStore::RecipeStore(DatabaseSource source, QObject* parent) : QObject(parent), m_source(std::move(source)) {}
+
+Database& RecipeStore::db() const
+{
+    Database* d = m_source ? m_source() : nullptr;
+    if (!d || !d->isOpen())
+        throw DbError(DbErrorKind::Other, QStringLiteral("diaet.mdb ist nicht geöffnet"));
+    return *d;
+}
+
+QString RecipeStore::foodCopyName(const QString& recipeName)
+{
+    return QLatin1String(kaltab::kRecipePrefix) + recipeName;
+}
+
+std::vector<RecipeHit> RecipeStore::run(const std::vector<std::pair<QString, QString>>& likes) const
+{
+    Criterion criterion;
+    for (const auto& [field, pattern] : likes)
+        criterion.andLike(field, pattern);
+    auto set = db().openRecordset(kRecipeTable, criterion);
+    const QList<QVariant> names = set->column(rezepte::Name);
+    std::vector<RecipeHit> hits;
+    hits.reserve(size_t(names.size()));
+    qsizetype i = 0;
+    for (set->moveFirst(); !set->eof() && i < names.size(); set->moveNext(), ++i)
+        hits.push_back({set->bookmark(), names[i].toString()});
+    return hits;
+}
+
+std::vector<RecipeHit> RecipeStore::search(const RecipeCriteria& criteria, const QString& autojoker) const
+{
+    std::vector<std::pair<QString, QString>> likes;
+    if (auto p = autojokerPattern(criteria.name, autojoker))
+        likes.emplace_back(kNameField, *p);
+    if (!criteria.category.isEmpty() && criteria.category != QLatin1String("Alle"))
+        if (auto p = autojokerPattern(criteria.category, autojoker))
+            likes.emplace_back(kCategoryField, *p);
+    if (criteria.useIngredient)
+        if (auto p = autojokerPattern(criteria.ingredient, autojoker))
+            likes.emplace_back(kPreparationField, *p);
+    return run(likes);
+}
+
+std::vector<RecipeHit> RecipeStore::searchByNameAndCategory(const QString& name, const QString& category,
+                                                            const QString& autojoker) const
+{
+    return search(RecipeCriteria{name, category, false, QString()}, autojoker);
+}
+
+std::optional<Recipe> RecipeStore::read(qint64 id) const
+{
+    auto table = db().openTable(kRecipeTable);
+    try {
+        table->moveToBookmark(id);
+    } catch (const DbError&) {
+        return std::nullopt; // deleted meanwhile
+    }
+    if (!table->hasCurrent())
+        return std::nullopt;
+    return recipeFromRow(*table);
+}
+
+std::optional<std::vector<QVariant>> RecipeStore::storedRow(qint64 id) const
+{
+    auto table = db().openTable(kRecipeTable);
+    try {
+        table->moveToBookmark(id);
+    } catch (const DbError&) {
+        return std::nullopt;
+    }
+    if (!table->hasCurrent())
+        return std::nullopt;
+    std::vector<QVariant> row(size_t(table->fieldCount()));
+    for (int i = 0; i < table->fieldCount(); ++i)
+        row[size_t(i)] = table->value(i);
+    return row;
+}
+
+std::optional<qint64> RecipeStore::findByName(const QString& name) const
+{
+    auto table = db().openTable(kRecipeTable);
+    table->setIndex(QString::fromLatin1(rezepte::kIndex));
+    table->seek(name);
+    if (table->noMatch())
+        return std::nullopt;
+    return table->bookmark();
+}
+
+qint64 RecipeStore::save(const Recipe& recipe, std::optional<qint64> replaceId, bool foodCopy)
+{
+    Database& d = db();
+    qint64 id = 0;
+    {
+        Transaction tx(d);
+        auto table = d.openTable(kRecipeTable);
+        if (replaceId) {
+            table->moveToBookmark(*replaceId);
+            table->edit();
+        } else {
+            table->addNew();
+        }
+        writeRecipeFields(*table, recipe);
+        table->update();
+        id = table->bookmark();
+        if (foodCopy)
+            writeFoodCopy(d, recipe);
+        tx.commit();
+    }
+    Q_EMIT recipesChanged();
+    if (foodCopy)
+        Q_EMIT foodsChanged();
+    return id;
+}
+
+int RecipeStore::remove(const std::vector<qint64>& ids)
+{
+    Database& d = db();
+    int removed = 0;
+    {
+        Transaction tx(d);
+        auto table = d.openTable(kRecipeTable);
+        for (qint64 id : ids) {
+            try {
+                table->moveToBookmark(id);
+            } catch (const DbError&) {
+                continue; // gone already
+            }
+            if (!table->hasCurrent())
+                continue;
+            table->remove();
+            ++removed;
+        }
+        tx.commit();
+    }
+    if (removed > 0)
+        Q_EMIT recipesChanged();
+    return removed;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Foods: the only places that read or write kaltab.
+
+QStringList RecipeStore::searchFoods(const QString& text, const QString& autojoker) const
+{
+    Criterion criterion;
+    if (auto p = autojokerPattern(text, autojoker))
+        criterion = Criterion::like(QString::fromLatin1(kaltab::kNameField), *p);
+    auto set = db().openRecordset(QString::fromLatin1(kaltab::kTable), criterion);
+    QStringList names;
+    const QList<QVariant> column = set->column(kaltab::Nahrungsmittel);
+    names.reserve(column.size());
+    for (const QVariant& v : column)
+        names << v.toString();
+    return names;
+}
+
+std::optional<RecipeFood> RecipeStore::food(const QString& name) const
+{
+    auto table = db().openTable(QString::fromLatin1(kaltab::kTable));
+    table->setIndex(QString::fromLatin1(kaltab::kIndex));
+    table->seek(name);
+    if (table->noMatch())
+        return std::nullopt;
+    RecipeFood f;
+    f.name = textField(*table, kaltab::Nahrungsmittel);
+    f.unit = textField(*table, kaltab::Einheit);
+    f.usual = numberField(*table, kaltab::Menge);
+    for (Nutrient n : kAllNutrients)
+        f.per100[n] = numberField(*table, kaltabPosition(n)).value_or(0);
+    return f;
+}
+
+void RecipeStore::writeFoodCopy(Database& d, const Recipe& recipe)
+{
+    const QString name = foodCopyName(recipe.name);
+    auto table = d.openTable(QString::fromLatin1(kaltab::kTable));
+    table->setIndex(QString::fromLatin1(kaltab::kIndex));
+    table->seek(name);
+    if (table->noMatch())
+        table->addNew();
+    else
+        table->edit();
+    table->setValue(kaltab::Nahrungsmittel, name);
+    for (Nutrient n : kAllNutrients)
+        table->setValue(kaltabPosition(n), recipe.perPerson[n]);
+    table->setValue(kaltab::Kategorie, QString::fromLatin1(kaltab::kRecipeCategory));
+    table->update();
+}
+
+} // namespace kostmo

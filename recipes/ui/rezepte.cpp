@@ -1,0 +1,585 @@
+// The recipe editor "Kostmo Rezepte".
+#include "recipes/ui/rezepte.h"
+
+#include "app/appcontext.h"
+#include "nutrition/kaltab.h"
+#include "nutrition/ui/spinbutton.h"
+#include "platform/dbfailure.h"
+#include "platform/numbers.h"
+#include "platform/ui/centre.h"
+#include "recipes/categories.h"
+#include "recipes/ingredientrules.h"
+#include "recipes/perperson.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace kostmo {
+
+namespace {
+
+const QString kAmountPattern = QStringLiteral("###0.0###");
+
+QGroupBox* panel(const QString& caption, QWidget* content, QWidget* parent)
+{
+    auto* box = new QGroupBox(caption, parent);
+    auto* l = new QVBoxLayout(box);
+    l->setContentsMargins(6, 2, 6, 4);
+    content->setParent(box);
+    l->addWidget(content);
+    return box;
+}
+
+} // namespace
+
+Rezepte::Rezepte(AppContext& ctx, StatusSink status, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_ctx(ctx), m_status(std::move(status))
+{
+    BusyPointer busy(m_ctx.dialogs());
+    setObjectName(QStringLiteral("Rezepte"));
+    setWindowTitle(QStringLiteral("Kostmo Rezepte"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setMouseTracking(true);
+
+    // Recipe: name, category, persons, preparation.
+    m_text4 = new QLineEdit;
+    m_text4->setObjectName(QStringLiteral("Text4"));
+    m_combo1 = new QComboBox;
+    m_combo1->setObjectName(QStringLiteral("Combo1"));
+    m_combo1->setEditable(true);
+    m_combo1->setInsertPolicy(QComboBox::NoInsert);
+    m_combo1->addItems(recipeCategories());
+    m_combo1->setCurrentIndex(-1);
+    m_combo1->setEditText(QString());
+    auto* personsRow = new QWidget;
+    auto* pl = new QHBoxLayout(personsRow);
+    pl->setContentsMargins(0, 0, 0, 0);
+    m_label11 = new QLabel(QStringLiteral("1"), personsRow);
+    m_label11->setObjectName(QStringLiteral("Label11"));
+    m_label11->setMinimumWidth(40);
+    m_label11->setFrameShape(QFrame::StyledPanel);
+    m_spin2 = new SpinButton(personsRow);
+    m_spin2->setObjectName(QStringLiteral("Spin2"));
+    pl->addWidget(m_label11);
+    pl->addWidget(m_spin2);
+    pl->addStretch();
+    m_text3 = new QPlainTextEdit;
+    m_text3->setObjectName(QStringLiteral("Text3"));
+
+    auto* left = new QVBoxLayout;
+    left->addWidget(panel(QStringLiteral("Rezeptname"), m_text4, this));
+    auto* catPers = new QHBoxLayout;
+    catPers->addWidget(panel(QStringLiteral("Kategorie"), m_combo1, this), 3);
+    catPers->addWidget(panel(QStringLiteral("Personen"), personsRow, this), 1);
+    left->addLayout(catPers);
+    left->addWidget(panel(QStringLiteral("Zubereitung"), m_text3, this), 1);
+
+    // Ingredient table: a header row and 25 rows, five of them visible.
+    m_grid = new QTableWidget(kRows, 3, this);
+    m_grid->setObjectName(QStringLiteral("Grid1"));
+    m_grid->setHorizontalHeaderLabels({QStringLiteral("Zutat"), QStringLiteral("Gramm"), QStringLiteral("Einheit")});
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectItems);
+    m_grid->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    m_grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_grid->setAutoScroll(false);
+    m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 8);
+    m_grid->horizontalHeader()->setSectionResizeMode(ZutatColumn, QHeaderView::Stretch);
+    m_grid->setColumnWidth(GrammColumn, 70);
+    m_grid->setColumnWidth(EinheitColumn, 120);
+    m_grid->setMinimumWidth(420);
+    m_grid->setFixedHeight(m_grid->horizontalHeader()->sizeHint().height() +
+                           kVisibleRows * m_grid->verticalHeader()->defaultSectionSize() + 2 * m_grid->frameWidth());
+    emptyCells();
+
+    // Food search and the chosen food.
+    auto* search = new QGroupBox(QStringLiteral("Suchmaske"), this);
+    auto* sl = new QGridLayout(search);
+    m_text1 = new QLineEdit(search);
+    m_text1->setObjectName(QStringLiteral("Text1"));
+    m_text1->installEventFilter(this);
+    m_suchen = new QPushButton(QStringLiteral("Suchen"), search);
+    m_suchen->setObjectName(QStringLiteral("SSCommand2"));
+    m_list = new QListWidget(search);
+    m_list->setObjectName(QStringLiteral("List1"));
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    sl->addWidget(m_text1, 0, 0);
+    sl->addWidget(m_suchen, 0, 1);
+    sl->addWidget(m_list, 1, 0, 1, 2);
+
+    auto* amountRow = new QWidget;
+    auto* al = new QHBoxLayout(amountRow);
+    al->setContentsMargins(0, 0, 0, 0);
+    m_text2 = new QLineEdit(amountRow);
+    m_text2->setObjectName(QStringLiteral("Text2"));
+    m_text2->installEventFilter(this);
+    m_spin1 = new SpinButton(amountRow);
+    m_spin1->setObjectName(QStringLiteral("Spin1"));
+    al->addWidget(m_text2);
+    al->addWidget(m_spin1);
+    m_amountPanel = panel(QStringLiteral("Menge in g oder l"), amountRow, this);
+    m_amountPanel->setObjectName(QStringLiteral("Mengenpanel"));
+    m_usual = new QLabel;
+    m_usual->setObjectName(QStringLiteral("label1"));
+    m_usualPanel = panel(QStringLiteral("Übliche Menge g/l"), m_usual, this);
+    m_usualPanel->setObjectName(QStringLiteral("Ueblichpanel"));
+    m_label2 = new QLabel;
+    m_label2->setObjectName(QStringLiteral("Label2"));
+    auto* unitPanel = panel(QStringLiteral("Einheit"), m_label2, this);
+
+    auto* copyFrame = new QGroupBox(QStringLiteral("Zusätzlich speichern als"), this);
+    auto* cl = new QVBoxLayout(copyFrame);
+    m_copy = new QCheckBox(QStringLiteral("Nahrungsmittel"), copyFrame);
+    m_copy->setObjectName(QStringLiteral("SSCheck2"));
+    cl->addWidget(m_copy);
+
+    auto* right = new QVBoxLayout;
+    right->addWidget(search, 1);
+    auto* amounts = new QHBoxLayout;
+    amounts->addWidget(m_amountPanel);
+    amounts->addWidget(m_usualPanel);
+    right->addLayout(amounts);
+    right->addWidget(unitPanel);
+    right->addWidget(copyFrame);
+
+    // Buttons.
+    auto* buttons = new QHBoxLayout;
+    auto button = [this, buttons](const char* name, const QString& caption, void (Rezepte::*command)()) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(QString::fromUtf8(name));
+        connect(b, &QPushButton::clicked, this, command);
+        buttons->addWidget(b);
+        return b;
+    };
+    button("Anfügen", QStringLiteral("Anfügen"), &Rezepte::append);
+    button("Überschreiben", QStringLiteral("Überschreiben"), &Rezepte::overwrite);
+    button("Entfernen", QStringLiteral("Entfernen"), &Rezepte::removeRows);
+    buttons->addStretch();
+    button("masklösch", QStringLiteral("Maske löschen"), &Rezepte::clearMask);
+    button("rezspeichern", QStringLiteral("Speichern"), &Rezepte::save);
+    auto* close = new QPushButton(QStringLiteral("Schließen"), this);
+    close->setObjectName(QStringLiteral("Command3D2"));
+    connect(close, &QPushButton::clicked, this, &QWidget::close);
+    buttons->addWidget(close);
+
+    auto* top = new QHBoxLayout;
+    top->addLayout(left, 3);
+    top->addLayout(right, 2);
+    auto* outer = new QVBoxLayout(this);
+    outer->addLayout(top, 1);
+    outer->addWidget(m_grid);
+    outer->addLayout(buttons);
+
+    connect(m_suchen, &QPushButton::clicked, this, &Rezepte::searchFoods);
+    connect(m_list, &QListWidget::itemSelectionChanged, this, &Rezepte::chooseFood);
+    connect(m_spin1, &SpinButton::up, this, [this] { spinAmount(true); });
+    connect(m_spin1, &SpinButton::down, this, [this] { spinAmount(false); });
+    connect(m_spin2, &SpinButton::up, this, [this] { spinPersons(true); });
+    connect(m_spin2, &SpinButton::down, this, [this] { spinPersons(false); });
+
+    resize(860, 620);
+    setCurrentRow(1);
+    centreOnScreen(this);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Table helpers
+
+QString Rezepte::cell(int row, int column) const
+{
+    const QTableWidgetItem* item = m_grid->item(row - 1, column);
+    return item ? item->text() : QString();
+}
+
+void Rezepte::setCell(int row, int column, const QString& text)
+{
+    QTableWidgetItem* item = m_grid->item(row - 1, column);
+    if (!item) {
+        item = new QTableWidgetItem;
+        if (column == GrammColumn)
+            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        m_grid->setItem(row - 1, column, item);
+    }
+    item->setText(text);
+}
+
+void Rezepte::emptyCells()
+{
+    for (int r = 1; r <= kRows; ++r)
+        for (int c = 0; c < 3; ++c)
+            setCell(r, c, QString());
+}
+
+int Rezepte::currentRow() const
+{
+    const int r = m_grid->currentRow();
+    return r < 0 ? 1 : r + 1;
+}
+
+void Rezepte::setCurrentRow(int row)
+{
+    m_grid->setCurrentCell(row - 1, ZutatColumn);
+}
+
+int Rezepte::topRow() const
+{
+    return m_grid->verticalScrollBar()->value() + 1;
+}
+
+void Rezepte::setTopRow(int row)
+{
+    m_grid->verticalScrollBar()->setValue(row - 1);
+}
+
+void Rezepte::message(const QString& text)
+{
+    m_ctx.dialogs().message(text, kProgramTitle);
+}
+
+void Rezepte::emptySearchBox()
+{
+    m_text1->clear();
+    m_text1->setFocus();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Opening
+
+void Rezepte::openNew()
+{
+    m_combo1->setEditText(QStringLiteral("Hauptspeise"));
+    m_text4->setFocus();
+}
+
+void Rezepte::load(const Recipe& recipe)
+{
+    BusyPointer busy(m_ctx.dialogs());
+    emptyCells();
+    m_grid->clearSelection();
+    setCurrentRow(1);
+    m_text4->clear();
+    m_combo1->setEditText(QString());
+    m_text4->setText(recipe.name);
+    m_text3->setPlainText(recipe.preparation);
+    m_label11->setText(recipe.persons ? formatPlain(*recipe.persons) : QString());
+    m_combo1->setEditText(recipe.category);
+    for (int k = 1; k <= kRows; ++k)
+        setCell(k, ZutatColumn, recipe.ingredients[size_t(k - 1)].name);
+    for (int k = 1; k <= kRows; ++k) {
+        const std::optional<double>& a = recipe.ingredients[size_t(k - 1)].amount;
+        setCell(k, GrammColumn, a ? formatPlain(*a) : QString());
+    }
+    for (int k = 1; k <= kRows; ++k)
+        setCell(k, EinheitColumn, recipe.ingredients[size_t(k - 1)].unit);
+    setCurrentRow(1);
+    setTopRow(1);
+    update();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Food search and choice
+
+void Rezepte::searchFoods()
+{
+    BusyPointer busy(m_ctx.dialogs());
+    {
+        const QSignalBlocker block(m_list);
+        m_list->clear();
+    }
+    QStringList names;
+    try {
+        names = m_ctx.recipes().searchFoods(m_text1->text(), m_ctx.settings.autojoker);
+    } catch (const DbError&) {
+        names.clear(); // reported as finding nothing
+    }
+    m_text1->setFocus();
+    if (names.isEmpty()) {
+        message(QStringLiteral("Keinen Datensatz gefunden"));
+        m_text2->clear();
+        m_usual->clear();
+        return;
+    }
+    m_list->addItems(names);
+    m_list->setCurrentRow(0);
+    m_text1->selectAll();
+}
+
+void Rezepte::chooseFood()
+{
+    const QList<QListWidgetItem*> selected = m_list->selectedItems();
+    if (selected.isEmpty())
+        return;
+    std::optional<RecipeFood> food;
+    try {
+        food = m_ctx.recipes().food(selected.constFirst()->text());
+    } catch (const DbError& e) {
+        showDatabaseError(m_ctx.dialogs(), e);
+        return;
+    }
+    if (!food) { // deleted meanwhile
+        m_label2->clear();
+        m_usual->clear();
+        m_text2->clear();
+        return;
+    }
+    m_amountPanel->setTitle(food->litre() ? QStringLiteral("Menge in l") : QStringLiteral("Menge in g"));
+    m_usualPanel->setTitle(food->litre() ? QStringLiteral("Übliche Menge in l") : QStringLiteral("Übliche Menge in g"));
+    m_label2->setText(food->unit);
+    m_usual->setText(food->usual ? formatNumber(*food->usual, kAmountPattern) : QString());
+    m_text2->setText(m_usual->text());
+}
+
+void Rezepte::spinAmount(bool up)
+{
+    const std::optional<double> a = amountNumber(m_text2->text());
+    const std::optional<double> u = amountNumber(m_usual->text());
+    if (!a || !u)
+        return;
+    const double next = up ? *a + *u : *a - *u;
+    if (!up && next <= 0)
+        m_text2->setText(QStringLiteral("0.0"));
+    else
+        m_text2->setText(formatNumber(next, kAmountPattern));
+}
+
+void Rezepte::spinPersons(bool up)
+{
+    const double p = amountNumber(m_label11->text()).value_or(0);
+    const double next = up ? p + 1 : p - 1;
+    m_label11->setText(next <= 0 ? QStringLiteral("1") : formatNumber(next, QStringLiteral("0")));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Append, overwrite, remove, clear
+
+Rezepte::Checked Rezepte::checkChosen(Chosen* chosen, bool quietWhenNotANumber)
+{
+    const QList<QListWidgetItem*> selected = m_list->selectedItems();
+    if (selected.isEmpty())
+        return Checked::Refused;
+    chosen->name = selected.constFirst()->text();
+    if (chosen->name.startsWith(QLatin1String(kaltab::kRecipePrefix))) {
+        message(QStringLiteral("Komplette Gerichte können nicht in die Zutatenliste aufgenommen werden"));
+        return Checked::Refused;
+    }
+    const std::optional<double> a = amountNumber(m_text2->text());
+    const std::optional<double> u = amountNumber(m_usual->text());
+    // A negative amount is no amount either.
+    if (!a || !u || *a < 0 || *u < 0) {
+        if (quietWhenNotANumber)
+            return Checked::NotANumber;
+        emptySearchBox();
+        message(QStringLiteral("Fehlende oder falsche Mengenangabe !!"));
+        return Checked::Refused;
+    }
+    if (*a == 0) {
+        emptySearchBox();
+        message(QStringLiteral("Wert Null bei Mengenangabe nicht zulässig !!"));
+        return Checked::Refused;
+    }
+    if (*u == 0) {
+        emptySearchBox();
+        message(QStringLiteral("Wert Null bei 'üblicher Menge' nicht zulässig !!"));
+        return Checked::Refused;
+    }
+    chosen->amount = *a;
+    chosen->usual = *u;
+    chosen->unit = m_label2->text();
+    return Checked::Ok;
+}
+
+void Rezepte::writeRow(int row, const Chosen& c, bool overwriteText)
+{
+    const bool litre = c.unit == QLatin1String(kaltab::kLitre);
+    setCell(row, ZutatColumn, c.name);
+    setCell(row, GrammColumn, gramsText(c.amount, litre));
+    setCell(row, EinheitColumn, unitText(c.unit, c.amount, c.usual, overwriteText));
+}
+
+void Rezepte::append()
+{
+    Chosen c;
+    if (checkChosen(&c, false) != Checked::Ok)
+        return;
+    int row = currentRow();
+    while (!cell(row, ZutatColumn).isEmpty()) {
+        if (row == kRows) {
+            message(QStringLiteral("Sie koennen nur 25 Zutaten eingeben"));
+            return;
+        }
+        ++row;
+    }
+    writeRow(row, c, false);
+    emptySearchBox();
+    if (row == kRows) {
+        setCurrentRow(kRows);
+        setTopRow(21);
+        return;
+    }
+    setCurrentRow(row + 1);
+    if (row + 1 >= 5)
+        setTopRow(row + 1 - 4);
+}
+
+void Rezepte::overwrite()
+{
+    int row = 0;
+    for (int r = 1; r <= kRows && row == 0; ++r)
+        for (int col = 0; col < 3; ++col)
+            if (m_grid->item(r - 1, col) && m_grid->item(r - 1, col)->isSelected()) {
+                row = r;
+                break;
+            }
+    if (row == 0)
+        return; // no selected cell: nothing to overwrite
+    Chosen c;
+    if (checkChosen(&c, true) != Checked::Ok)
+        return;
+    writeRow(row, c, true);
+    if (row == kRows) {
+        message(QStringLiteral(
+            "Sie können maximal 25 Zutaten auswählen. Nächste Übernahme erfolgt in Reihe 1 der Tabelle !!"));
+        setCurrentRow(1);
+    }
+    emptySearchBox();
+}
+
+void Rezepte::removeRows()
+{
+    const QList<QTableWidgetSelectionRange> ranges = m_grid->selectedRanges();
+    if (ranges.isEmpty())
+        return;
+    int first = kRows, last = 1;
+    for (const QTableWidgetSelectionRange& r : ranges) {
+        first = std::min(first, r.topRow() + 1);
+        last = std::max(last, r.bottomRow() + 1);
+    }
+    for (int r = last; r >= first; --r)
+        m_grid->removeRow(r - 1);
+    for (int r = first; r <= last; ++r) {
+        m_grid->insertRow(m_grid->rowCount());
+        for (int col = 0; col < 3; ++col)
+            setCell(m_grid->rowCount(), col, QString());
+    }
+    m_grid->clearSelection();
+    setCurrentRow(1);
+}
+
+void Rezepte::clearMask()
+{
+    emptyCells();
+    m_grid->clearSelection();
+    setCurrentRow(1);
+    setTopRow(1);
+    m_text4->clear();
+    m_text3->clear();
+    m_text1->clear();
+    m_text2->clear();
+    m_usual->clear();
+    m_label2->clear();
+    {
+        const QSignalBlocker block(m_list);
+        m_list->clear();
+    }
+    m_label11->setText(QStringLiteral("1"));
+    m_text4->setFocus();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Save
+
+void Rezepte::save()
+{
+    const QString name = m_text4->text();
+    const QString category = m_combo1->currentText();
+    const QString preparation = m_text3->toPlainText();
+    const QString quote = QStringLiteral("'");
+    const std::pair<bool, const char*> checks[] = {
+        {preparation.isEmpty(), "Bitte geben Sie einen Text zur Zubereitung ein"},
+        {name.isEmpty(), "Bitte geben Sie einen Rezeptnamen ein"},
+        {category.isEmpty(), "Bitte geben Sie eine Kategorie ein"},
+        {name.size() > rezepte::kMaxNameLength, "Der Rezeptname ist zu lang. Max. 60 Zeichen sind erlaubt!"},
+        {name.contains(quote), "Unzulässige Zeichen im Rezeptnamen"},
+        {category.contains(quote), "Unzulässige Zeichen im Kategorienamen"},
+    };
+    for (const auto& [failed, text] : checks) {
+        if (failed) {
+            message(QString::fromUtf8(text));
+            return;
+        }
+    }
+    setCurrentRow(1);
+    RecipeStore& store = m_ctx.recipes();
+    try {
+        const std::optional<qint64> existing = store.findByName(name);
+        if (existing && m_ctx.dialogs().message(QStringLiteral("Dieser Rezeptname existiert bereits. Überschreiben ?"),
+                                                kProgramTitle, MsgIcon::Stop, MsgButtons::YesNo) != MsgResult::Yes)
+            return;
+
+        std::vector<EditorRowText> rows;
+        Recipe recipe;
+        for (int k = 1; k <= kRows; ++k) {
+            rows.push_back({cell(k, ZutatColumn), cell(k, GrammColumn)});
+            RecipeIngredient& ing = recipe.ingredients[size_t(k - 1)];
+            ing.name = cell(k, ZutatColumn);
+            ing.amount = amountNumber(cell(k, GrammColumn));
+            ing.unit = cell(k, EinheitColumn);
+        }
+        recipe.perPerson = perPersonFromEditor(rows, m_label11->text(), [&store](const QString& food) {
+            const std::optional<RecipeFood> f = store.food(food);
+            return f ? std::optional<Naehrwerte>(f->per100) : std::nullopt;
+        });
+        recipe.name = name;
+        recipe.persons = amountNumber(m_label11->text());
+        recipe.preparation = preparation;
+        recipe.category = category;
+        store.save(recipe, existing, m_copy->isChecked());
+    } catch (const DbError& e) {
+        showDatabaseError(m_ctx.dialogs(), e);
+    }
+    setCurrentRow(1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Keys and the status line
+
+bool Rezepte::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (watched == m_text1 && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+            searchFoods();
+            return true;
+        }
+        if (watched == m_text2 && key->text() == QLatin1String(".")) {
+            m_text2->insert(QLocale().decimalPoint());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void Rezepte::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_status)
+        m_status(QString());
+    QWidget::mouseMoveEvent(event);
+}
+
+} // namespace kostmo

@@ -1,0 +1,499 @@
+// The recipe browser "Kostmo v2.0 Rezepte".
+#include "recipes/ui/rezepte1.h"
+
+#include "app/appcontext.h"
+#include "nutrition/kaltab.h"
+#include "platform/dbfailure.h"
+#include "platform/numbers.h"
+#include "recipes/categories.h"
+#include "recipes/ingredientrules.h"
+#include "recipes/perperson.h"
+#include "recipes/recipeprint.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace kostmo {
+
+namespace {
+
+QGroupBox* panel(const QString& caption, QWidget* content, QWidget* parent)
+{
+    auto* box = new QGroupBox(caption, parent);
+    auto* l = new QVBoxLayout(box);
+    l->setContentsMargins(6, 2, 6, 4);
+    content->setParent(box);
+    l->addWidget(content);
+    return box;
+}
+
+QLabel* displayLabel(const char* name)
+{
+    auto* l = new QLabel;
+    l->setObjectName(QString::fromUtf8(name));
+    l->setFrameShape(QFrame::StyledPanel);
+    l->setMinimumHeight(l->fontMetrics().height() + 6);
+    return l;
+}
+
+QIcon toolIcon(const QWidget* w, const char* resource, QStyle::StandardPixmap fallback)
+{
+    const QString path = QStringLiteral(":/icons/") + QLatin1String(resource);
+    if (QFile::exists(path))
+        return QIcon(path);
+    return w->style()->standardIcon(fallback);
+}
+
+} // namespace
+
+Rezepte1::Rezepte1(AppContext& ctx, RecipeWindows windows, StatusSink status, QWidget* parent)
+    : QWidget(parent), m_ctx(ctx), m_windows(std::move(windows)), m_status(std::move(status))
+{
+    setObjectName(QStringLiteral("rezepte1"));
+    setWindowTitle(QStringLiteral("Kostmo v2.0 Rezepte"));
+    setMouseTracking(true);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(6, 4, 6, 6);
+    buildMenus();
+    outer->addWidget(buildToolbar());
+
+    // Criteria.
+    auto* criteria = new QGroupBox(QStringLiteral("Suchkriterien"), this);
+    auto* cl = new QGridLayout(criteria);
+    m_text1 = new QLineEdit;
+    m_text1->setObjectName(QStringLiteral("Text1"));
+    m_text1->installEventFilter(this);
+    m_combo1 = new QComboBox;
+    m_combo1->setObjectName(QStringLiteral("Combo1"));
+    m_combo1->setEditable(true);
+    m_combo1->setInsertPolicy(QComboBox::NoInsert);
+    m_combo1->addItem(QStringLiteral("Alle"));
+    m_combo1->addItems(recipeCategories());
+    m_combo1->setCurrentIndex(0);
+    auto* zutat = new QWidget;
+    auto* zl = new QHBoxLayout(zutat);
+    zl->setContentsMargins(0, 0, 0, 0);
+    m_check = new QCheckBox(zutat);
+    m_check->setObjectName(QStringLiteral("Check3D1"));
+    m_text3 = new QLineEdit(zutat);
+    m_text3->setObjectName(QStringLiteral("Text3"));
+    zl->addWidget(m_check);
+    zl->addWidget(m_text3, 1);
+    m_suchen = new QPushButton(QStringLiteral("Suchen"));
+    m_suchen->setObjectName(QStringLiteral("Command3D3"));
+    cl->addWidget(panel(QStringLiteral("Name"), m_text1, criteria), 0, 0);
+    cl->addWidget(panel(QStringLiteral("Kategorie"), m_combo1, criteria), 0, 1);
+    cl->addWidget(panel(QStringLiteral("Zutat"), zutat, criteria), 0, 2);
+    m_suchen->setParent(criteria);
+    cl->addWidget(m_suchen, 0, 3, Qt::AlignBottom);
+    cl->setColumnStretch(0, 3);
+    cl->setColumnStretch(1, 2);
+    cl->setColumnStretch(2, 3);
+    outer->addWidget(criteria);
+
+    // The displayed recipe.
+    m_combo2 = new QComboBox;
+    m_combo2->setObjectName(QStringLiteral("Combo2"));
+    m_combo2->setMinimumWidth(m_combo2->fontMetrics().averageCharWidth() * 62);
+    m_category = displayLabel("Kategorieanzeige");
+    m_persons = displayLabel("Personenanzeige");
+    m_preparation = new QPlainTextEdit;
+    m_preparation->setObjectName(QStringLiteral("Zubereitung"));
+    m_preparation->setReadOnly(true);
+    m_list = new QListWidget;
+    m_list->setObjectName(QStringLiteral("List1"));
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_amount = displayLabel("Mengenanzeige");
+    m_unit = displayLabel("Einheitanzeige");
+
+    auto* head = new QHBoxLayout;
+    head->addWidget(panel(QStringLiteral("Rezeptname"), m_combo2, this), 4);
+    head->addWidget(panel(QStringLiteral("Kategorie"), m_category, this), 2);
+    head->addWidget(panel(QStringLiteral("Anzahl Personen"), m_persons, this), 1);
+    outer->addLayout(head);
+
+    auto* right = new QVBoxLayout;
+    right->addWidget(panel(QStringLiteral("Zutaten"), m_list, this), 1);
+    auto* amounts = new QHBoxLayout;
+    amounts->addWidget(panel(QStringLiteral("Menge in g oder l"), m_amount, this));
+    amounts->addWidget(panel(QStringLiteral("Einheit"), m_unit, this));
+    right->addLayout(amounts);
+    auto* body = new QHBoxLayout;
+    body->addWidget(panel(QStringLiteral("Zubereitung"), m_preparation, this), 3);
+    body->addLayout(right, 2);
+    outer->addLayout(body, 1);
+
+    connect(m_suchen, &QPushButton::clicked, this, &Rezepte1::searchByButton);
+    connect(m_combo2, &QComboBox::activated, this, &Rezepte1::displayResult);
+    connect(m_list, &QListWidget::currentRowChanged, this, &Rezepte1::selectIngredient);
+    // Wide enough for a name of 60 characters in the result list.
+    setMinimumSize(820, 540);
+}
+
+void Rezepte1::buildMenus()
+{
+    auto* bar = new QMenuBar(this);
+    layout()->setMenuBar(bar);
+    QMenu* rezept = bar->addMenu(QStringLiteral("&Rezept "));
+    rezept->setObjectName(QStringLiteral("rezeptmenu"));
+    auto add = [this](QMenu* m, const char* name, const QString& caption, auto handler) {
+        QAction* a = m->addAction(caption);
+        a->setObjectName(QString::fromUtf8(name));
+        connect(a, &QAction::triggered, this, handler);
+    };
+    add(rezept, "editieren", QStringLiteral("&Editieren"), [this] { editRecipe(false); });
+    add(rezept, "loeschen", QStringLiteral("&Löschen"), [this] { openDeleteList(false); });
+    add(rezept, "neu", QStringLiteral("&Neu"), [this] { newRecipe(false); });
+    add(rezept, "drucken", QStringLiteral("&Drucken"), [this] { printAtOnce(); });
+    add(rezept, "summe", QStringLiteral("&Summe Nährwerte"), [this] { showNutrients(false); });
+    QMenu* hilfe = bar->addMenu(QStringLiteral("&Hilfe"));
+    hilfe->setObjectName(QStringLiteral("hilfemenu"));
+    add(hilfe, "index", QStringLiteral("Index"), [this] { showHelp(); });
+}
+
+QWidget* Rezepte1::buildToolbar()
+{
+    auto* bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("Picture1"));
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(2);
+    struct Tool {
+        const char* name;
+        const char* icon;
+        QStyle::StandardPixmap fallback;
+        const char* hint;
+        std::function<void()> command;
+    };
+    const Tool tools[] = {
+        {"rezneu", "hinzufuegen.png", QStyle::SP_FileDialogNewFolder, "Erstellen eines neuen Rezepts",
+         [this] { newRecipe(true); }},
+        {"rezedit", "editieren.png", QStyle::SP_FileDialogDetailedView, "Aktuelles Rezept editieren",
+         [this] { editRecipe(true); }},
+        {"rezlöschen", "loeschen.png", QStyle::SP_TrashIcon, "Löschen markierter Rezepte",
+         [this] { openDeleteList(true); }},
+        {"Command3D1", "drucken.png", QStyle::SP_DriveFDIcon, "Druckt aktuelles Rezept aus",
+         [this] { printWithSetup(); }},
+        {"Command3D2", "calculator.png", QStyle::SP_FileDialogInfoView, "Berechnet Summe der Nährwerte",
+         [this] { showNutrients(true); }},
+        {"Command3D4", "schliessen.png", QStyle::SP_DialogCloseButton, "Rezepte verlassen", [this] { closeBrowser(); }},
+    };
+    for (const Tool& t : tools) {
+        auto* b = new QToolButton(bar);
+        b->setObjectName(QString::fromUtf8(t.name));
+        b->setIcon(toolIcon(this, t.icon, t.fallback));
+        b->setIconSize(QSize(22, 22));
+        const QString hint = QString::fromUtf8(t.hint);
+        b->setToolTip(hint);
+        b->setProperty("statusHint", hint);
+        b->installEventFilter(this);
+        connect(b, &QToolButton::clicked, this, t.command);
+        row->addWidget(b);
+        if (qstrcmp(t.name, "rezlöschen") == 0 || qstrcmp(t.name, "Command3D2") == 0)
+            row->addSpacing(10);
+    }
+    row->addStretch();
+    return bar;
+}
+
+void Rezepte1::setStatus(const QString& text)
+{
+    if (m_status)
+        m_status(text);
+}
+
+void Rezepte1::showDbError(const DbError& e)
+{
+    showDatabaseError(m_ctx.dialogs(), e);
+}
+
+bool Rezepte1::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Enter) {
+        const QVariant hint = watched->property("statusHint");
+        if (hint.isValid())
+            setStatus(hint.toString());
+    } else if (event->type() == QEvent::KeyPress && watched == m_text1) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            searchByEnter();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void Rezepte1::mouseMoveEvent(QMouseEvent* event)
+{
+    setStatus(QString());
+    QWidget::mouseMoveEvent(event);
+}
+
+void Rezepte1::closeEvent(QCloseEvent* event)
+{
+    setStatus(QString());
+    QWidget::closeEvent(event);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Search and display
+
+void Rezepte1::clearDisplays()
+{
+    {
+        const QSignalBlocker block(m_list);
+        m_list->clear();
+    }
+    m_slots.clear();
+    m_preparation->clear();
+    m_category->clear();
+    m_persons->clear();
+    m_amount->clear();
+    m_unit->clear();
+}
+
+void Rezepte1::searchByButton()
+{
+    search();
+}
+
+void Rezepte1::searchByEnter()
+{
+    search();
+}
+
+void Rezepte1::search()
+{
+    clearDisplays();
+    m_combo2->clear();
+    m_hits.clear();
+    m_displayed.reset();
+    m_ctx.recipes().query() = RecipeQuery{true, std::nullopt};
+    const RecipeCriteria criteria{m_text1->text(), m_combo1->currentText(), m_check->isChecked(), m_text3->text()};
+    try {
+        m_hits = m_ctx.recipes().search(criteria, m_ctx.settings.autojoker);
+    } catch (const DbError&) {
+        m_hits.clear(); // a failing query reports as finding nothing
+    }
+    for (const RecipeHit& h : m_hits)
+        m_combo2->addItem(h.name);
+    m_text1->setFocus();
+    if (m_hits.empty()) {
+        m_ctx.dialogs().message(QStringLiteral("Keinen Datensatz gefunden"), QStringLiteral("Fehler"), MsgIcon::Stop);
+        m_preparation->clear();
+        return;
+    }
+    m_combo2->setCurrentIndex(0);
+    display(0, true);
+}
+
+void Rezepte1::displayResult(int index)
+{
+    display(index, false);
+}
+
+void Rezepte1::display(int index, bool selectFirstIngredient)
+{
+    clearDisplays();
+    m_displayed.reset();
+    if (index < 0 || index >= int(m_hits.size()))
+        return;
+    m_ctx.recipes().query().current.reset();
+    std::optional<Recipe> recipe;
+    try {
+        recipe = m_ctx.recipes().read(m_hits[size_t(index)].id);
+    } catch (const DbError& e) {
+        showDbError(e);
+        return;
+    }
+    if (!recipe)
+        return; // deleted meanwhile: nothing to show
+    m_displayed = recipe;
+    m_ctx.recipes().query().current = recipe->id;
+    m_preparation->setPlainText(recipe->preparation);
+    m_category->setText(recipe->category);
+    m_persons->setText(recipe->persons ? formatPlain(*recipe->persons) : QString());
+    {
+        const QSignalBlocker block(m_list);
+        for (int k = 0; k < rezepte::kIngredientSlots; ++k) {
+            const QString& name = recipe->ingredients[size_t(k)].name;
+            if (name.isEmpty())
+                continue;
+            m_list->addItem(name);
+            m_slots.push_back(k);
+        }
+    }
+    if (selectFirstIngredient && m_list->count() > 0)
+        m_list->setCurrentRow(0);
+}
+
+void Rezepte1::selectIngredient(int row)
+{
+    if (!m_displayed || row < 0 || row >= int(m_slots.size()))
+        return;
+    const RecipeIngredient& ing = m_displayed->ingredients[size_t(m_slots[size_t(row)])];
+    m_amount->setText(ing.amount ? formatPlain(*ing.amount) : QString());
+    m_unit->setText(ing.unit);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Editor, delete list, nutrients
+
+void Rezepte1::newRecipe(bool raise)
+{
+    if (m_windows.newRecipe)
+        m_windows.newRecipe(raise);
+}
+
+void Rezepte1::editRecipe(bool raise)
+{
+    if (!m_windows.editRecipe)
+        return;
+    std::optional<Recipe> current;
+    if (const std::optional<qint64> id = m_ctx.recipes().query().current) {
+        try {
+            current = m_ctx.recipes().read(*id); // as stored now
+        } catch (const DbError& e) {
+            showDbError(e);
+            return;
+        }
+    }
+    m_windows.editRecipe(current, raise);
+}
+
+void Rezepte1::openDeleteList(bool raise)
+{
+    m_ctx.recipes().query() = RecipeQuery{true, std::nullopt};
+    m_displayed.reset();
+    std::vector<RecipeHit> hits;
+    try {
+        hits =
+            m_ctx.recipes().searchByNameAndCategory(m_text1->text(), m_combo1->currentText(), m_ctx.settings.autojoker);
+    } catch (const DbError&) {
+        hits.clear();
+    }
+    if (m_windows.deleteList)
+        m_windows.deleteList(
+            hits, [this] { afterDelete(); }, raise);
+    if (hits.empty()) {
+        m_ctx.dialogs().message(QStringLiteral("Keinen Datensatz gefunden"), kProgramTitle);
+        m_preparation->clear();
+    }
+}
+
+void Rezepte1::afterDelete()
+{
+    m_combo2->clear();
+    m_hits.clear();
+    m_displayed.reset();
+    {
+        const QSignalBlocker block(m_list);
+        m_list->clear();
+    }
+    m_slots.clear();
+    m_preparation->clear();
+    m_category->clear();
+    m_persons->clear();
+}
+
+Naehrwerte Rezepte1::computeDisplayedValues()
+{
+    if (m_combo2->currentText().isEmpty() || !m_displayed)
+        return {};
+    std::vector<AmountOf> amounts;
+    for (int i = 0; i < m_list->count(); ++i) {
+        m_list->setCurrentRow(i);
+        const RecipeIngredient& ing = m_displayed->ingredients[size_t(m_slots[size_t(i)])];
+        amounts.push_back({ing.name, ing.amount.value_or(0)});
+    }
+    RecipeStore& store = m_ctx.recipes();
+    return perPersonValues(amounts, amountNumber(m_persons->text()).value_or(0), [&store](const QString& food) {
+        const std::optional<RecipeFood> f = store.food(food);
+        return f ? std::optional<Naehrwerte>(f->per100) : std::nullopt;
+    });
+}
+
+void Rezepte1::showNutrients(bool raise)
+{
+    Naehrwerte values;
+    try {
+        values = computeDisplayedValues();
+    } catch (const DbError& e) {
+        showDbError(e);
+        return;
+    }
+    if (m_windows.showNutrients)
+        m_windows.showNutrients(values, raise);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Print, help, close
+
+void Rezepte1::printWithSetup()
+{
+    if (!m_ctx.dialogs().printerSetup(m_ctx.printer))
+        return;
+    print();
+}
+
+void Rezepte1::printAtOnce()
+{
+    print();
+}
+
+void Rezepte1::print()
+{
+    BusyPointer busy(m_ctx.dialogs());
+    if (!m_ctx.recipes().query().made) {
+        m_ctx.dialogs().message(QStringLiteral("Sie haben noch kein Rezept gewählt !"), QStringLiteral("Fehler"),
+                                MsgIcon::Stop);
+        return;
+    }
+    // Exactly the entry the result list shows, even beside names that differ only in case.
+    const int index = m_combo2->currentIndex();
+    if (index < 0 || index >= int(m_hits.size()) || m_combo2->currentText().isEmpty())
+        return;
+    try {
+        const std::optional<std::vector<QVariant>> row = m_ctx.recipes().storedRow(m_hits[size_t(index)].id);
+        if (!row)
+            return;
+        const PrintJob job{m_ctx.dataPath(QStringLiteral("zub.rpt")), recipePrintTable(*row), m_ctx.printer};
+        m_ctx.reports().print(job); // a failing print ends quietly
+    } catch (const DbError&) {
+        // quiet as every other print failure
+    }
+}
+
+void Rezepte1::showHelp()
+{
+    m_ctx.help().showHelp(m_ctx.dataPath(QStringLiteral("kostmo.hlp")), QStringLiteral("index"));
+}
+
+void Rezepte1::closeBrowser()
+{
+    setStatus(QString());
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        sub->close();
+    else
+        close();
+}
+
+} // namespace kostmo

@@ -1,0 +1,84 @@
+// The recipe browser "Kostmo v2.0 Rezepte": search, show, and reach the editor, delete list,
+// print and nutrient window.
+#pragma once
+
+#include "platform/dberror.h"
+#include "recipes/recipestore.h"
+#include "recipes/ui/recipewindows.h"
+
+#include <QWidget>
+#include <optional>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace kostmo {
+
+class Rezepte1 : public QWidget {
+    Q_OBJECT
+public:
+    Rezepte1(AppContext& ctx, RecipeWindows windows, StatusSink status, QWidget* parent = nullptr);
+
+    // Commands.
+    void searchByButton();
+    void searchByEnter();
+    void displayResult(int index);
+    void selectIngredient(int row);
+    void newRecipe(bool raise);
+    void editRecipe(bool raise);
+    void openDeleteList(bool raise);
+    void printWithSetup();
+    void printAtOnce();
+    void showNutrients(bool raise);
+    void showHelp();
+    void closeBrowser();
+
+    // Per-person values of the displayed recipe, as "Summe Nährwerte" computes them; the last
+    // ingredient ends up selected.
+    Naehrwerte computeDisplayedValues();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildMenus();
+    QWidget* buildToolbar();
+    void search();
+    void clearDisplays();
+    void display(int index, bool selectFirstIngredient);
+    void afterDelete();
+    void print();
+    void setStatus(const QString& text);
+    void showDbError(const DbError& e);
+
+    AppContext& m_ctx;
+    RecipeWindows m_windows;
+    StatusSink m_status;
+
+    QLineEdit* m_text1 = nullptr;
+    QComboBox* m_combo1 = nullptr;
+    QLineEdit* m_text3 = nullptr;
+    QCheckBox* m_check = nullptr;
+    QPushButton* m_suchen = nullptr;
+    QComboBox* m_combo2 = nullptr;
+    QLabel* m_category = nullptr;
+    QLabel* m_persons = nullptr;
+    QPlainTextEdit* m_preparation = nullptr;
+    QListWidget* m_list = nullptr;
+    QLabel* m_amount = nullptr;
+    QLabel* m_unit = nullptr;
+
+    std::vector<RecipeHit> m_hits;     // the result list's recipes, in its order
+    std::optional<Recipe> m_displayed; // the recipe shown
+    std::vector<int> m_slots;          // ingredient list entry -> slot index (0-based)
+};
+
+} // namespace kostmo

@@ -1,0 +1,19 @@
+// Test access to the database layer's seam: the raw SQLite handle and the compaction hook.
+#pragma once
+
+#include "platform/databaseseam.h"
+
+#include <functional>
+
+namespace kostmo {
+
+class DatabaseTestAccess {
+public:
+    static sqlite3* handle(const Database& db) { return DatabaseSeam::handle(db); }
+    static void setCompactionHook(std::function<void(const char* stage)> hook)
+    {
+        DatabaseSeam::setCompactionHook(std::move(hook));
+    }
+};
+
+} // namespace kostmo
