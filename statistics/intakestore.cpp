@@ -3,6 +3,8 @@
 
 #include "statistics/statistiktabelle.h"
 
+#include <set>
+
 namespace kostmo {
 
 namespace {
@@ -207,10 +209,22 @@ int IntakeStore::deleteMonth(const QString& month, const QString& yy)
     return removed;
 }
 
-QList<QVariant> IntakeStore::allDates()
+QStringList IntakeStore::storedYears()
 {
     auto all = db().openRecordset(kTable);
-    return all->column(statistiktabelle::Datum);
+    std::set<QString> years;
+    QString previous;
+    for (const QVariant& v : all->column(statistiktabelle::Datum)) {
+        QString date = v.toString();
+        if (date == previous)
+            continue;
+        const QStringView yy = QStringView(date).mid(6, 2);
+        // Two-digit years 30..99 are 19xx, 00..29 are 20xx.
+        if (date.size() == 8 && yy[0].isDigit() && yy[1].isDigit())
+            years.insert((yy[0] >= QLatin1Char('3') ? QStringLiteral("19") : QStringLiteral("20")) + yy.toString());
+        previous = std::move(date);
+    }
+    return QStringList(years.begin(), years.end());
 }
 
 } // namespace kostmo

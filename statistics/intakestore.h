@@ -64,8 +64,8 @@ public:
     // Deletes, in one transaction, every record of any user dated with month `month` ("01".."12")
     // of the two-digit year `yy`; returns how many. Emits intakeRemoved.
     int deleteMonth(const QString& month, const QString& yy);
-    // Every stored date in stored order.
-    QList<QVariant> allDates();
+    // The four-digit years of every stored date (yy 30..99 as 19yy, else 20yy), ascending, each once.
+    QStringList storedYears();
 
 Q_SIGNALS:
     void intakeAdded(const QString& user, const QString& date);

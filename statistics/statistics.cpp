@@ -60,19 +60,7 @@ int deleteMonth(AppContext& ctx, const QString& monthName, const QString& yearTe
 
 QStringList storedYears(AppContext& ctx)
 {
-    std::set<QString> years;
-    QString previous;
-    for (const QVariant& v : ctx.intake().allDates()) {
-        QString date = v.toString();
-        if (date == previous)
-            continue;
-        const QStringView yy = QStringView(date).mid(6, 2);
-        // Two-digit years 30..99 are 19xx, 00..29 are 20xx.
-        if (date.size() == 8 && yy[0].isDigit() && yy[1].isDigit())
-            years.insert((yy[0] >= QLatin1Char('3') ? QStringLiteral("19") : QStringLiteral("20")) + yy.toString());
-        previous = std::move(date);
-    }
-    return QStringList(years.begin(), years.end());
+    return ctx.intake().storedYears();
 }
 
 } // namespace kostmo
