@@ -311,7 +311,13 @@ void MDIForm1::closeModule(Module m)
     QMdiSubWindow* sub = it->second;
     m_modules.erase(it);
     if (sub) {
-        // Deleted later: the call may come from a handler of that very window.
+        // Deleted later: the call may come from a handler of that very window. Until then it
+        // follows no store.
+        if (QWidget* w = sub->widget()) {
+            for (QObject* store : {static_cast<QObject*>(&m_ctx.foods()), static_cast<QObject*>(&m_ctx.users()),
+                                   static_cast<QObject*>(&m_ctx.intake())})
+                QObject::disconnect(store, nullptr, w, nullptr);
+        }
         sub->hide();
         sub->deleteLater();
     }
