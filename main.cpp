@@ -1,20 +1,31 @@
 // Kostmo: builds the Qt services and runs the application.
 #include "app/ui/kostmoapp.h"
+#include "mealmaster/mmcli.h"
 #include "platform/ui/qtdialogs.h"
 #include "platform/ui/qthelpviewer.h"
 #include "platform/ui/qtreportengine.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QTextStream>
 #include <QTranslator>
 #include <cstdio>
 
 int main(int argc, char** argv)
 {
+    // Headless Meal-Master commands: no display, no window toolkit.
+    if (argc > 1 && kostmo::isMealMasterCommand(QString::fromLocal8Bit(argv[1]))) {
+        QCoreApplication core(argc, argv);
+        QTextStream out(stdout);
+        QTextStream err(stderr);
+        return kostmo::runMealMasterCommand(QCoreApplication::arguments().mid(1), out, err);
+    }
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kostmo"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Kostmo"));
+    // No display name: the window system would append it to every window title.
 
     // Without a real locale ("C"), numbers follow the German conventions the program is made for.
     if (QLocale::system().language() == QLocale::C)

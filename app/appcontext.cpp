@@ -17,6 +17,7 @@ AppContext::AppContext(Services services, QString iniFile)
 AppContext::~AppContext()
 {
     // Record sets before their databases.
+    mealMaster.reset();
     mealMasterResult.reset();
     mealMasterTable.reset();
     mealMasterDb.reset();

@@ -3,6 +3,7 @@
 
 #include "app/settings.h"
 #include "app/userstore.h"
+#include "mealmaster/mmstore.h"
 #include "nutrition/foodstore.h"
 #include "nutrition/naehrwerte.h"
 #include "platform/clock.h"
@@ -72,6 +73,8 @@ public:
     std::unique_ptr<Recordset> mealMasterResult;
     // Meal-Master collections opened in this run (compaction refuses them).
     QStringList mealMasterOpened;
+    // The current Meal-Master collection; it stays open while the Meal-Master window is closed.
+    std::unique_ptr<MmStore> mealMaster = std::make_unique<MmStore>();
 
     // The own recipes, in the food store's diaet.mdb as it is open at each call.
     RecipeStore& recipes();

@@ -1,8 +1,11 @@
 // Start-up: settings, databases, record sets, current user and reference values.
 #include "app/startup.h"
 
+#include "app/startupcheck.h"
 #include "app/usertables.h"
+#include "nutrition/kaltab.h"
 #include "platform/profile.h"
+#include "statistics/statistiktabelle.h"
 
 namespace kostmo {
 
@@ -50,6 +53,19 @@ StartupResult runStartup(AppContext& ctx)
         ctx.programDir = getProfileString(QString::fromLatin1(ini::kPathSection), QString::fromLatin1(ini::kPathKey),
                                           QString(), ini);
         ctx.settings = Settings::read(ini);
+
+        // A missing, foreign or damaged file ends the start, naming the file and the cause.
+        const std::pair<const char*, QStringList> files[] = {
+            {"diaet.mdb", {QString::fromLatin1(kaltab::kTable)}},
+            {"kostat.mdb",
+             {QString::fromLatin1(kobenutzer::kTable), QString::fromLatin1(userdaten::kTable),
+              QString::fromLatin1(statistiktabelle::kTable)}},
+        };
+        for (const auto& [name, tables] : files) {
+            const QString problem = databaseFileProblem(ctx.dataPath(QString::fromLatin1(name)), tables);
+            if (!problem.isEmpty())
+                throw DbError(DbErrorKind::Other, problem);
+        }
 
         step([&] { ctx.foods().openDatabase(ctx.dataPath(QStringLiteral("diaet.mdb"))); });
         step([&] {

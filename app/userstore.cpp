@@ -111,6 +111,31 @@ void UserStore::writeCurrentUser(const QString& name)
     writeName(current(), name);
 }
 
+QString UserStore::lastCollection()
+{
+    Table& t = current();
+    t.moveFirst();
+    if (!t.hasCurrent())
+        return QString();
+    return t.value(kobenutzer::MealMaster).toString();
+}
+
+void UserStore::writeLastCollection(const QString& path)
+{
+    Table& t = current();
+    t.moveFirst();
+    if (!t.hasCurrent())
+        return;
+    t.edit();
+    try {
+        t.setValue(kobenutzer::MealMaster, path);
+        t.update();
+    } catch (const DbError&) {
+        t.cancelUpdate();
+        throw;
+    }
+}
+
 QStringList UserStore::names()
 {
     auto all = db().openRecordset(QString::fromLatin1(userdaten::kTable));

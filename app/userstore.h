@@ -36,6 +36,11 @@ public:
     // Writes `name` into field 0 of the first kobenutzer record, adding one when there is none.
     void writeCurrentUser(const QString& name);
 
+    // Field 1 of the first kobenutzer record, the Meal-Master collection opened last; an empty
+    // text when there is no record. writeLastCollection() does nothing without a record.
+    QString lastCollection();
+    void writeLastCollection(const QString& path);
+
     // Field 0 of every userdaten record, in stored order, and their number.
     QStringList names();
     int count();

@@ -6,6 +6,8 @@
 #include "platform/reportdata.h"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 namespace kostmo {
 
@@ -96,6 +98,36 @@ ReportValues mealMasterReportValues(const std::vector<QVariant>& row)
     values.setFlag(QStringLiteral("hasLines"), !lines.empty());
     values.setList(QStringLiteral("lines"), std::move(lines));
 
+    // Two columns: consecutive ingredient fields are the two halves of one text line; a blank
+    // half keeps its place so the pairs stay as they were read.
+    std::vector<ReportValues> rows;
+    std::optional<QString> left;
+    const auto addRow = [&rows](const QString& l, const QString& r, bool heading) {
+        ReportValues item;
+        item.setFlag(QStringLiteral("heading"), heading);
+        item.setText(heading ? QStringLiteral("text") : QStringLiteral("left"), l);
+        item.setText(QStringLiteral("right"), r);
+        rows.push_back(std::move(item));
+    };
+    for (int k = 1; k <= mmrezepte::kIngredientCount; ++k) {
+        const QString field = at(row, mmrezepte::zutat(k)).toString();
+        if (field.isEmpty())
+            continue;
+        const MealMasterLine line = mealMasterLine(field);
+        if (line.heading) {
+            if (left)
+                addRow(*std::exchange(left, std::nullopt), QString(), false);
+            addRow(line.text, QString(), true);
+        } else if (left) {
+            addRow(*std::exchange(left, std::nullopt), field, false);
+        } else {
+            left = field;
+        }
+    }
+    if (left)
+        addRow(*left, QString(), false);
+    values.setList(QStringLiteral("pairs"), std::move(rows));
+
     bool ok = false;
     const double servings = at(row, mmrezepte::Personen).toDouble(&ok);
     values.setFlag(QStringLiteral("singleServing"), ok && servings == 1);
@@ -116,6 +148,18 @@ ReportValues mealMasterReportValues(const std::vector<QVariant>& row)
     values.setFlag(QStringLiteral("hasParagraphs"), !paragraphs.empty());
     values.setList(QStringLiteral("paragraphs"), std::move(paragraphs));
     return values;
+}
+
+ReportTable mealMasterPrintTable(const MmRecord& record)
+{
+    ReportTable table;
+    table.definition = mmrezepte::definition();
+    std::vector<QVariant> row(mmrezepte::kFieldCount);
+    for (int pos = 0; pos < mmrezepte::kFieldCount; ++pos)
+        row[size_t(pos)] = record.field(pos);
+    table.extras.push_back(mealMasterReportValues(row));
+    table.rows.push_back(std::move(row));
+    return table;
 }
 
 bool mealMasterPrintRows(Database& db, const QString& title, ReportTable* rows, QString* error)

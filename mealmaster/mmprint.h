@@ -1,6 +1,7 @@
 // The rows of the Meal-Master print (mmzub.rpt): ingredient lines, headings and directions.
 #pragma once
 
+#include "mealmaster/mmrecord.h"
 #include "platform/reporttable.h"
 
 #include <QStringList>
@@ -21,8 +22,13 @@ MealMasterLine mealMasterLine(const QString& field);
 std::vector<QStringList> directionParagraphs(const QString& text);
 
 // The lists mmzub.rpt prints beside the fields of one `mmrezepte` row: `lines` (ingredient
-// lines, headings marked), `paragraphs` of the directions, and `singleServing`.
+// lines, headings marked), `pairs` (the ingredient lines two to a row as the text format pairs its
+// columns, `left` and `right`; a heading is a row of its own), `paragraphs` of the directions,
+// and `singleServing`.
 ReportValues mealMasterReportValues(const std::vector<QVariant>& row);
+
+// One record as mmzub.rpt prints it: its 54 fields and the lists beside them.
+ReportTable mealMasterPrintTable(const MmRecord& record);
 
 // The `mmrezepte` records whose title equals `title` (without case), ready for mmzub.rpt.
 // False with `error` set when there is none or the table cannot be read.

@@ -41,6 +41,26 @@ public:
         return store::makeRecordset(m_conn, m_conn->table(table), filter, std::move(sort));
     }
 
+    void checkIntegrity() override
+    {
+        QStringList findings;
+        // Reading the pages through a memory map takes a third less time here.
+        m_conn->exec("PRAGMA mmap_size = 268435456");
+        try {
+            Stmt st = m_conn->prepare("PRAGMA quick_check(3)");
+            while (st.step())
+                findings << st.field(0, FieldType::Text).toString();
+        } catch (...) {
+            m_conn->exec("PRAGMA mmap_size = 0");
+            throw;
+        }
+        m_conn->exec("PRAGMA mmap_size = 0");
+        if (findings != QStringList{QStringLiteral("ok")})
+            fail(
+                DbErrorKind::Damaged,
+                QStringLiteral("Die Datenbank %1 ist beschädigt: %2").arg(m_path, findings.join(QStringLiteral("; "))));
+    }
+
     void beginTransaction() override { m_conn->begin(); }
     void commit() override { m_conn->commit(); }
     void rollback() override { m_conn->rollback(); }
@@ -73,7 +93,8 @@ std::unique_ptr<Database> Database::open(const QString& path)
         st.step();
     } catch (const DbError& e) {
         conn->close();
-        if (e.kind() == DbErrorKind::Damaged)
+        // A file that needs a rollback it cannot take (write-protected) is not damaged.
+        if (e.kind() == DbErrorKind::Damaged || e.kind() == DbErrorKind::ReadOnly)
             throw;
         fail(DbErrorKind::Damaged, QStringLiteral("Die Datenbank %1 ist nicht lesbar: %2").arg(path, e.message()));
     }

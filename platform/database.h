@@ -139,6 +139,9 @@ public:
     virtual std::unique_ptr<Recordset> openRecordset(const QString& table, const Criterion& filter = {},
                                                      std::optional<SortClause> sort = std::nullopt) = 0;
 
+    // SQLite's quick check of the whole file: Damaged with its first findings when it fails.
+    virtual void checkIntegrity() = 0;
+
     // Transactions for multi-row changes; nested calls join the outer transaction.
     virtual void beginTransaction() = 0;
     virtual void commit() = 0;
@@ -172,9 +175,11 @@ private:
 };
 
 // Compacts `source` in place: writes a compacted copy to `tempPath` first and then renames it
-// over `source` in one step, so a failure at any point leaves one complete database.
-// FileInUse when `source` is open in this process, OtherVersion for an Access/Jet file,
-// NotADatabase for any other file that is no database.
+// over `source` in one step, so a failure at any point leaves one complete database. The copy
+// keeps the file's permissions. When `source` is a symbolic link, the file it points to is
+// compacted (its copy written beside it) and the link stays. FileInUse when `source` is open in
+// this or another process, OtherVersion for an Access/Jet file, NotADatabase for any other file
+// that is no database.
 void compactDatabase(const QString& source, const QString& tempPath);
 
 // What a file is, judged by its header.

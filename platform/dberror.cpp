@@ -33,6 +33,8 @@ int dbErrorCode(DbErrorKind kind)
         return 3044;
     case DbErrorKind::FileNotFound:
         return 3024;
+    case DbErrorKind::ReadOnly:
+        return 3051;
     case DbErrorKind::Other:
         break;
     }

@@ -17,6 +17,7 @@ enum class DbErrorKind {
     OtherVersion,    // 3343: an Access/Jet file of a version this engine cannot read
     NotADatabase,    // 3044: the file is no database at all (compaction, open)
     FileNotFound,    // 3024: opening a database file that does not exist
+    ReadOnly,        // 3051: a write to a database that cannot be written
     Other,
 };
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace kostmo {
@@ -18,6 +19,17 @@ struct FileRequest {
     QString initialDir;
     QString fileName;
     bool mustExist = false;
+    // Save dialogs: the dialog asks before an existing file is chosen (off when the caller asks).
+    bool confirmOverwrite = true;
+    // An extra drop-down list in the dialog (e.g. the character set of a text file); none when empty.
+    QString choiceLabel;
+    QStringList choices;
+};
+
+// A file chosen in a dialog with a choice list, and the index of the chosen entry.
+struct FileChoice {
+    QString path;
+    int choice = 0;
 };
 
 // Printer chosen in the printer setup dialog; both empty means the system's default printer.
@@ -37,6 +49,15 @@ public:
                                          const QString& defaultText = QString()) = 0;
     virtual std::optional<QString> openFile(const FileRequest& request) = 0;
     virtual std::optional<QString> saveFile(const FileRequest& request) = 0;
+    // A file open dialog that also offers request.choices; without a list of its own this is
+    // openFile() with the first entry chosen.
+    virtual std::optional<FileChoice> openFileWithChoice(const FileRequest& request)
+    {
+        const std::optional<QString> path = openFile(request);
+        if (!path)
+            return std::nullopt;
+        return FileChoice{*path, 0};
+    }
     // Lets the user choose the printer (or a PDF file); false when cancelled.
     virtual bool printerSetup(PrinterChoice& choice) = 0;
     // Busy mouse pointer on/off; calls nest.

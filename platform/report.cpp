@@ -62,6 +62,8 @@ bool RecordingReportEngine::print(const PrintJob& job, QString* error)
     if (!renderReportHtml(job, &p.html, error))
         return false;
     m_printed.push_back(std::move(p));
+    if (!job.printer.pdfFile.isEmpty())
+        fileWritten(job.printer.pdfFile);
     return true;
 }
 

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 namespace kostmo {
@@ -21,6 +22,19 @@ public:
     virtual ~ReportEngine() = default;
     // Renders and hands the job to the printer; false with `error` set on failure.
     virtual bool print(const PrintJob& job, QString* error = nullptr) = 0;
+
+    // Told the file of every print that went into a file (the main window's status line).
+    void setFileWrittenHandler(std::function<void(const QString& file)> handler) { m_fileWritten = std::move(handler); }
+
+protected:
+    void fileWritten(const QString& file) const
+    {
+        if (m_fileWritten)
+            m_fileWritten(file);
+    }
+
+private:
+    std::function<void(const QString&)> m_fileWritten;
 };
 
 // Renders a layout over the job's rows to HTML (no printing); shared by every engine.
@@ -29,7 +43,8 @@ public:
 // the rows', or there are no rows.
 bool renderReportHtml(const PrintJob& job, QString* html, QString* error = nullptr);
 
-// Records the jobs, for tests; renders them to HTML as well so tests can read the text.
+// Records the jobs, for tests; renders them to HTML as well so tests can read the text. A job
+// for a PDF file counts as written to that file (nothing is written).
 class RecordingReportEngine : public ReportEngine {
 public:
     struct Printed {

@@ -95,6 +95,15 @@ void ScriptedDialogs::answerOpenFile(std::optional<QString> path)
     m_answers.push_back(a);
 }
 
+void ScriptedDialogs::answerOpenFile(const QString& path, int choice)
+{
+    Answer a;
+    a.kind = Kind::OpenFile;
+    a.text = path;
+    a.choice = choice;
+    m_answers.push_back(a);
+}
+
 void ScriptedDialogs::answerSaveFile(std::optional<QString> path)
 {
     Answer a;
@@ -196,6 +205,19 @@ std::optional<QString> ScriptedDialogs::openFile(const FileRequest& request)
     m_shown.push_back(Shown{Kind::OpenFile, QString(), request.title, MsgIcon::None, MsgButtons::OkCancel, request});
     const auto answer = take(Kind::OpenFile, QStringLiteral("\"%1\"").arg(request.title));
     return answer ? answer->text : std::nullopt;
+}
+
+std::optional<FileChoice> ScriptedDialogs::openFileWithChoice(const FileRequest& request)
+{
+    m_shown.push_back(Shown{Kind::OpenFile, QString(), request.title, MsgIcon::None, MsgButtons::OkCancel, request});
+    const auto answer = take(Kind::OpenFile, QStringLiteral("\"%1\"").arg(request.title));
+    if (!answer || !answer->text)
+        return std::nullopt;
+    if (answer->choice < 0 || answer->choice >= std::max<int>(1, int(request.choices.size()))) {
+        fail(QStringLiteral("choice %1 is not offered by file dialog \"%2\"").arg(answer->choice).arg(request.title));
+        return std::nullopt;
+    }
+    return FileChoice{*answer->text, answer->choice};
 }
 
 std::optional<QString> ScriptedDialogs::saveFile(const FileRequest& request)

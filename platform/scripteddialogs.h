@@ -27,6 +27,8 @@ public:
     void answerMessage(MsgResult result);
     void answerInput(std::optional<QString> text);
     void answerOpenFile(std::optional<QString> path);
+    // For openFileWithChoice: the file and the index of the entry chosen in its list.
+    void answerOpenFile(const QString& path, int choice);
     void answerSaveFile(std::optional<QString> path);
     void answerPrinterSetup(bool accepted, PrinterChoice choice = {});
 
@@ -52,6 +54,7 @@ public:
     MsgResult message(const QString& text, const QString& title, MsgIcon icon, MsgButtons buttons) override;
     std::optional<QString> input(const QString& prompt, const QString& title, const QString& defaultText) override;
     std::optional<QString> openFile(const FileRequest& request) override;
+    std::optional<FileChoice> openFileWithChoice(const FileRequest& request) override;
     std::optional<QString> saveFile(const FileRequest& request) override;
     bool printerSetup(PrinterChoice& choice) override;
     void setBusy(bool busy) override;
@@ -63,6 +66,7 @@ private:
         std::optional<QString> text;
         bool accepted = false;
         PrinterChoice printer;
+        int choice = 0;
     };
     std::optional<Answer> take(Kind kind, const QString& what);
     void fail(const QString& why);

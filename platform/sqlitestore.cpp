@@ -8,18 +8,31 @@
 #include <QLocale>
 #include <QMutex>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <fcntl.h>
 #include <map>
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace kostmo::store {
 
 namespace {
 
 QMutex g_openMutex;
-std::map<QString, int>& openFiles()
+// Files open in this process: how many connections, and a descriptor holding a shared flock()
+// while any is open, so that other processes can tell the file is in use. flock() locks do not
+// touch the fcntl() locks SQLite takes; the descriptor is closed only with the last connection,
+// because closing any descriptor of a file drops the process's fcntl() locks on it.
+struct OpenFile {
+    int connections = 0;
+    int fd = -1;
+};
+
+std::map<QString, OpenFile>& openFiles()
 {
-    static std::map<QString, int> files;
+    static std::map<QString, OpenFile> files;
     return files;
 }
 
@@ -35,6 +48,8 @@ DbErrorKind kindFor(int rc)
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB:
         return DbErrorKind::Damaged;
+    case SQLITE_READONLY:
+        return DbErrorKind::ReadOnly;
     default:
         return DbErrorKind::Other;
     }
@@ -267,7 +282,12 @@ std::shared_ptr<Connection> Connection::open(const QString& path, bool create)
     c->m_canonical = canonical(path);
     {
         QMutexLocker lock(&g_openMutex);
-        ++openFiles()[c->m_canonical];
+        OpenFile& f = openFiles()[c->m_canonical];
+        if (f.connections++ == 0) {
+            f.fd = ::open(QFile::encodeName(c->m_canonical).constData(), O_RDONLY | O_CLOEXEC);
+            if (f.fd >= 0)
+                ::flock(f.fd, LOCK_SH | LOCK_NB);
+        }
     }
     return c;
 }
@@ -296,8 +316,11 @@ void Connection::close()
     m_tableNames.clear();
     QMutexLocker lock(&g_openMutex);
     auto it = openFiles().find(m_canonical);
-    if (it != openFiles().end() && --it->second <= 0)
+    if (it != openFiles().end() && --it->second.connections <= 0) {
+        if (it->second.fd >= 0)
+            ::close(it->second.fd);
         openFiles().erase(it);
+    }
 }
 
 bool Connection::isFileOpen(const QString& path)
@@ -305,6 +328,16 @@ bool Connection::isFileOpen(const QString& path)
     const QString c = canonical(path);
     QMutexLocker lock(&g_openMutex);
     return openFiles().count(c) > 0;
+}
+
+bool Connection::isFileOpenElsewhere(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(canonical(path)).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool busy = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return busy;
 }
 
 void Connection::requireOpen() const

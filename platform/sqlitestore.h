@@ -142,6 +142,9 @@ public:
 
     // Whether a file (canonical path) is open through a connection of this process.
     static bool isFileOpen(const QString& path);
+    // Whether another process has the file open through this layer. Call only while no
+    // connection of this process has it open.
+    static bool isFileOpenElsewhere(const QString& path);
 
 private:
     explicit Connection(const QString& path);

@@ -25,6 +25,9 @@ MAX_NAME = 50
 
 CATEGORIES = {"Obst", "Gemüse", "Fleisch", "Geflügel", "Süsswaren", "Fisch", "Getränke",
               "Milchprodukte", "Getreide", "Sonstige"}
+# The source's "Sonstige" is shipped as "Sonstiges", the category that the food browser's
+# category button "Sonstiges" searches; the food editor's own list keeps "Sonstige".
+SHIPPED_CATEGORY = {"Sonstige": "Sonstiges"}
 UNITS = {"Portion", "Glas", "Stück", "EL", "TL", "Bund", "Priese", "Flasche", "Becher", "Liter",
          "Scheibe"}
 
@@ -402,7 +405,7 @@ def build(source_path):
         unit, qty = unit_and_quantity(row)
         assert unit in UNITS, unit
         out.append([name] + [number(row[n], row["name"]) for n in NUTRIENTS]
-                   + [row["category"], unit, quantity_text(qty)])
+                   + [SHIPPED_CATEGORY.get(row["category"], row["category"]), unit, quantity_text(qty)])
     folded = [r[0].casefold() for r in out]
     assert len(set(folded)) == len(folded), "names are not unique"
     assert all(len(r[0]) <= MAX_NAME and "'" not in r[0] for r in out)

@@ -2,11 +2,13 @@
 #include "app/ui/kostmoapp.h"
 
 #include "app/install.h"
+#include "app/settings.h"
 #include "app/startup.h"
 #include "app/ui/mdiform1.h"
 #include "app/ui/start.h"
 #include "platform/profile.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace kostmo {
@@ -28,6 +30,8 @@ QString optionValue(const QStringList& arguments, const QString& option)
 
 KostmoApp::~KostmoApp()
 {
+    if (m_ctx)
+        m_ctx->reports().setFileWrittenHandler({});
     delete m_start.data();
     delete m_main.data();
 }
@@ -36,17 +40,26 @@ std::unique_ptr<KostmoApp> KostmoApp::start(const QStringList& arguments, Servic
 {
     const QString ini = locateIniFile(arguments);
     const QString installDir = optionValue(arguments, QStringLiteral("--install"));
+    // A failed start is told on standard error by the caller and in a box, for desktop starts.
+    auto fail = [&](const QString& text, const QString& title) -> std::unique_ptr<KostmoApp> {
+        services.dialogs.message(text, title, MsgIcon::Stop);
+        if (failure)
+            *failure = text;
+        return nullptr;
+    };
     if (!installDir.isEmpty() || !QFileInfo::exists(ini)) {
         QString error;
         const QString dir = installDir.isEmpty() ? defaultProgramDir() : installDir;
-        if (!installProgram(dir, ini, &error)) {
-            if (failure)
-                *failure = QStringLiteral("Installation in %1 fehlgeschlagen: %2").arg(dir, error);
-            return nullptr;
-        }
+        if (!installProgram(dir, ini, &error))
+            return fail(QStringLiteral("Installation in %1 fehlgeschlagen: %2").arg(dir, error),
+                        QStringLiteral("Fehler"));
     }
 
     std::unique_ptr<KostmoApp> app(new KostmoApp);
+    const QString programDir =
+        getProfileString(QString::fromLatin1(ini::kPathSection), QString::fromLatin1(ini::kPathKey), QString(), ini);
+    if (!app->m_lock.acquire(programDir))
+        return fail(programDirInUseMessage(programDir), QStringLiteral("Fehler"));
     app->m_ctx = std::make_unique<AppContext>(services, ini);
     const StartupResult result = runStartup(*app->m_ctx);
     switch (result.outcome) {
@@ -60,9 +73,8 @@ std::unique_ptr<KostmoApp> KostmoApp::start(const QStringList& arguments, Servic
         break;
     }
     case StartupResult::Outcome::Failed:
-        if (failure)
-            *failure = result.failure.isEmpty() ? QStringLiteral("Start fehlgeschlagen") : result.failure;
-        return nullptr;
+        return fail(result.failure.isEmpty() ? QStringLiteral("Start fehlgeschlagen") : result.failure,
+                    QStringLiteral("Datenbankfehler"));
     }
     return app;
 }
@@ -79,8 +91,14 @@ Start* KostmoApp::startDialog() const
 
 MDIForm1* KostmoApp::showMainWindow()
 {
-    if (!m_main)
+    if (!m_main) {
         m_main = new MDIForm1(*m_ctx);
+        // The status line says where a print into a file went.
+        m_ctx->reports().setFileWrittenHandler([main = m_main](const QString& file) {
+            if (main)
+                main->setStatusText(QStringLiteral("Gedruckt in die Datei %1").arg(QDir::toNativeSeparators(file)));
+        });
+    }
     m_main->updateTitle();
     m_main->show();
     return m_main.data();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/appcontext.h"
+#include "app/programlock.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -33,6 +34,7 @@ public:
 private:
     KostmoApp() = default;
 
+    ProgramLock m_lock; // held for the run; released after the context is gone
     std::unique_ptr<AppContext> m_ctx;
     QPointer<MDIForm1> m_main;
     QPointer<Start> m_start;

@@ -2,6 +2,7 @@
 #include "app/ui/mdiform1.h"
 #include "app/ui/settingss.h"
 #include "nutrition/ui/nahrungsmittel.h"
+#include "mealmaster/ui/mm.h"
 #include "nutrition/ui/hinzudat1.h"
 #include "nutrition/ui/naehrstoffrechner.h"
 #include "recipes/ui/recipewindows.h"
@@ -20,11 +21,14 @@ QWidget* createModuleWindow(Module m, MDIForm1& main)
         return new Hinzudat1(main.context());
     case Module::Calculator:
         return new Naehrstoffrechner(main.context(), &main, &main);
+    case Module::MealMaster: {
+        auto* mm = new Mm(main.context(), *main.context().mealMaster, &main);
+        mm->setStatusSink([&main](const QString& text) { main.setStatusText(text); });
+        return mm;
+    }
     case Module::RecipeBrowser:
         return createRecipeBrowser(
             main.context(), [&main](const QString& text) { main.setStatusText(text); }, &main, &main);
-    case Module::MealMaster:
-        return nullptr;
     }
     return nullptr;
 }

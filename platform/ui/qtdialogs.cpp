@@ -2,13 +2,17 @@
 #include "platform/ui/qtdialogs.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace kostmo {
 
@@ -36,9 +40,22 @@ QMessageBox::Icon qtIcon(MsgIcon icon)
     return QMessageBox::NoIcon;
 }
 
-std::optional<QString> runFileDialog(const FileRequest& request, QFileDialog::AcceptMode mode)
+std::optional<QString> runFileDialog(const FileRequest& request, QFileDialog::AcceptMode mode, int* choice = nullptr)
 {
     QFileDialog dialog(dialogParent(), request.title, request.initialDir);
+    QComboBox* choices = nullptr;
+    if (choice && !request.choices.isEmpty()) {
+        // The platform's own dialog takes no extra controls; Qt's dialog has a grid to add a row to.
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
+            choices = new QComboBox(&dialog);
+            choices->setObjectName(QStringLiteral("choice"));
+            choices->addItems(request.choices);
+            const int row = grid->rowCount();
+            grid->addWidget(new QLabel(request.choiceLabel, &dialog), row, 0);
+            grid->addWidget(choices, row, 1);
+        }
+    }
     dialog.setAcceptMode(mode);
     dialog.setFileMode(request.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     const QStringList filters = qtFilters(request.filter);
@@ -49,11 +66,15 @@ std::optional<QString> runFileDialog(const FileRequest& request, QFileDialog::Ac
     }
     if (!request.fileName.isEmpty())
         dialog.selectFile(request.fileName);
+    if (!request.confirmOverwrite)
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     const QStringList files = dialog.selectedFiles();
     if (files.isEmpty())
         return std::nullopt;
+    if (choice)
+        *choice = choices ? std::max(0, choices->currentIndex()) : 0;
     return files.front();
 }
 
@@ -164,6 +185,16 @@ std::optional<QString> QtDialogs::openFile(const FileRequest& request)
 {
     NormalPointer pointer(m_busy);
     return runFileDialog(request, QFileDialog::AcceptOpen);
+}
+
+std::optional<FileChoice> QtDialogs::openFileWithChoice(const FileRequest& request)
+{
+    NormalPointer pointer(m_busy);
+    int choice = 0;
+    const std::optional<QString> path = runFileDialog(request, QFileDialog::AcceptOpen, &choice);
+    if (!path)
+        return std::nullopt;
+    return FileChoice{*path, choice};
 }
 
 std::optional<QString> QtDialogs::saveFile(const FileRequest& request)

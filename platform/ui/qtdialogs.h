@@ -11,6 +11,7 @@ public:
     std::optional<QString> input(const QString& prompt, const QString& title, const QString& defaultText) override;
     std::optional<QString> openFile(const FileRequest& request) override;
     std::optional<QString> saveFile(const FileRequest& request) override;
+    std::optional<FileChoice> openFileWithChoice(const FileRequest& request) override;
     bool printerSetup(PrinterChoice& choice) override;
     void setBusy(bool busy) override;
 

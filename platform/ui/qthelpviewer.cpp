@@ -3,11 +3,53 @@
 
 #include "platform/ui/centre.h"
 
+#include <QDialogButtonBox>
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QPushButton>
 #include <QTextBrowser>
 #include <QUrl>
+#include <QVBoxLayout>
 
 namespace kostmo {
+
+namespace {
+
+// The help window: the text and a close button; Esc closes it too.
+class HelpWindow : public QWidget {
+public:
+    HelpWindow()
+    {
+        setObjectName(QStringLiteral("Hilfe"));
+        setWindowTitle(QStringLiteral("Kostmo Hilfe"));
+        setAttribute(Qt::WA_DeleteOnClose);
+        auto* layout = new QVBoxLayout(this);
+        browser = new QTextBrowser(this);
+        browser->setObjectName(QStringLiteral("Hilfetext"));
+        browser->setOpenExternalLinks(true);
+        layout->addWidget(browser);
+        auto* buttons = new QDialogButtonBox(this);
+        QPushButton* close = buttons->addButton(QStringLiteral("Schließen"), QDialogButtonBox::RejectRole);
+        close->setObjectName(QStringLiteral("Schliessen"));
+        connect(buttons, &QDialogButtonBox::rejected, this, &QWidget::close);
+        layout->addWidget(buttons);
+        resize(640, 560);
+    }
+
+    QTextBrowser* browser = nullptr;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+            close();
+            return;
+        }
+        QWidget::keyPressEvent(event);
+    }
+};
+
+} // namespace
 
 QtHelpViewer::~QtHelpViewer()
 {
@@ -21,20 +63,17 @@ bool QtHelpViewer::showHelp(const QString& file, const QString& anchor)
         return false;
 
     if (!m_window) {
-        m_window = new QTextBrowser;
-        m_window->setObjectName(QStringLiteral("Hilfe"));
-        m_window->setWindowTitle(QStringLiteral("Kostmo Hilfe"));
-        m_window->setAttribute(Qt::WA_DeleteOnClose);
-        m_window->setOpenExternalLinks(true);
-        m_window->resize(640, 560);
-        centreOnScreen(m_window);
+        auto* window = new HelpWindow;
+        m_window = window;
+        m_browser = window->browser;
+        centreOnScreen(window);
     }
-    m_window->setSource(QUrl::fromLocalFile(info.absoluteFilePath()), QTextDocument::HtmlResource);
+    m_browser->setSource(QUrl::fromLocalFile(info.absoluteFilePath()), QTextDocument::HtmlResource);
     m_window->show();
     m_window->raise();
     m_window->activateWindow();
     if (!anchor.isEmpty())
-        m_window->scrollToAnchor(anchor);
+        m_browser->scrollToAnchor(anchor);
     return true;
 }
 

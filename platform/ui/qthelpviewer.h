@@ -5,6 +5,7 @@
 
 #include <QPointer>
 #include <QTextBrowser>
+#include <QWidget>
 
 namespace kostmo {
 
@@ -12,10 +13,13 @@ class QtHelpViewer : public HelpViewer {
 public:
     ~QtHelpViewer() override;
     bool showHelp(const QString& file, const QString& anchor) override;
-    QTextBrowser* window() const { return m_window.data(); }
+    // The help window ("Hilfe") while it is open, and its text.
+    QWidget* window() const { return m_window.data(); }
+    QTextBrowser* browser() const { return m_browser.data(); }
 
 private:
-    QPointer<QTextBrowser> m_window;
+    QPointer<QWidget> m_window;
+    QPointer<QTextBrowser> m_browser;
 };
 
 } // namespace kostmo

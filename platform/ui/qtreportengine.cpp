@@ -5,11 +5,13 @@
 #include "platform/ui/reportprinter.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QDir>
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QStandardPaths>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -137,28 +139,54 @@ bool QtReportEngine::print(const PrintJob& job, QString* error)
         return false;
 
     QPrinter printer(QPrinter::HighResolution);
-    if (!job.printer.pdfFile.isEmpty()) {
-        toPdf(printer, job.printer.pdfFile);
+    QString file;
+    const bool toFile = !job.printer.pdfFile.isEmpty() ||
+                        (job.printer.printerName.isEmpty() && QPrinterInfo::availablePrinters().isEmpty());
+    if (toFile) {
+        // Every print into a file asks for its name, so that none replaces a file unasked.
+        const QString suggested = job.printer.pdfFile.isEmpty()
+                                      ? QFileInfo(job.layoutFile).completeBaseName() + QStringLiteral(".pdf")
+                                      : QFileInfo(job.printer.pdfFile).fileName();
+        if (!askPdfFile(suggested, &file)) {
+            setError(error, QStringLiteral("Der Druck wurde abgebrochen."));
+            return false;
+        }
+        toPdf(printer, file);
     } else if (!job.printer.printerName.isEmpty()) {
         if (QPrinterInfo::printerInfo(job.printer.printerName).isNull()) {
             setError(error, QStringLiteral("Der Drucker %1 ist nicht vorhanden.").arg(job.printer.printerName));
             return false;
         }
         printer.setPrinterName(job.printer.printerName);
-    } else if (QPrinterInfo::availablePrinters().isEmpty()) {
-        FileRequest request;
-        request.title = QStringLiteral("Druck in PDF-Datei");
-        request.filter = QStringLiteral("PDF-Dateien (*.pdf)|*.pdf");
-        std::optional<QString> file = m_dialogs.saveFile(request);
-        if (!file || file->isEmpty()) {
-            setError(error, QStringLiteral("Der Druck wurde abgebrochen."));
-            return false;
-        }
-        if (QFileInfo(*file).suffix().isEmpty())
-            *file += QLatin1String(".pdf");
-        toPdf(printer, *file);
     }
-    return printReportHtml(html, printer, error);
+    if (!printReportHtml(html, printer, error))
+        return false;
+    if (toFile)
+        fileWritten(file);
+    return true;
+}
+
+bool QtReportEngine::askPdfFile(const QString& suggested, QString* file)
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    FileRequest request;
+    request.title = QStringLiteral("Druck in PDF-Datei");
+    request.filter = QStringLiteral("PDF-Dateien (*.pdf)|*.pdf");
+    request.initialDir = !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
+    request.fileName = suggested;
+    request.confirmOverwrite = false; // asked below, once
+    const std::optional<QString> chosen = m_dialogs.saveFile(request);
+    if (!chosen || chosen->isEmpty())
+        return false;
+    *file = *chosen;
+    if (QFileInfo(*file).suffix().isEmpty())
+        *file += QLatin1String(".pdf");
+    if (QFileInfo::exists(*file) &&
+        m_dialogs.message(QStringLiteral("Die Datei %1 ist schon vorhanden. Soll sie ersetzt werden?")
+                              .arg(QDir::toNativeSeparators(*file)),
+                          kProgramTitle, MsgIcon::Question, MsgButtons::YesNo) != MsgResult::Yes)
+        return false;
+    return true;
 }
 
 bool printReportToPdf(const PrintJob& job, const QString& pdfFile, QString* error)

@@ -7,11 +7,16 @@ namespace kostmo {
 
 class QtReportEngine : public ReportEngine {
 public:
-    // `dialogs` is asked for a PDF file name when no printer is installed and none was chosen.
+    // `dialogs` is asked for the file name of every print into a PDF file: one chosen in the
+    // printer setup (its name is the suggestion), or when no printer is installed and none was
+    // chosen. The dialog starts in the user's documents folder; replacing a file is confirmed.
     explicit QtReportEngine(Dialogs& dialogs) : m_dialogs(dialogs) {}
     bool print(const PrintJob& job, QString* error = nullptr) override;
 
 private:
+    // False when cancelled or when the user keeps an existing file.
+    bool askPdfFile(const QString& suggested, QString* file);
+
     Dialogs& m_dialogs;
 };
 

@@ -103,8 +103,9 @@ TEST(Install, SeedsEveryFoodWithAValidKeyNumbersAndAUnit)
     ASSERT_GT(seedRecordCount(), 1000);
     EXPECT_EQ(foods->recordCount(), seedRecordCount());
 
+    // The categories the category buttons search: every shipped food is found by one of them.
     const QSet<QString> categories{u"Obst"_s,  u"Gemüse"_s,   u"Fleisch"_s,       u"Geflügel"_s, u"Süsswaren"_s,
-                                   u"Fisch"_s, u"Getränke"_s, u"Milchprodukte"_s, u"Getreide"_s, u"Sonstige"_s};
+                                   u"Fisch"_s, u"Getränke"_s, u"Milchprodukte"_s, u"Getreide"_s, u"Sonstiges"_s};
     const QSet<QString> units{u"Portion"_s, u"Glas"_s,    u"Stück"_s,  u"EL"_s,    u"TL"_s,     u"Bund"_s,
                               u"Priese"_s,  u"Flasche"_s, u"Becher"_s, u"Liter"_s, u"Scheibe"_s};
     QSet<QString> keys;
@@ -158,7 +159,7 @@ TEST(Install, SeedRowsKeepQuotedNamesAndTheirValues)
         // vitamin C, vitamin E and cholesterol are unknown in the source: stored as 0
         {QStringLiteral("Agar Agar"),
          {160, 0.2, 0, 2.4, 0, 0, 52, 660, 100, 0},
-         QStringLiteral("Sonstige"),
+         QStringLiteral("Sonstiges"),
          QStringLiteral("TL"),
          2},
         {QStringLiteral("Vollmilch, UHT"),
@@ -294,4 +295,7 @@ TEST(Install, HelpFileLinksResolveAndNameTheDataSource)
     }
     EXPECT_GE(links, 9); // the index links every section
     EXPECT_TRUE(help.contains(QString::fromUtf8(kSeedSourceNote)));
+    // The eating section names the button by its caption, not by its status hint.
+    const QString eating = help.section(QStringLiteral("<h3>Essen</h3>"), 1).section(QStringLiteral("<h3>"), 0, 0);
+    EXPECT_TRUE(eating.contains(QStringLiteral("Schaltfläche „Essen“"))) << eating.toStdString();
 }

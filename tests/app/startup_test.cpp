@@ -1,19 +1,27 @@
 // Start-up: the failure table, the first start and the whole program start.
 #include "app/install.h"
+#include "app/programlock.h"
 #include "app/startup.h"
 #include "app/ui/kostmoapp.h"
 #include "app/ui/mdiform1.h"
 #include "app/ui/start.h"
 #include "app/usertables.h"
+#include "nutrition/foodlistprint.h"
 #include "platform/profile.h"
 #include "tests/testlib/testenv.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QSysInfo>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace kostmo;
 using namespace Qt::StringLiterals;
@@ -217,15 +225,178 @@ TEST(ProgramStart, KnownUserGetsTheMainWindow)
     EXPECT_EQ(app->mainWindow()->objectName(), QStringLiteral("MDIForm1"));
 }
 
-TEST(ProgramStart, FailureEndsWithoutWindow)
+namespace {
+
+// Overwrites `count` pages from page `first` (1 is the header page) with garbage.
+void damagePages(const QString& path, int first, int count)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    const QByteArray head = f.read(18);
+    int pageSize = (static_cast<uchar>(head[16]) << 8) | static_cast<uchar>(head[17]);
+    if (pageSize == 1)
+        pageSize = 65536;
+    ASSERT_GE(f.size(), qint64(first + count - 1) * pageSize) << "too few pages";
+    ASSERT_TRUE(f.seek(qint64(first - 1) * pageSize));
+    f.write(QByteArray(count * pageSize, '\x5a'));
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile::remove(path);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+} // namespace
+
+// Every failure ends the start with a stop box and the same line for standard error, naming the
+// file, its place and the cause.
+TEST(ProgramStart, FailuresAreShownNamingFilePlaceAndCause)
+{
+    struct Case {
+        const char* file;
+        std::function<void(const QString& path)> spoil;
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"diaet.mdb", [](const QString& p) { QFile::remove(p); }, "fehlt"},
+        {"kostat.mdb", [](const QString& p) { QFile::remove(p); }, "fehlt"},
+        {"diaet.mdb", [](const QString& p) { writeFile(p, {}); }, "ist beschädigt"},
+        {"diaet.mdb", [](const QString& p) { writeFile(p, QByteArray(4096, '\x17')); }, "ist keine Kostmo-Datenbank"},
+        {"diaet.mdb",
+         [](const QString& p) {
+             QFile::remove(p);
+             QDir().mkdir(p);
+         },
+         "ist keine Kostmo-Datenbank"},
+        {"kostat.mdb",
+         [](const QString& p) {
+             QFile::remove(p);
+             Database::create(p)->createTable(
+                 TableDef{QStringLiteral("fremd"), {FieldDef{QStringLiteral("x"), FieldType::Text, 10}}, {}});
+         },
+         "ist keine Kostmo-Datenbank"},
+        // Damage inside the file is found by the quick check at start.
+        {"diaet.mdb", [](const QString& p) { damagePages(p, 20, 3); }, "ist beschädigt"},
+        {"kostat.mdb", [](const QString& p) { damagePages(p, 2, 3); }, "ist beschädigt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + c.cause);
+        TestEnv env;
+        env.install(true);
+        env.addUser(QStringLiteral("Anna"), test::sampleReference());
+        env.setCurrentUser(QStringLiteral("Anna"));
+        const QString path = env.path(QString::fromLatin1(c.file));
+        c.spoil(path);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        env.dialogs.setAutoConfirmOk(false);
+        env.dialogs.answerMessage(MsgResult::Ok);
+
+        QString failure;
+        auto app = KostmoApp::start({QStringLiteral("kostmo"), QStringLiteral("--ini"), env.iniFile()}, env.services(),
+                                    &failure);
+        EXPECT_FALSE(app);
+        const QString expected =
+            QStringLiteral("Die Datei %1 in %2 %3.")
+                .arg(QString::fromLatin1(c.file), QDir::toNativeSeparators(QFileInfo(path).absolutePath()),
+                     QString::fromUtf8(c.cause));
+        EXPECT_EQ(failure, expected);
+        ASSERT_EQ(env.dialogs.messages(), QStringList{expected});
+        EXPECT_EQ(env.dialogs.lastMessage()->title, QStringLiteral("Datenbankfehler"));
+        EXPECT_EQ(env.dialogs.lastMessage()->icon, MsgIcon::Stop);
+        EXPECT_EQ(env.dialogs.pendingAnswers(), 0);
+    }
+}
+
+// One program directory serves one running program; a lock left by a crashed run does not count.
+TEST(ProgramStart, ASecondProgramOnTheSameDirectoryStops)
 {
     TestEnv env;
     env.install();
-    QFile::remove(env.path(QStringLiteral("kostat.mdb")));
+    env.addUser(QStringLiteral("Anna"), test::sampleReference());
+    env.setCurrentUser(QStringLiteral("Anna"));
+    env.dialogs.setAutoConfirmOk(false);
+    auto first = env.startProgram();
+    ASSERT_TRUE(first && first->mainWindow());
+    // Held however long the first run lasts.
+    const QString lockFile = ProgramLock::lockFilePath(env.programDir());
+    {
+        QFile f(lockFile);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(-3 * 3600), QFileDevice::FileModificationTime));
+    }
+
+    env.dialogs.answerMessage(MsgResult::Ok);
+    QString failure;
+    auto second =
+        KostmoApp::start({QStringLiteral("kostmo"), QStringLiteral("--ini"), env.iniFile()}, env.services(), &failure);
+    EXPECT_FALSE(second);
+    const QString expected = QStringLiteral("Das Programmverzeichnis %1 wird schon von einem anderen laufenden Kostmo "
+                                            "benutzt. Beenden Sie es zuerst.")
+                                 .arg(QDir::toNativeSeparators(QDir(env.programDir()).absolutePath()));
+    EXPECT_EQ(failure, expected);
+    ASSERT_EQ(env.dialogs.messages(), QStringList{expected});
+    EXPECT_EQ(env.dialogs.lastMessage()->title, QStringLiteral("Fehler"));
+    EXPECT_EQ(env.dialogs.lastMessage()->icon, MsgIcon::Stop);
+
+    first.reset();
+    EXPECT_FALSE(QFileInfo::exists(lockFile));
+    // A crashed run's lock: its process is gone.
+    writeFile(lockFile, "2147483646\nkostmo\n" + QSysInfo::machineHostName().toLocal8Bit() + "\n");
+    auto again = env.startProgram();
+    EXPECT_TRUE(again && again->mainWindow());
+    EXPECT_EQ(env.dialogs.messages().size(), 1);
+}
+
+TEST(ProgramStart, StatusLineSaysWhereAPrintIntoAFileWent)
+{
+    TestEnv env;
+    env.install(true);
+    env.addUser(QStringLiteral("Anna"), test::sampleReference());
+    env.setCurrentUser(QStringLiteral("Anna"));
+    env.dialogs.setAutoConfirmOk(false);
+    auto app = env.startProgram();
+    ASSERT_TRUE(app && app->mainWindow());
+    app->context().printer.pdfFile = env.path(QStringLiteral("liste.pdf"));
+    ASSERT_TRUE(printFoodList(app->context()));
+    EXPECT_EQ(app->mainWindow()->statusText(),
+              QStringLiteral("Gedruckt in die Datei %1")
+                  .arg(QDir::toNativeSeparators(env.path(QStringLiteral("liste.pdf")))));
+}
+
+// A crash left kostat.mdb with an unfinished change that a write-protected file cannot undo.
+TEST(ProgramStart, AWriteProtectedFileThatNeedsARollbackIsNamed)
+{
+    TestEnv env;
+    env.install();
+    const QString path = env.path(QStringLiteral("kostat.mdb"));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        sqlite3* db = nullptr;
+        sqlite3_open(QFile::encodeName(path).constData(), &db);
+        sqlite3_exec(db, "PRAGMA cache_size = 1; BEGIN; CREATE TABLE ballast(x);", nullptr, nullptr, nullptr);
+        for (int i = 0; i < 200; ++i)
+            sqlite3_exec(db, "INSERT INTO ballast VALUES (randomblob(4000))", nullptr, nullptr, nullptr);
+        ::_exit(0); // no commit, no rollback
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(QFileInfo::exists(path + QStringLiteral("-journal")));
+    // Write protection that binds every user: the immutable attribute.
+    if (QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), path}) != 0)
+        GTEST_SKIP() << "chattr +i is not possible here";
+    env.dialogs.setAutoConfirmOk(false);
+    env.dialogs.answerMessage(MsgResult::Ok);
     QString failure;
     auto app =
         KostmoApp::start({QStringLiteral("kostmo"), QStringLiteral("--ini"), env.iniFile()}, env.services(), &failure);
+    QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), path});
     EXPECT_FALSE(app);
-    EXPECT_TRUE(failure.contains(QStringLiteral("kostat.mdb"))) << failure.toStdString();
-    EXPECT_TRUE(env.dialogs.shown().empty());
+    EXPECT_EQ(failure, QStringLiteral("Die Datei kostat.mdb in %1 ist schreibgeschützt.")
+                           .arg(QDir::toNativeSeparators(QFileInfo(path).absolutePath())));
+    EXPECT_EQ(env.dialogs.messages(), QStringList{failure});
 }

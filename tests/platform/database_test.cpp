@@ -12,6 +12,9 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <stdexcept>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace kostmo;
 
@@ -930,5 +933,67 @@ TEST_F(Compaction, AFailureLeavesTheOriginal)
     EXPECT_THROW(compactDatabase(source, temp), std::runtime_error);
     EXPECT_TRUE(copied);
     EXPECT_FALSE(QFile::exists(temp));
+    expectIntact();
+}
+
+TEST_F(Compaction, ALinkStaysALinkToTheCompactedFile)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkdir(u("woanders")));
+    const QString real = path(u("woanders/kostat.mdb"));
+    ASSERT_TRUE(QFile::rename(source, real));
+    ASSERT_TRUE(QFile::link(real, source));
+    const qint64 before = QFileInfo(real).size();
+
+    compactDatabase(source, temp);
+    EXPECT_TRUE(QFileInfo(source).isSymLink());
+    EXPECT_EQ(QFileInfo(source).symLinkTarget(), real);
+    EXPECT_LT(QFileInfo(real).size(), before);
+    EXPECT_FALSE(QFile::exists(temp));
+    EXPECT_EQ(QDir(path(u("woanders"))).entryList(QDir::Files), QStringList{u("kostat.mdb")});
+    expectIntact();
+}
+
+TEST_F(Compaction, KeepsThePermissions)
+{
+    for (const mode_t mode : {mode_t(0444), mode_t(0640)}) {
+        SCOPED_TRACE(mode);
+        ASSERT_EQ(::chmod(QFile::encodeName(source).constData(), mode), 0);
+        compactDatabase(source, temp);
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(source).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode);
+    }
+    expectIntact();
+}
+
+// Another process with the file open: its later writes would go to the replaced file.
+TEST_F(Compaction, RefusesAFileOpenInAnotherProcess)
+{
+    int ready[2];
+    int done[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(done), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        char c = 0;
+        {
+            auto open = Database::open(source);
+            (void)!::write(ready[1], "x", 1);
+            (void)!::read(done[0], &c, 1);
+        }
+        ::_exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    EXPECT_EQ(kindOf([&] { compactDatabase(source, temp); }), DbErrorKind::FileInUse);
+    EXPECT_FALSE(QFile::exists(temp));
+    ASSERT_EQ(::write(done[1], "x", 1), 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    for (int fd : {ready[0], ready[1], done[0], done[1]})
+        ::close(fd);
+
+    EXPECT_EQ(kindOf([&] { compactDatabase(source, temp); }), kNoError);
     expectIntact();
 }

@@ -4,9 +4,12 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextBrowser>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace kostmo {
@@ -31,13 +34,15 @@ TEST(QtHelpViewer, ShowsTheFileAtTheAnchorInOneWindow)
     EXPECT_EQ(viewer.window(), nullptr);
 
     ASSERT_TRUE(viewer.showHelp(file, QStringLiteral("index")));
-    QTextBrowser* window = viewer.window();
+    QWidget* window = viewer.window();
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->objectName(), QStringLiteral("Hilfe"));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Kostmo Hilfe"));
     EXPECT_TRUE(window->isVisible());
-    EXPECT_TRUE(window->toPlainText().contains(QStringLiteral("Ende ä")));
-    const QScrollBar* bar = window->verticalScrollBar();
+    QTextBrowser* text = viewer.browser();
+    ASSERT_TRUE(text && text->window() == window);
+    EXPECT_TRUE(text->toPlainText().contains(QStringLiteral("Ende ä")));
+    const QScrollBar* bar = text->verticalScrollBar();
     ASSERT_GT(bar->maximum(), 0);
     EXPECT_LT(bar->value(), bar->maximum() / 10);
 
@@ -51,6 +56,36 @@ TEST(QtHelpViewer, ShowsTheFileAtTheAnchorInOneWindow)
     EXPECT_EQ(viewer.window(), nullptr);
     ASSERT_TRUE(viewer.showHelp(file, QStringLiteral("index")));
     EXPECT_NE(viewer.window(), nullptr);
+}
+
+// The window closes with its button and with Esc, also while the text has the focus.
+TEST(QtHelpViewer, ClosesWithItsButtonAndEsc)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("kostmo.hlp"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<html><body><a name=\"index\"></a><p>Hilfe</p></body></html>");
+    }
+    QtHelpViewer viewer;
+    const std::function<void()> ways[] = {
+        [&] {
+            auto* close = viewer.window()->findChild<QPushButton*>(QStringLiteral("Schliessen"));
+            ASSERT_TRUE(close);
+            EXPECT_EQ(close->text(), QStringLiteral("Schließen"));
+            QTest::mouseClick(close, Qt::LeftButton);
+        },
+        [&] { QTest::keyClick(viewer.browser(), Qt::Key_Escape); },
+        [&] { QTest::keyClick(viewer.window(), Qt::Key_Escape); },
+    };
+    for (const auto& closeIt : ways) {
+        ASSERT_TRUE(viewer.showHelp(file, QStringLiteral("index")));
+        ASSERT_TRUE(viewer.window() && viewer.window()->isVisible());
+        closeIt();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(viewer.window(), nullptr);
+    }
 }
 
 } // namespace

@@ -3,12 +3,16 @@
 #include "platform/database.h"
 #include "platform/report.h"
 #include "platform/reportdata.h"
+#include "platform/scripteddialogs.h"
 #include "platform/ui/qtreportengine.h"
 #include "tests/testlib/printtext.h"
 #include "tests/testlib/tablerows.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPrinterInfo>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <deque>
 #include <gtest/gtest.h>
@@ -217,74 +221,68 @@ TEST_F(ReportTest, RecordingEngineRecordsJobsAndFailsOnRequest)
     EXPECT_TRUE(engine.printed()[0].html.contains(QStringLiteral("Käse")));
 }
 
-// Answers file-save dialogs from a queue and remembers the requests.
-class SaveFileDialogs : public Dialogs {
-public:
-    std::deque<std::optional<QString>> answers;
-    std::vector<FileRequest> asked;
-
-    MsgResult message(const QString&, const QString&, MsgIcon, MsgButtons) override
-    {
-        return unexpected(MsgResult::Ok);
-    }
-    std::optional<QString> input(const QString&, const QString&, const QString&) override
-    {
-        return unexpected(std::nullopt);
-    }
-    std::optional<QString> openFile(const FileRequest&) override { return unexpected(std::nullopt); }
-// GCC 12 reports the copy of the optional answer below as maybe uninitialized; it is not.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-    std::optional<QString> saveFile(const FileRequest& request) override
-    {
-        asked.push_back(request);
-        if (answers.empty())
-            return unexpected(std::nullopt);
-        auto a = answers.front();
-        answers.pop_front();
-        return a;
-    }
-#pragma GCC diagnostic pop
-
-    bool printerSetup(PrinterChoice&) override { return unexpected(false); }
-    void setBusy(bool) override {}
-
-private:
-    template <typename T>
-    T unexpected(T value)
-    {
-        ADD_FAILURE() << "unexpected dialog";
-        return value;
-    }
-};
-
-TEST_F(ReportTest, QtEngineWithoutPrinterAsksForPdfFile)
+// Every print into a file asks for the name, starting in the documents folder, and asks before
+// it replaces a file; the file written is told to the listener.
+TEST_F(ReportTest, QtEngineAsksForEveryPdfFileAndBeforeReplacingOne)
 {
     if (!QPrinterInfo::availablePrinters().isEmpty())
         GTEST_SKIP() << "a printer is installed";
     const ReportTable db = tableOf(nmdruck::definition(), {food(QStringLiteral("Birne"), 55, 0.3)});
-    SaveFileDialogs dialogs;
+    ScriptedDialogs dialogs;
+    dialogs.setAutoConfirmOk(false);
+    dialogs.setFailureHandler([](const QString& why) { ADD_FAILURE() << why.toStdString(); });
     QtReportEngine engine(dialogs);
+    QStringList written;
+    engine.setFileWrittenHandler([&](const QString& file) { written << file; });
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString startDir = QFileInfo(documents).isDir() ? documents : QDir::homePath();
+    auto lastRequest = [&] {
+        FileRequest r;
+        for (const auto& shown : dialogs.shown()) {
+            if (shown.kind == ScriptedDialogs::Kind::SaveFile)
+                r = shown.file;
+        }
+        return r;
+    };
 
-    dialogs.answers.push_back(std::nullopt);
+    // Without a printer: cancelled prints nothing.
+    dialogs.answerSaveFile(std::nullopt);
     EXPECT_FALSE(engine.print(job(db, "nahdruck.rpt")));
-    ASSERT_EQ(dialogs.asked.size(), 1u);
-    EXPECT_EQ(dialogs.asked[0].title, QStringLiteral("Druck in PDF-Datei"));
-    EXPECT_EQ(dialogs.asked[0].filter, QStringLiteral("PDF-Dateien (*.pdf)|*.pdf"));
+    EXPECT_EQ(lastRequest().title, QStringLiteral("Druck in PDF-Datei"));
+    EXPECT_EQ(lastRequest().filter, QStringLiteral("PDF-Dateien (*.pdf)|*.pdf"));
+    EXPECT_EQ(lastRequest().initialDir, startDir);
+    EXPECT_EQ(lastRequest().fileName, QStringLiteral("nahdruck.pdf"));
 
     const QString pdf = path(QStringLiteral("liste.pdf"));
-    dialogs.answers.push_back(pdf);
+    dialogs.answerSaveFile(path(QStringLiteral("liste")));
     QString error;
     ASSERT_TRUE(engine.print(job(db, "nahdruck.rpt"), &error)) << error.toStdString();
     EXPECT_TRUE(QFile::exists(pdf));
+    EXPECT_EQ(written, QStringList{pdf});
 
-    // A PDF file chosen in the printer setup is used without asking.
+    // A file chosen in the printer setup is only the suggestion; an existing one is replaced
+    // only when the user says so.
     PrintJob chosen = job(db, "nahdruck.rpt");
-    chosen.printer.pdfFile = path(QStringLiteral("gewaehlt.pdf"));
-    ASSERT_TRUE(engine.print(chosen, &error)) << error.toStdString();
-    EXPECT_EQ(dialogs.asked.size(), 2u);
+    chosen.printer.pdfFile = QDir::home().filePath(QStringLiteral("print.pdf"));
+    const QString replaceText =
+        QStringLiteral("Die Datei %1 ist schon vorhanden. Soll sie ersetzt werden?").arg(QDir::toNativeSeparators(pdf));
+    ASSERT_TRUE(QFile(pdf).resize(10)); // marks the file: kept or replaced
+    for (const MsgResult answer : {MsgResult::No, MsgResult::Yes}) {
+        dialogs.answerSaveFile(pdf);
+        dialogs.answerMessage(answer);
+        const bool printed = engine.print(chosen, &error);
+        EXPECT_EQ(lastRequest().fileName, QStringLiteral("print.pdf"));
+        EXPECT_EQ(lastRequest().initialDir, startDir);
+        ASSERT_EQ(dialogs.lastMessage()->text, replaceText);
+        EXPECT_EQ(dialogs.lastMessage()->buttons, MsgButtons::YesNo);
+        EXPECT_EQ(dialogs.lastMessage()->icon, MsgIcon::Question);
+        EXPECT_EQ(printed, answer == MsgResult::Yes);
+        EXPECT_EQ(QFileInfo(pdf).size() == 10, answer == MsgResult::No);
+    }
+    EXPECT_EQ(written, (QStringList{pdf, pdf}));
+    EXPECT_EQ(dialogs.pendingAnswers(), 0);
     if (test::hasPdfToText()) {
-        EXPECT_TRUE(test::pdfText(chosen.printer.pdfFile).contains(QLatin1String("Birne")));
+        EXPECT_TRUE(test::pdfText(pdf).contains(QLatin1String("Birne")));
     }
 }
 

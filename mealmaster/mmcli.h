@@ -1,0 +1,17 @@
+// The headless Meal-Master commands: mm-create, mm-import, mm-export, mm-search.
+#pragma once
+
+#include <QStringList>
+#include <QTextStream>
+
+namespace kostmo {
+
+// True when `command` (the first argument after the program name) is one of the mm-* commands.
+bool isMealMasterCommand(const QString& command);
+
+// Runs one command; `args` starts with the command name. Results go to `out`, one line per
+// problem to `err`. Returns 0, 1 (some recipes incomplete, a damaged file) or 2 (bad usage, an
+// unreadable file, a file that is no collection).
+int runMealMasterCommand(const QStringList& args, QTextStream& out, QTextStream& err);
+
+} // namespace kostmo

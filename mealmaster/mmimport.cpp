@@ -1,0 +1,153 @@
+// Import of Meal-Master text into a collection: reader + store, by the duplicate option.
+#include "mealmaster/mmimport.h"
+
+#include "mealmaster/mmstore.h"
+#include "platform/numbers.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <set>
+
+namespace kostmo {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString fieldName(int pos)
+{
+    switch (pos) {
+    case mmrezepte::Titel:
+        return u"Titel"_s;
+    case mmrezepte::Kategorien:
+        return u"Kategorien"_s;
+    case mmrezepte::Personen:
+        return u"Personen"_s;
+    case mmrezepte::Zubereitung:
+        return u"Zubereitung"_s;
+    default:
+        return u"Zutat%1"_s.arg(pos - mmrezepte::Zutat1 + 1);
+    }
+}
+
+void noteSkipped(MmImportResult& result, const MmRecipe& r, const MmWriteResult& w)
+{
+    for (int pos : w.skippedFields) {
+        result.problems.push_back({MmProblem::FieldSkipped, r.titleLine, r.record.title,
+                                   u"Der Wert für das Feld %1 passt nicht und wurde nicht gespeichert"_s.arg(
+                                       fieldName(pos))});
+    }
+}
+
+void storeRecipe(MmStore& store, MmRecipe& r, const QString& option, MmImportResult& result)
+{
+    const bool overwrite = option == "1"_L1;
+    const bool copy = option == "2"_L1;
+    const bool ignore = option == "3"_L1;
+    if (!overwrite && !copy && !ignore) {
+        ++result.ignored;
+        return;
+    }
+    const std::optional<qint64> found = store.findTitle(r.record.title);
+    if (!found) {
+        noteSkipped(result, r, store.insert(r.record));
+        ++result.added;
+    } else if (overwrite) {
+        // Every field is written, so no ingredient of the former recipe stays behind.
+        noteSkipped(result, r, store.update(*found, r.record));
+        ++result.overwritten;
+    } else if (copy) {
+        MmRecord dup = r.record;
+        dup.title = "(D)"_L1 + r.record.title.left(60 - 3);
+        noteSkipped(result, r, store.insert(dup));
+        ++result.added;
+    } else {
+        ++result.ignored;
+    }
+}
+
+} // namespace
+
+QString mmImportMessage(int counter, bool damaged)
+{
+    QString s = numberPrintForm(counter) + " Rezepte wurden importiert !"_L1;
+    if (damaged)
+        s += QString(59, u' ') + "Einige Rezepte konnten nicht korrekt importiert werden, da das Archiv fehlerhaft war!"_L1;
+    return s;
+}
+
+MmImportResult importMealMaster(MmStore& store, const QByteArray& data, const MmImportOptions& options)
+{
+    MmImportResult result;
+    MmReader reader(data, options.encoding);
+    result.encoding = reader.encoding();
+
+    std::set<int> selected;
+    if (options.selection)
+        selected.insert(options.selection->begin(), options.selection->end());
+    const auto report = [&] {
+        return !options.progress || options.progress({reader.bytesDone(), reader.bytesTotal(), result.counter});
+    };
+
+    QStringList moved;
+    QElapsedTimer clock;
+    clock.start();
+    bool go = report();
+    store.transaction([&] {
+        MmRecipe r;
+        int position = -1;
+        while (go && reader.next(&r)) {
+            ++position;
+            if (options.selection) {
+                if (!selected.count(position))
+                    continue;
+                selected.erase(position);
+            }
+            ++result.counter;
+            storeRecipe(store, r, options.option, result);
+            if (r.movedEntries > 0)
+                moved.push_back(u"%1 (Zeile %2)"_s.arg(r.record.title).arg(r.titleLine));
+            if (options.selection && selected.empty())
+                break;
+            if (clock.elapsed() >= options.progressIntervalMs) {
+                clock.restart();
+                go = report();
+            }
+        }
+    });
+    result.stopped = !go;
+    result.damaged = reader.damaged();
+    // Reader problems first (file order), then the fields that did not fit.
+    std::vector<MmProblem> problems = reader.problems();
+    problems.insert(problems.end(), result.problems.begin(), result.problems.end());
+    std::stable_sort(problems.begin(), problems.end(),
+                     [](const MmProblem& a, const MmProblem& b) { return a.line < b.line; });
+    result.problems = std::move(problems);
+    if (options.progress && go)
+        options.progress({reader.bytesTotal(), reader.bytesTotal(), result.counter});
+
+    result.message = mmImportMessage(result.counter, result.damaged);
+    if (!moved.isEmpty()) {
+        result.message += u"\n\nBei diesen Rezepten stehen die Einträge nach dem 50. am Anfang der Zubereitung:\n"_s +
+                          moved.join(u'\n');
+    }
+    return result;
+}
+
+MmImportResult importMealMasterFile(MmStore& store, const QString& path, const MmImportOptions& options)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        MmImportResult result;
+        result.unreadable = true;
+        result.problems.push_back({MmProblem::Unreadable, 0, QString(),
+                                   u"Die Datei kann nicht gelesen werden: %1"_s.arg(file.errorString())});
+        result.message = mmImportMessage(0, false);
+        return result;
+    }
+    const QByteArray data = file.readAll();
+    return importMealMaster(store, data, options);
+}
+
+} // namespace kostmo

@@ -1,0 +1,59 @@
+// Import of a Meal-Master text file into a collection, with the duplicate options and progress.
+#pragma once
+
+#include "mealmaster/mmreader.h"
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace kostmo {
+
+class MmStore;
+
+struct MmImportProgress {
+    qint64 bytesDone = 0;
+    qint64 bytesTotal = 0;
+    int counter = 0; // recipes read so far
+};
+
+struct MmImportOptions {
+    // Setting Importoptionen: "1" overwrite, "2" add "(D)" + title, "3" ignore; any other value
+    // stores nothing (recipes are still counted).
+    QString option = QStringLiteral("3");
+    MmEncoding encoding = MmEncoding::Auto;
+    // Import of selected recipes: positions (0-based, file order) in MmReader::titles(); every
+    // recipe when not set.
+    std::optional<std::vector<int>> selection;
+    // Called at the start, at least every `progressIntervalMs` while reading, and at the end.
+    // Returning false stops after the current recipe; what was stored is kept and counted.
+    std::function<bool(const MmImportProgress&)> progress;
+    int progressIntervalMs = 50;
+};
+
+struct MmImportResult {
+    int counter = 0;      // recipes counted (the number in the final message)
+    int added = 0;        // new records
+    int overwritten = 0;  // records updated by option "1"
+    int ignored = 0;      // duplicates left out by option "3" (or not stored by another option)
+    bool damaged = false; // the file ended inside a recipe
+    bool unreadable = false;
+    bool stopped = false; // stopped through the progress callback
+    MmEncoding encoding = MmEncoding::Auto; // the character set used
+    std::vector<MmProblem> problems;
+    // The final message: " 5 Rezepte wurden importiert !" (plus the damaged-archive sentence and
+    // the list of recipes whose further entries went into the directions).
+    QString message;
+};
+
+// Imports bytes (the file's contents) into an open collection in one transaction.
+MmImportResult importMealMaster(MmStore& store, const QByteArray& data, const MmImportOptions& options);
+// Reads the file and imports it; an unreadable file gives only the counter message.
+MmImportResult importMealMasterFile(MmStore& store, const QString& path, const MmImportOptions& options);
+
+// The final message for a counter (damaged adds the damaged-archive sentence).
+QString mmImportMessage(int counter, bool damaged);
+
+} // namespace kostmo

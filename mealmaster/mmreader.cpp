@@ -1,0 +1,658 @@
+// The Meal-Master text reader and the character-set guess.
+#include "mealmaster/mmreader.h"
+
+#include <QStringDecoder>
+#include <QStringView>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+
+namespace kostmo {
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+constexpr int kFirstSlot = mmrezepte::Zutat1;
+constexpr int kLastSlot = mmrezepte::kFieldCount - 1;
+
+// ---------------------------------------------------------------------------------------------
+// Character sets
+
+std::array<char16_t, 256> makeTable(const char* name)
+{
+    std::array<char16_t, 256> table{};
+    for (int b = 0; b < 256; ++b) {
+        QStringDecoder dec(name);
+        const char byte = static_cast<char>(b);
+        const QString s = dec.decode(QByteArrayView(&byte, 1));
+        table[static_cast<size_t>(b)] = s.size() == 1 ? s.at(0).unicode() : char16_t(0xFFFD);
+    }
+    return table;
+}
+
+const std::array<char16_t, 256>& cp850Table()
+{
+    static const auto t = makeTable("IBM850");
+    return t;
+}
+
+const std::array<char16_t, 256>& cp1252Table()
+{
+    static const auto t = makeTable("windows-1252");
+    return t;
+}
+
+bool isCp1252Undefined(unsigned char b)
+{
+    return b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D;
+}
+
+bool validUtf8(const QByteArray& data)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(data.constData());
+    const auto* end = p + data.size();
+    while (p < end) {
+        // Runs of ASCII eight bytes at a time.
+        while (end - p >= 8) {
+            quint64 chunk;
+            std::memcpy(&chunk, p, 8);
+            if (chunk & 0x8080808080808080ULL)
+                break;
+            p += 8;
+        }
+        if (p >= end)
+            break;
+        const unsigned char c = *p;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        }
+        int n = 0;
+        char32_t cp = 0;
+        if ((c & 0xE0) == 0xC0) {
+            n = 1;
+            cp = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            n = 2;
+            cp = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            n = 3;
+            cp = c & 0x07;
+        } else {
+            return false;
+        }
+        if (end - p <= n)
+            return false;
+        for (int i = 1; i <= n; ++i) {
+            if ((p[i] & 0xC0) != 0x80)
+                return false;
+            cp = (cp << 6) | (p[i] & 0x3F);
+        }
+        // Overlong forms, surrogates and values beyond Unicode are no UTF-8.
+        if ((n == 1 && cp < 0x80) || (n == 2 && cp < 0x800) || (n == 3 && cp < 0x10000) || cp > 0x10FFFF ||
+            (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        p += n + 1;
+    }
+    return true;
+}
+
+bool isCommonLetter(char16_t c)
+{
+    static const QString common = u"äöüÄÖÜßéèêëàâáçñíóúôîïûùÉÀÇ"_s;
+    return common.contains(QChar(c));
+}
+
+bool isBox(char16_t c)
+{
+    return (c >= 0x2500 && c <= 0x259F);
+}
+
+bool isQuoteOrDash(char16_t c)
+{
+    return c == 0x201C || c == 0x201D || c == 0x2018 || c == 0x2019 || c == 0x201E || c == 0x2013 || c == 0x2014 ||
+           c == 0x00AB || c == 0x00BB;
+}
+
+// How plausible one reading of the high byte at `i` is, judged by its neighbours.
+int scoreAt(const QByteArray& data, qsizetype i, const std::array<char16_t, 256>& table, bool cp1252)
+{
+    const auto byteAt = [&](qsizetype k) -> int {
+        return k >= 0 && k < data.size() ? static_cast<unsigned char>(data.at(k)) : -1;
+    };
+    const auto charAt = [&](qsizetype k) -> char16_t {
+        const int b = byteAt(k);
+        return b < 0 ? u'\n' : table[static_cast<size_t>(b)];
+    };
+    const unsigned char b = static_cast<unsigned char>(data.at(i));
+    if (cp1252 && isCp1252Undefined(b))
+        return -6;
+    const char16_t c = table[b];
+    const char16_t prev = charAt(i - 1);
+    const char16_t next = charAt(i + 1);
+    const QChar qc(c), qp(prev), qn(next);
+    // DOS files fill columns with the no-break blank of their code page.
+    if (c == 0x00A0)
+        return (qp.isSpace() || qn.isSpace()) ? 1 : 0;
+    if (qc.isLetter()) {
+        // The same accented letter twice in a row is no word.
+        if (byteAt(i - 1) == b || byteAt(i + 1) == b)
+            return 0;
+        // An upper-case letter inside a lower-case word is unlikely.
+        if (qc.isUpper() && qp.isLower() && (qn.isLower() || !qn.isLetter()))
+            return 0;
+        if (qp.isLetter() && qn.isLetter())
+            return isCommonLetter(c) ? 3 : 1;
+        if (qp.isLetter() || qn.isLetter()) // at a word edge
+            return isCommonLetter(c) ? 1 : 0;
+        return 0;
+    }
+    if (c == 0x00B0) // degree sign beside a digit
+        return (qp.isDigit() || qn.isDigit()) ? 3 : 0;
+    if (c == 0x00BD || c == 0x00BC || c == 0x00BE) // fractions beside a digit or blank
+        return (qp.isDigit() || qp.isSpace() || qn.isSpace()) ? 3 : 0;
+    if (isQuoteOrDash(c)) {
+        const bool edge = (qp.isLetterOrNumber() && !qn.isLetterOrNumber()) ||
+                          (!qp.isLetterOrNumber() && qn.isLetterOrNumber()) || (qp.isSpace() && qn.isSpace());
+        return edge ? 2 : 0;
+    }
+    if (isBox(c)) // drawn rules repeat the same character
+        return (byteAt(i - 1) == b || byteAt(i + 1) == b) ? 4 : 0;
+    return -1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Line rules
+
+bool startsWith(QStringView line, QLatin1StringView s)
+{
+    return line.startsWith(s);
+}
+
+QStringView withoutIndent(QStringView line)
+{
+    qsizetype i = 0;
+    while (i < line.size() && (line[i] == u' ' || line[i] == u'\t'))
+        ++i;
+    return line.mid(i);
+}
+
+QStringView withoutTrailingBlanks(QStringView line)
+{
+    qsizetype n = line.size();
+    while (n > 0 && (line[n - 1] == u' ' || line[n - 1] == u'\t'))
+        --n;
+    return line.left(n);
+}
+
+bool isRecipeStart(QStringView line)
+{
+    const QStringView s = withoutIndent(line);
+    if (!(startsWith(s, "MMMMM"_L1) || startsWith(s, "-----"_L1)))
+        return false;
+    return s.indexOf("Meal-Master"_L1) >= 5;
+}
+
+bool isFooter(QStringView line)
+{
+    const QStringView s = withoutTrailingBlanks(line);
+    if (s == "-----"_L1 || s == "MMMMM"_L1)
+        return true;
+    if (s.size() < 5)
+        return false;
+    for (QChar c : s)
+        if (c != u'-')
+            return false;
+    return true;
+}
+
+bool isHeading(QStringView line)
+{
+    const QStringView six = line.left(6);
+    if (six.size() < 6)
+        return false;
+    if (six == "------"_L1 || six == "MMMMM-"_L1 || six == "======"_L1)
+        return true;
+    return six == "@@@@@@"_L1 && line.size() >= 40;
+}
+
+QString headingText(QStringView line)
+{
+    QString text;
+    text.reserve(line.size());
+    text += u'(';
+    for (QChar c : line.mid(5))
+        if (c != u'-' && c != u'=' && c != u'@')
+            text += c;
+    text += u')';
+    return text;
+}
+
+bool isIngredient(QStringView line)
+{
+    if (line.size() >= 11 && line[7] == u' ' && line[10] == u' ')
+        return true;
+    return line.mid(10, 4) == " -- "_L1 || line.mid(10, 3) == " - "_L1;
+}
+
+bool isBlank(QStringView s)
+{
+    for (QChar c : s)
+        if (c != u' ' && c != u'\t')
+            return false;
+    return true;
+}
+
+// An entry that, written as a line of its own, reads back as an ingredient entry.
+bool readsAsEntry(QStringView entry)
+{
+    return isIngredient(entry) && !isFooter(entry) && !isHeading(entry) && !isRecipeStart(entry);
+}
+
+// A line shaped like an ingredient whose text from column 42 on is no ingredient entry: a line
+// of running text (directions), not two ingredient columns.
+bool readsAsText(QStringView line)
+{
+    if (line.size() < 42)
+        return false;
+    const QStringView second = line.mid(41, 39);
+    return !isBlank(second) && !readsAsEntry(second);
+}
+
+// The leading decimal number: blanks skipped, an optional sign, digits, a decimal point.
+double leadingDecimal(QStringView s)
+{
+    qsizetype i = 0;
+    while (i < s.size() && (s[i] == u' ' || s[i] == u'\t'))
+        ++i;
+    bool negative = false;
+    if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) {
+        negative = s[i] == u'-';
+        ++i;
+    }
+    double value = 0;
+    bool any = false;
+    while (i < s.size() && s[i] >= u'0' && s[i] <= u'9') {
+        value = value * 10 + (s[i].unicode() - u'0');
+        any = true;
+        ++i;
+    }
+    if (i < s.size() && s[i] == u'.') {
+        ++i;
+        double scale = 0.1;
+        while (i < s.size() && s[i] >= u'0' && s[i] <= u'9') {
+            value += (s[i].unicode() - u'0') * scale;
+            scale /= 10;
+            any = true;
+            ++i;
+        }
+    }
+    if (!any)
+        return 0;
+    return negative ? -value : value;
+}
+
+QString textOrNull(QStringView s)
+{
+    return s.isEmpty() ? QString() : s.toString();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+bool parseMmEncoding(const QString& name, MmEncoding* out)
+{
+    const QString n = name.trimmed().toLower();
+    MmEncoding e;
+    if (n == "auto"_L1)
+        e = MmEncoding::Auto;
+    else if (n == "utf-8"_L1 || n == "utf8"_L1)
+        e = MmEncoding::Utf8;
+    else if (n == "cp1252"_L1 || n == "windows-1252"_L1)
+        e = MmEncoding::Cp1252;
+    else if (n == "cp850"_L1 || n == "ibm850"_L1)
+        e = MmEncoding::Cp850;
+    else
+        return false;
+    if (out)
+        *out = e;
+    return true;
+}
+
+QString mmEncodingName(MmEncoding encoding)
+{
+    switch (encoding) {
+    case MmEncoding::Auto:
+        return u"auto"_s;
+    case MmEncoding::Utf8:
+        return u"utf-8"_s;
+    case MmEncoding::Cp1252:
+        return u"cp1252"_s;
+    case MmEncoding::Cp850:
+        break;
+    }
+    return u"cp850"_s;
+}
+
+MmEncoding detectMmEncoding(const QByteArray& data)
+{
+    if (validUtf8(data))
+        return MmEncoding::Utf8;
+    const auto& t850 = cp850Table();
+    const auto& t1252 = cp1252Table();
+    long s850 = 0;
+    long s1252 = 0;
+    const char* p = data.constData();
+    const qsizetype n = data.size();
+    qsizetype i = 0;
+    while (i < n) {
+        if (n - i >= 8) {
+            quint64 chunk;
+            std::memcpy(&chunk, p + i, 8);
+            if (!(chunk & 0x8080808080808080ULL)) {
+                i += 8;
+                continue;
+            }
+        }
+        if (static_cast<unsigned char>(p[i]) >= 0x80) {
+            s850 += scoreAt(data, i, t850, false);
+            s1252 += scoreAt(data, i, t1252, true);
+        }
+        ++i;
+    }
+    return s1252 > s850 ? MmEncoding::Cp1252 : MmEncoding::Cp850;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+struct MmReader::Impl {
+    QString text;        // the whole file, decoded, NUL characters removed
+    qsizetype pos = 0;   // start of the next line in `text`
+    int lineNo = 0;      // number of the last line read
+    qint64 totalBytes = 0;
+    MmEncoding encoding = MmEncoding::Auto;
+    bool damaged = false;
+    bool atEnd = false;
+    std::vector<MmProblem> problems;
+    // A recipe start line met inside a recipe, to be taken up by the next call.
+    bool pendingStart = false;
+    int pendingStartLine = 0;
+
+    // The next line; false at the end of the file.
+    bool readLine(QStringView* line)
+    {
+        if (pos >= text.size()) {
+            atEnd = true;
+            return false;
+        }
+        const QChar* data = text.constData();
+        const qsizetype size = text.size();
+        qsizetype end = pos;
+        while (end < size && data[end] != u'\n' && data[end] != u'\r')
+            ++end;
+        *line = QStringView(data + pos, end - pos);
+        if (end < size && data[end] == u'\r' && end + 1 < size && data[end + 1] == u'\n')
+            pos = end + 2;
+        else
+            pos = end + 1;
+        ++lineNo;
+        return true;
+    }
+
+    // Step 1: up to the next recipe start; false at the end of the file.
+    bool findStart(int* startLine)
+    {
+        if (pendingStart) {
+            pendingStart = false;
+            *startLine = pendingStartLine;
+            return true;
+        }
+        QStringView line;
+        while (readLine(&line)) {
+            if (isRecipeStart(line)) {
+                *startLine = lineNo;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Step 2: the title line after a start; false when the file ends first (damaged).
+    bool findTitle(QStringView* line, qsizetype* titleIndex, int* startLine)
+    {
+        while (readLine(line)) {
+            if (isRecipeStart(*line)) { // a header without a title: start over from this one
+                *startLine = lineNo;
+                continue;
+            }
+            const qsizetype p = line->indexOf("Title: "_L1);
+            if (p >= 0) {
+                *titleIndex = p;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    void problem(MmProblem::Kind kind, int line, const QString& title, const QString& what)
+    {
+        problems.push_back({kind, line, title, what});
+    }
+
+    void fileEndedAfterStart(int startLine)
+    {
+        damaged = true;
+        problem(MmProblem::CutOff, startLine, QString(), u"Die Datei endet nach dem Rezeptkopf, vor dem Titel"_s);
+    }
+
+    bool next(MmRecipe* out)
+    {
+        int startLine = 0;
+        if (!findStart(&startLine))
+            return false;
+        QStringView line;
+        qsizetype p = 0;
+        if (!findTitle(&line, &p, &startLine)) {
+            fileEndedAfterStart(startLine);
+            return false;
+        }
+        MmRecipe r;
+        r.startLine = startLine;
+        r.titleLine = lineNo;
+        r.record.title = textOrNull(line.mid(p + 7, 60));
+
+        QString overflow; // entries after the 50th, as they would have been stored
+        int slot = kFirstSlot;
+        QString directions;
+        bool ended = false;
+        const auto put = [&](QString entry) {
+            if (slot <= kLastSlot) {
+                r.record.ingredients[static_cast<size_t>(slot - kFirstSlot)] = std::move(entry);
+                ++slot;
+            } else {
+                overflow += entry;
+                overflow += "\r\n"_L1;
+                ++r.movedEntries;
+            }
+        };
+        // A start line inside the recipe ends it and begins the next one.
+        const auto startsNext = [&](QStringView l) {
+            if (!isRecipeStart(l))
+                return false;
+            pendingStart = true;
+            pendingStartLine = lineNo;
+            return true;
+        };
+
+        enum class Stage { Categories, Yield, Ingredients, Directions } stage = Stage::Categories;
+        while (!ended) {
+            if (!readLine(&line)) {
+                r.cutOff = true;
+                break;
+            }
+            if (startsNext(line))
+                break;
+            switch (stage) {
+            case Stage::Categories:
+                r.record.categories = textOrNull(line.mid(p + 7, 60));
+                stage = Stage::Yield;
+                break;
+            case Stage::Yield: {
+                const double y = std::round(leadingDecimal(line.mid(p + 7, 40)));
+                // Far out of range stays out of range, so the store reports it.
+                r.record.servings = static_cast<int>(std::clamp(y, -1e6, 1e6));
+                stage = Stage::Ingredients;
+                break;
+            }
+            case Stage::Ingredients:
+                if (isFooter(line)) {
+                    ended = true;
+                } else if (isHeading(line)) {
+                    put(headingText(line));
+                } else if (isIngredient(line) && !readsAsText(line)) {
+                    put(line.left(39).toString());
+                    if (line.size() >= 42 && !isBlank(line.mid(41, 39)))
+                        put(line.mid(41, 39).toString());
+                } else if (line.size() <= 1) {
+                    // empty line
+                } else {
+                    stage = Stage::Directions;
+                    directions += line;
+                    directions += "\r\n"_L1;
+                }
+                break;
+            case Stage::Directions:
+                if (isFooter(line)) {
+                    ended = true;
+                } else {
+                    directions += line;
+                    directions += "\r\n"_L1;
+                }
+                break;
+            }
+        }
+        if (!overflow.isEmpty())
+            directions.prepend(overflow);
+        r.record.directions = directions.isEmpty() ? QString() : directions;
+
+        const QString title = r.record.title;
+        if (r.cutOff) {
+            damaged = true;
+            problem(MmProblem::CutOff, r.titleLine, title,
+                    u"Das Rezept endet ohne Schlusszeile mit dem Dateiende; gespeichert wie gelesen"_s);
+        }
+        if (r.movedEntries > 0) {
+            problem(MmProblem::MovedEntries, r.titleLine, title,
+                    u"%1 Einträge nach dem 50. stehen am Anfang der Zubereitung"_s.arg(r.movedEntries));
+        }
+        *out = std::move(r);
+        return true;
+    }
+
+    bool nextTitle(QString* title, int* titleLine)
+    {
+        // The same reading as next(), so titles and recipes always correspond one to one.
+        MmRecipe r;
+        if (!next(&r))
+            return false;
+        *title = r.record.title;
+        *titleLine = r.titleLine;
+        return true;
+    }
+};
+
+MmReader::MmReader(QByteArray data, MmEncoding encoding) : d(std::make_unique<Impl>())
+{
+    d->totalBytes = data.size();
+    // A Ctrl-Z (and NULs) at the end of the file are no part of it.
+    qsizetype n = data.size();
+    while (n > 0 && (data.at(n - 1) == '\x1a' || data.at(n - 1) == '\0'))
+        --n;
+    data.truncate(n);
+    if (encoding == MmEncoding::Auto)
+        encoding = detectMmEncoding(data);
+    d->encoding = encoding;
+    if (encoding == MmEncoding::Utf8) {
+        QByteArrayView view(data);
+        if (view.startsWith("\xEF\xBB\xBF"))
+            view = view.sliced(3);
+        d->text = QString::fromUtf8(view);
+    } else {
+        const auto& table = encoding == MmEncoding::Cp1252 ? cp1252Table() : cp850Table();
+        d->text = QString::fromLatin1(data);
+        QChar* out = d->text.data();
+        const auto* in = reinterpret_cast<const unsigned char*>(data.constData());
+        for (qsizetype i = 0; i < data.size(); ++i)
+            if (in[i] >= 0x80)
+                out[i] = QChar(table[in[i]]);
+    }
+    if (d->text.contains(QChar(u'\0')))
+        d->text.remove(QChar(u'\0'));
+}
+
+MmReader::~MmReader() = default;
+
+MmEncoding MmReader::encoding() const
+{
+    return d->encoding;
+}
+
+bool MmReader::next(MmRecipe* out)
+{
+    return d->next(out);
+}
+
+bool MmReader::nextTitle(QString* title, int* titleLine)
+{
+    return d->nextTitle(title, titleLine);
+}
+
+qint64 MmReader::bytesDone() const
+{
+    if (d->text.isEmpty() || d->pos >= d->text.size())
+        return d->totalBytes;
+    return static_cast<qint64>(static_cast<double>(d->pos) / static_cast<double>(d->text.size()) *
+                               static_cast<double>(d->totalBytes));
+}
+
+qint64 MmReader::bytesTotal() const
+{
+    return d->totalBytes;
+}
+
+bool MmReader::damaged() const
+{
+    return d->damaged;
+}
+
+const std::vector<MmProblem>& MmReader::problems() const
+{
+    return d->problems;
+}
+
+std::vector<MmRecipe> MmReader::readAll(const QByteArray& data, MmEncoding encoding)
+{
+    std::vector<MmRecipe> out;
+    MmReader reader(data, encoding);
+    MmRecipe r;
+    while (reader.next(&r))
+        out.push_back(std::move(r));
+    return out;
+}
+
+QStringList MmReader::titles(const QByteArray& data, MmEncoding encoding)
+{
+    QStringList out;
+    MmReader reader(data, encoding);
+    QString title;
+    int line = 0;
+    while (reader.nextTitle(&title, &line))
+        out.push_back(title);
+    return out;
+}
+
+} // namespace kostmo

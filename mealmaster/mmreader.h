@@ -1,0 +1,80 @@
+// The Meal-Master text reader: bytes in, recipes and problems with line numbers out.
+#pragma once
+
+#include "mealmaster/mmrecord.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+namespace kostmo {
+
+enum class MmEncoding { Auto, Utf8, Cp1252, Cp850 };
+
+// "auto", "utf-8", "cp1252", "cp850" (case ignored); false for anything else.
+bool parseMmEncoding(const QString& name, MmEncoding* out);
+QString mmEncodingName(MmEncoding encoding);
+// The character set of a file: valid UTF-8 (BOM allowed) is UTF-8, anything else CP850 or
+// CP1252 by how plausible each reading of the high bytes is; a tie goes to CP850.
+MmEncoding detectMmEncoding(const QByteArray& data);
+
+struct MmProblem {
+    enum Kind {
+        CutOff,         // the file ended inside a recipe; the recipe was stored as read
+        MovedEntries,   // entries after the 50th went to the start of the directions
+        FieldSkipped,   // a value did not fit its field and was not stored
+        Unreadable,     // the file could not be read
+    };
+    Kind kind;
+    int line = 0;   // 1-based line of the recipe's title (or where the problem was found)
+    QString title;
+    QString what;   // German description, e.g. for "FILE:LINE: TITLE: what"
+};
+
+// One recipe as read.
+struct MmRecipe {
+    MmRecord record;
+    int startLine = 0;      // line of the recipe start
+    int titleLine = 0;      // line of the title
+    int movedEntries = 0;   // entries that went into the directions
+    bool cutOff = false;    // the file ended before the footer
+};
+
+// Reads a file's recipes one at a time. A pure function of the bytes: no store, no window.
+class MmReader {
+public:
+    explicit MmReader(QByteArray data, MmEncoding encoding = MmEncoding::Auto);
+    ~MmReader();
+    MmReader(const MmReader&) = delete;
+    MmReader& operator=(const MmReader&) = delete;
+
+    // The character set in use (the detected one for Auto).
+    MmEncoding encoding() const;
+
+    // Reads up to the end of the next recipe; false when the file holds no further recipe.
+    bool next(MmRecipe* out);
+    // Only the next recipe's title and its line (for the selection list); the recipe is read as by
+    // next(), so titles and recipes correspond one to one. False at the end.
+    bool nextTitle(QString* title, int* titleLine);
+
+    // Progress by bytes.
+    qint64 bytesDone() const;
+    qint64 bytesTotal() const;
+    // True once the file ended inside a recipe (the damaged-archive case).
+    bool damaged() const;
+    // Problems found so far, in file order.
+    const std::vector<MmProblem>& problems() const;
+
+    // Convenience: every recipe of `data`.
+    static std::vector<MmRecipe> readAll(const QByteArray& data, MmEncoding encoding = MmEncoding::Auto);
+    // Every title in file order (what the selection list shows).
+    static QStringList titles(const QByteArray& data, MmEncoding encoding = MmEncoding::Auto);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace kostmo

@@ -1,0 +1,416 @@
+// MmStore: a Meal-Master collection on one store file, through the database layer.
+#include "mealmaster/mmstore.h"
+
+#include "platform/database.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace kostmo {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kNotMealMaster = u"Dies ist keine Meal-Master Datenbank"_s;
+const QString kNotAccess =
+    u"Dies ist keine Access Datenbank. Meal-Master Rezepte werden nur im Access Format gespeichert"_s;
+const QString kExists = u"Diese Datenbank kann nicht neu angelegt werden, sie existiert bereits!"_s;
+const QString kInUse = u"Kein Datenbankzugriff, Datei wird zur Zeit benötigt"_s;
+const QString kTargetNotMealMaster = u"Diese Datenbank ist nicht für Meal Master Rezepte ausgelegt! Wählen Sie eine "
+                                     u"andere Datenbank aus, oder legen Sie zuerst eine neue an !"_s;
+
+QString canonical(const QString& path)
+{
+    const QFileInfo fi(path);
+    const QString c = fi.canonicalFilePath();
+    return c.isEmpty() ? fi.absoluteFilePath() : c;
+}
+
+// A field value as stored: empty texts are empty fields.
+QVariant stored(const MmRecord& r, int pos)
+{
+    const QVariant v = r.field(pos);
+    if (v.typeId() == QMetaType::QString && v.toString().isEmpty())
+        return {};
+    return v;
+}
+
+// Every collection open in this process, so that creating over one is refused as in use.
+QStringList& openFiles()
+{
+    static QStringList files;
+    return files;
+}
+
+} // namespace
+
+struct MmStore::Impl {
+    MmStore* self = nullptr;
+    std::unique_ptr<Database> db;
+    std::unique_ptr<Table> table; // mmrezepte on its index Titel: lookups, adds, edits, deletes
+    QString path;
+    QString canonicalPath;
+    TableDef def;
+    int txDepth = 0;
+    bool dirty = false;
+
+    void require() const
+    {
+        if (!db)
+            throw DbError(DbErrorKind::Other, u"Es ist keine Meal-Master Datenbank geöffnet"_s);
+    }
+
+    void release()
+    {
+        table.reset();
+        if (db) {
+            try {
+                db->close();
+            } catch (const DbError&) {
+            }
+        }
+        db.reset();
+        if (!canonicalPath.isEmpty())
+            openFiles().removeOne(canonicalPath);
+        canonicalPath.clear();
+        path.clear();
+    }
+
+    // Positions the table on a record; false when it does not exist.
+    bool moveTo(qint64 id) const
+    {
+        try {
+            table->moveToBookmark(id);
+        } catch (const DbError&) {
+            return false;
+        }
+        return table->hasCurrent();
+    }
+
+    MmRecord current() const
+    {
+        MmRecord r;
+        for (int pos = 0; pos < mmrezepte::kFieldCount; ++pos)
+            r.setField(pos, table->value(pos));
+        return r;
+    }
+
+    // Writes the fields into the edit buffer; those that do not fit are listed and left as they were.
+    void fillBuffer(const MmRecord& r, MmWriteResult& result)
+    {
+        for (int pos = 0; pos < mmrezepte::kFieldCount; ++pos) {
+            try {
+                table->setValue(pos, stored(r, pos));
+            } catch (const DbError& e) {
+                if (e.kind() != DbErrorKind::ValueDoesNotFit)
+                    throw;
+                result.skippedFields.push_back(pos);
+            }
+        }
+    }
+
+    void changed()
+    {
+        if (txDepth > 0)
+            dirty = true;
+        else
+            Q_EMIT self->changed();
+    }
+};
+
+MmStore::MmStore(QObject* parent) : QObject(parent), d(std::make_unique<Impl>())
+{
+    d->self = this;
+}
+
+MmStore::~MmStore()
+{
+    d->release();
+}
+
+MmStatus MmStore::create(const QString& path)
+{
+    const QFileInfo fi(path);
+    if (path.trimmed().isEmpty() || fi.fileName().isEmpty() || fi.isDir())
+        return {MmStatus::InvalidName, QString()};
+    if (fi.exists()) {
+        if (openFiles().contains(canonical(path)))
+            return {MmStatus::InUse, kInUse};
+        return {MmStatus::Exists, kExists};
+    }
+    try {
+        auto db = Database::create(path);
+        db->createTable(mmrezepte::definition());
+        db->close();
+    } catch (const DbError& e) {
+        QFile::remove(path);
+        return {MmStatus::Failed, e.message()};
+    }
+    return {};
+}
+
+MmStatus MmStore::open(const QString& path)
+{
+    // Not while a transaction of this store runs (an import reporting progress, say).
+    if (d->txDepth > 0)
+        return {MmStatus::InUse, kInUse};
+    const bool wasOpen = isOpen();
+    d->release();
+    if (wasOpen)
+        Q_EMIT closed();
+    switch (databaseFileKind(path)) {
+    case DatabaseFileKind::Missing:
+        return {MmStatus::Missing, u"Die Datei %1 wurde nicht gefunden."_s.arg(path)};
+    case DatabaseFileKind::AccessJet:
+    case DatabaseFileKind::Other:
+        return {MmStatus::NotAccess, kNotAccess};
+    case DatabaseFileKind::Store:
+        break;
+    }
+    try {
+        d->db = Database::open(path);
+        const QString name = QString::fromLatin1(mmrezepte::kTable);
+        if (!d->db->hasTable(name) || d->db->tableDefinition(name).fieldCount() < mmrezepte::kFieldCount) {
+            d->release();
+            return {MmStatus::NotMealMaster, kNotMealMaster};
+        }
+        d->def = d->db->tableDefinition(name);
+        d->table = d->db->openTable(name);
+        d->table->setIndex(QString::fromLatin1(mmrezepte::kIndex));
+        d->path = path;
+        d->canonicalPath = canonical(path);
+        openFiles().append(d->canonicalPath);
+    } catch (const DbError& e) {
+        d->release();
+        if (e.kind() == DbErrorKind::FileInUse)
+            return {MmStatus::InUse, kInUse};
+        if (e.kind() == DbErrorKind::NoSuchTable)
+            return {MmStatus::NotMealMaster, kNotMealMaster};
+        return {MmStatus::Failed, e.message()};
+    }
+    Q_EMIT opened(path);
+    return {};
+}
+
+bool MmStore::close()
+{
+    if (!isOpen())
+        return false;
+    if (d->txDepth > 0)
+        throw DbError(DbErrorKind::FileInUse, kInUse);
+    d->release();
+    Q_EMIT closed();
+    return true;
+}
+
+bool MmStore::isOpen() const
+{
+    return d->db != nullptr;
+}
+
+QString MmStore::path() const
+{
+    return d->path;
+}
+
+Database& MmStore::database() const
+{
+    d->require();
+    return *d->db;
+}
+
+MmTitleList MmStore::search(const MmSearch& criteria) const
+{
+    d->require();
+    // The title condition runs on the title-sorted set; the other fields are matched in one
+    // pass over the table in stored order, cheaper than sorting their matches by title.
+    const Criterion all = criteria.criterion();
+    Criterion titleOnly;
+    Criterion others;
+    for (const Criterion::Term& t : all.terms()) {
+        if (titleOnly.isEmpty() && d->def.position(t.field) == mmrezepte::Titel)
+            titleOnly.andLike(t.field, t.value.toString());
+        else
+            others.andLike(t.field, t.value.toString());
+    }
+    std::vector<qint64> members;
+    if (!others.isEmpty()) {
+        auto set = d->db->openRecordset(d->def.name, others);
+        members.reserve(static_cast<size_t>(set->recordCount()));
+        for (set->moveFirst(); !set->eof(); set->moveNext())
+            members.push_back(set->bookmark());
+        if (members.empty())
+            return {};
+        std::sort(members.begin(), members.end());
+    }
+    const auto isMember = [&](qint64 id) {
+        return others.isEmpty() || std::binary_search(members.begin(), members.end(), id);
+    };
+    // The window's order: the title in the store's collation, equal titles in stored order.
+    auto set = d->db->openRecordset(d->def.name, titleOnly, SortClause{QString::fromLatin1(mmrezepte::kTitleField), true});
+    const QList<QVariant> titles = set->column(mmrezepte::Titel);
+    MmTitleList out;
+    out.titles.reserve(others.isEmpty() ? titles.size() : static_cast<qsizetype>(members.size()));
+    qsizetype i = 0;
+    for (set->moveFirst(); !set->eof(); set->moveNext(), ++i) {
+        const qint64 id = set->bookmark();
+        if (!isMember(id))
+            continue;
+        out.ids.push_back(id);
+        out.titles.push_back(titles.value(i).toString());
+    }
+    return out;
+}
+
+int MmStore::count() const
+{
+    d->require();
+    return d->table->recordCount();
+}
+
+std::optional<MmRecord> MmStore::record(qint64 id) const
+{
+    d->require();
+    if (!d->moveTo(id))
+        return std::nullopt;
+    return d->current();
+}
+
+std::optional<qint64> MmStore::findTitle(const QString& title) const
+{
+    d->require();
+    if (title.isEmpty())
+        return std::nullopt;
+    d->table->seek(title);
+    if (d->table->noMatch())
+        return std::nullopt;
+    return d->table->bookmark();
+}
+
+MmWriteResult MmStore::insert(const MmRecord& record)
+{
+    d->require();
+    MmWriteResult result;
+    d->table->addNew();
+    try {
+        d->fillBuffer(record, result);
+        d->table->update();
+    } catch (...) {
+        d->table->cancelUpdate();
+        throw;
+    }
+    result.id = d->table->bookmark();
+    d->changed();
+    return result;
+}
+
+MmWriteResult MmStore::update(qint64 id, const MmRecord& record)
+{
+    d->require();
+    if (!d->moveTo(id))
+        return {};
+    MmWriteResult result;
+    d->table->edit();
+    try {
+        d->fillBuffer(record, result);
+        d->table->update();
+    } catch (...) {
+        d->table->cancelUpdate();
+        throw;
+    }
+    result.id = id;
+    d->changed();
+    return result;
+}
+
+bool MmStore::remove(qint64 id)
+{
+    d->require();
+    if (!d->moveTo(id))
+        return false;
+    d->table->remove();
+    d->changed();
+    return true;
+}
+
+int MmStore::removeMany(const std::vector<qint64>& ids)
+{
+    d->require();
+    int n = 0;
+    transaction([&] {
+        for (qint64 id : ids)
+            n += remove(id) ? 1 : 0;
+    });
+    return n;
+}
+
+MmCopyResult MmStore::copyTo(const std::vector<qint64>& ids, const QString& targetPath, const QString& option)
+{
+    d->require();
+    MmCopyResult result;
+    const bool same = canonical(targetPath) == canonical(d->path);
+    MmStore other;
+    MmStore* target = this;
+    if (!same) {
+        const MmStatus st = other.open(targetPath);
+        if (!st.ok()) {
+            result.status = st;
+            if (st.code == MmStatus::NotMealMaster)
+                result.status.message = kTargetNotMealMaster;
+            return result;
+        }
+        target = &other;
+    }
+    const bool overwrite = option == "1"_L1;
+    const bool always = option == "2"_L1;
+    const bool ignore = option == "3"_L1;
+    if (!overwrite && !always && !ignore)
+        return result;
+    target->transaction([&] {
+        for (qint64 id : ids) {
+            const std::optional<MmRecord> r = record(id);
+            if (!r)
+                continue;
+            if (always) {
+                target->insert(*r);
+                ++result.copied;
+                continue;
+            }
+            const std::optional<qint64> found = target->findTitle(r->title);
+            if (found && overwrite) {
+                target->update(*found, *r);
+                ++result.copied;
+            } else if (!found) {
+                target->insert(*r);
+                ++result.copied;
+            }
+        }
+    });
+    return result;
+}
+
+void MmStore::transaction(const std::function<void()>& work)
+{
+    d->require();
+    Transaction tx(*d->db);
+    ++d->txDepth;
+    try {
+        work();
+    } catch (...) {
+        --d->txDepth;
+        if (d->txDepth == 0)
+            d->dirty = false;
+        throw;
+    }
+    --d->txDepth;
+    tx.commit();
+    if (d->txDepth == 0 && d->dirty) {
+        d->dirty = false;
+        Q_EMIT changed();
+    }
+}
+
+} // namespace kostmo

@@ -1,0 +1,132 @@
+// The Meal-Master window mm: collections, search, one recipe shown, import, export, copy, print.
+#pragma once
+
+#include "app/appcontext.h"
+#include "mealmaster/mmstore.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <array>
+#include <functional>
+#include <optional>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QStringListModel;
+class QToolButton;
+class QVBoxLayout;
+
+namespace kostmo {
+
+class Mmimplist;
+class Mmloesch;
+
+class Mm : public QWidget {
+    Q_OBJECT
+public:
+    // Reopens the remembered collection when `store` has none open (quietly when that fails).
+    Mm(AppContext& ctx, MmStore& store, QWidget* parent = nullptr);
+    ~Mm() override;
+
+    // Where the status texts of the picture buttons go (the main window's status panel).
+    void setStatusSink(std::function<void(const QString&)> sink) { m_status = std::move(sink); }
+    // The entry form for a new recipe, and the record editor on the shown recipe; until they are
+    // set, these commands do nothing.
+    void setNewRecipeHandler(std::function<void()> handler) { m_newRecipe = std::move(handler); }
+    void setEditRecipeHandler(std::function<void(qint64 id)> handler) { m_editRecipe = std::move(handler); }
+
+    // The Meal-Master search: fills Combo1 from the criteria and shows the first recipe.
+    void search();
+    // The record shown, if any.
+    std::optional<qint64> shownRecord() const { return m_shown; }
+
+    // The open list windows, or nullptr.
+    Mmloesch* markList() const;
+    Mmimplist* importList() const;
+    bool importRunning() const { return m_importing; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildMenus(QVBoxLayout* layout);
+    QToolButton* pictureButton(const char* name, const QIcon& icon, const QString& tip, const QString& status);
+    void setStatus(const QString& text);
+    void updateCaption();
+
+    // Menu "&Datenbank".
+    void newDatabase();
+    void openDatabase();
+    void closeDatabase();
+    void deleteFiltered();
+    void copyFiltered();
+    // Menu "&Rezept " and picture buttons.
+    void editRecipe();
+    void newRecipe();
+    void markRecipes();
+    void printRecipe();
+    void closeWindow();
+    void openHelp();
+
+    void showChosenTitle(int index);
+    void showRecord(const MmRecord& record, bool stopAtFirstEmpty);
+    void clearDisplays();
+    void clearTitles();
+    void setTitles(MmTitleList titles);
+    bool requireCollection(const QString& message);
+
+    void importFile();
+    void runWholeFileImport();
+    void importFinished(bool refreshTitles);
+    void exportResult();
+    void storeChanged();
+
+    AppContext& m_ctx;
+    MmStore& m_store;
+    std::function<void(const QString&)> m_status;
+    std::function<void()> m_newRecipe;
+    std::function<void(qint64)> m_editRecipe;
+
+    QComboBox* m_titles = nullptr; // Combo1
+    QStringListModel* m_titleModel = nullptr;
+    QLineEdit* m_categories = nullptr; // Text3
+    QLabel* m_servings = nullptr;      // Label2
+    QLabel* m_count = nullptr;         // Label1
+    QListWidget* m_ingredients = nullptr; // List1
+    QPlainTextEdit* m_directions = nullptr; // Text1
+    QLineEdit* m_titleSearch = nullptr;   // Text2
+    std::array<QCheckBox*, 3> m_categoryChecks{};
+    std::array<QComboBox*, 3> m_categoryBoxes{};
+    QCheckBox* m_directionsCheck = nullptr; // checkzutat
+    QLineEdit* m_directionsSearch = nullptr; // Text7
+    QPushButton* m_searchButton = nullptr;  // Command3D2
+    QGroupBox* m_importFrame = nullptr;     // Frame1
+    QLabel* m_importLabel = nullptr;        // Label4
+    QProgressBar* m_importProgress = nullptr;
+    QPushButton* m_importStop = nullptr;
+    QWidget* m_body = nullptr; // everything but the import frame
+    QWidget* m_menuBar = nullptr;
+    QToolButton* m_markButton = nullptr;
+    QAction* m_markAction = nullptr;
+
+    MmTitleList m_result; // the search result, in Combo1's order
+    bool m_hasResult = false;
+    std::optional<qint64> m_shown;
+    bool m_importing = false;
+    bool m_stopImport = false;
+    int m_quiet = 0; // own changes: no refresh through the store's signal
+    QPointer<Mmloesch> m_markList;
+    QPointer<Mmimplist> m_importList;
+};
+
+} // namespace kostmo

@@ -1,0 +1,51 @@
+// What the Meal-Master windows share.
+#include "mealmaster/ui/mmcollection.h"
+
+#include "platform/dberror.h"
+
+namespace kostmo {
+
+QString rememberedCollection(AppContext& ctx)
+{
+    if (!ctx.users().hasCurrentUserTable())
+        return ctx.lastMealMaster;
+    try {
+        return ctx.users().lastCollection();
+    } catch (const DbError&) {
+        return ctx.lastMealMaster;
+    }
+}
+
+void rememberCollection(AppContext& ctx, const QString& path)
+{
+    ctx.lastMealMaster = path;
+    if (!ctx.users().hasCurrentUserTable())
+        return;
+    // Without a user record there is nobody to remember it for; the shared state still has it.
+    ctx.users().writeLastCollection(path);
+}
+
+std::optional<ImportFile> askImportFile(Dialogs& dialogs)
+{
+    FileRequest request;
+    request.title = QStringLiteral("Datei öffnen ");
+    request.filter = QStringLiteral("Meal Master Dateien (*.txt)|*.txt");
+    request.filterIndex = 1;
+    request.mustExist = true;
+    request.choiceLabel = QStringLiteral("Zeichensatz:");
+    request.choices = {QStringLiteral("automatisch erkennen"), QStringLiteral("UTF-8"),
+                       QStringLiteral("Windows (CP1252)"), QStringLiteral("DOS (CP850)")};
+    const std::optional<FileChoice> chosen = dialogs.openFileWithChoice(request);
+    if (!chosen || chosen->path.isEmpty())
+        return std::nullopt;
+    static const MmEncoding encodings[] = {MmEncoding::Auto, MmEncoding::Utf8, MmEncoding::Cp1252, MmEncoding::Cp850};
+    const int i = chosen->choice >= 0 && chosen->choice < 4 ? chosen->choice : 0;
+    return ImportFile{chosen->path, encodings[i]};
+}
+
+void showDatabaseError(Dialogs& dialogs, const QString& text)
+{
+    dialogs.message(text, QStringLiteral("Datenbankfehler"), MsgIcon::Stop, MsgButtons::Ok);
+}
+
+} // namespace kostmo

@@ -1,0 +1,29 @@
+// What the Meal-Master windows share: the remembered collection, the import file dialog, messages.
+#pragma once
+
+#include "app/appcontext.h"
+#include "mealmaster/mmreader.h"
+
+#include <QString>
+#include <optional>
+
+namespace kostmo {
+
+// The collection opened last (kobenutzer, first record, position 1); empty when none.
+QString rememberedCollection(AppContext& ctx);
+// Remembers `path` as the collection opened last, in kobenutzer and the shared state.
+void rememberCollection(AppContext& ctx, const QString& path);
+
+// The file dialog of both imports, with its choice of character set.
+struct ImportFile {
+    QString path;
+    MmEncoding encoding = MmEncoding::Auto;
+};
+std::optional<ImportFile> askImportFile(Dialogs& dialogs);
+
+// "Datenbankfehler" with a stop icon.
+void showDatabaseError(Dialogs& dialogs, const QString& text);
+
+inline const QString kNoCollectionOpenForImport = QStringLiteral("Sie müssen zuerst eine Datenbank öffnen");
+
+} // namespace kostmo

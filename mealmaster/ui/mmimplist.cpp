@@ -1,0 +1,106 @@
+// The selection list mmimplist.
+#include "mealmaster/ui/mmimplist.h"
+
+#include "mealmaster/mmimport.h"
+#include "mealmaster/ui/mmcollection.h"
+#include "platform/dberror.h"
+#include "platform/ui/centre.h"
+
+#include <QFile>
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace kostmo {
+
+Mmimplist::Mmimplist(AppContext& ctx, MmStore& store, QWidget* parent) : QWidget(parent), m_ctx(ctx), m_store(store)
+{
+    setObjectName(QStringLiteral("mmimplist"));
+    setWindowTitle(QStringLiteral(" Auswahlliste Meal-Master Rezepte"));
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    m_list = new QListWidget(this);
+    m_list->setObjectName(QStringLiteral("List1"));
+    m_list->setSelectionMode(QAbstractItemView::MultiSelection);
+    m_list->setUniformItemSizes(true);
+    m_list->setMinimumSize(440, 340);
+    auto* import = new QPushButton(QStringLiteral("Markierte importieren"), this);
+    import->setObjectName(QStringLiteral("Command1"));
+    auto* back = new QPushButton(QStringLiteral("Zurück"), this);
+    back->setObjectName(QStringLiteral("Command2"));
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(import);
+    buttons->addStretch(1);
+    buttons->addWidget(back);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_list, 1);
+    layout->addLayout(buttons);
+
+    connect(import, &QPushButton::clicked, this, &Mmimplist::importMarked);
+    connect(back, &QPushButton::clicked, this, &QWidget::close);
+}
+
+bool Mmimplist::load()
+{
+    const std::optional<ImportFile> file = askImportFile(m_ctx.dialogs());
+    if (!file)
+        return false;
+    m_path = file->path;
+    m_encoding = file->encoding;
+    QStringList titles;
+    {
+        BusyPointer busy(m_ctx.dialogs());
+        QFile f(m_path);
+        if (f.open(QIODevice::ReadOnly))
+            m_data = f.readAll();
+        titles = MmReader::titles(m_data, m_encoding);
+        m_list->addItems(titles);
+    }
+    adjustSize();
+    centreOnScreen(this);
+    show();
+    raise();
+    if (titles.isEmpty()) {
+        m_ctx.dialogs().message(QStringLiteral("Diese Datei enthält keine Rezepte"), QStringLiteral("Importfehler"),
+                                MsgIcon::Stop);
+        return true;
+    }
+    m_list->setCurrentRow(0);
+    return true;
+}
+
+void Mmimplist::importMarked()
+{
+    if (!m_store.isOpen()) {
+        showDatabaseError(m_ctx.dialogs(), kNoCollectionOpenForImport);
+        return;
+    }
+    std::vector<int> marked;
+    for (int i = 0; i < m_list->count(); ++i) {
+        if (m_list->item(i)->isSelected())
+            marked.push_back(i);
+    }
+    MmImportOptions options;
+    options.option = m_ctx.settings.importoptionen;
+    options.encoding = m_encoding;
+    options.selection = marked;
+    MmImportResult result;
+    Q_EMIT importStarted();
+    {
+        BusyPointer busy(m_ctx.dialogs());
+        try {
+            result = importMealMaster(m_store, m_data, options);
+        } catch (const DbError& e) {
+            Q_EMIT importFinished();
+            showDatabaseError(m_ctx.dialogs(), e.message());
+            return;
+        }
+    }
+    m_ctx.dialogs().message(result.message, kProgramTitle);
+    close();
+    Q_EMIT importFinished();
+}
+
+} // namespace kostmo
