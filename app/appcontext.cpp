@@ -18,9 +18,6 @@ AppContext::~AppContext()
 {
     // Record sets before their databases.
     mealMaster.reset();
-    mealMasterResult.reset();
-    mealMasterTable.reset();
-    mealMasterDb.reset();
     m_foods->close();
     m_intake->close();
     m_users->close();

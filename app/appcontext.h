@@ -67,10 +67,6 @@ public:
     UserStore& users() const { return *m_users; }
     IntakeStore& intake() const { return *m_intake; }
 
-    // Meal-Master collection, not yet behind a store.
-    std::unique_ptr<Database> mealMasterDb;
-    std::unique_ptr<Table> mealMasterTable;
-    std::unique_ptr<Recordset> mealMasterResult;
     // Meal-Master collections opened in this run (compaction refuses them).
     QStringList mealMasterOpened;
     // The current Meal-Master collection; it stays open while the Meal-Master window is closed.

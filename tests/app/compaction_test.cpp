@@ -134,10 +134,10 @@ TEST(Compaction, RefusesACollectionOpenedInThisRun)
 
     // Still open (not only remembered): the database layer refuses as well.
     ctx->mealMasterOpened.clear();
-    ctx->mealMasterDb = Database::open(mm);
+    auto open = Database::open(mm);
     out = compactChosenDatabase(*ctx, mm);
     EXPECT_EQ(out.result, CompactionResult::InUse);
-    ctx->mealMasterDb.reset();
+    open.reset();
 
     out = compactChosenDatabase(*ctx, mm);
     EXPECT_EQ(out.result, CompactionResult::Done) << out.detail.toStdString();
