@@ -251,9 +251,12 @@ void Hinzudat1::changeRecord()
         // The browser follows through the store's foodChanged.
         m_ctx.foods().change(*m_row, fields());
     } catch (const DbError& e) {
-        // A row that went away meanwhile just closes the editor; anything else is shown first.
-        if (e.kind() != DbErrorKind::NoCurrentRecord && e.kind() != DbErrorKind::RecordDeleted)
+        // A row that went away meanwhile just closes the editor; a write that failed keeps the
+        // editor open with the input, so nothing typed is lost.
+        if (e.kind() != DbErrorKind::NoCurrentRecord && e.kind() != DbErrorKind::RecordDeleted) {
             showDatabaseError(m_ctx.dialogs(), e);
+            return;
+        }
         closeChildWindow(this);
         return;
     }

@@ -1,5 +1,8 @@
 // The food editor: add and change modes, the name checks, typing rules and the browser's refresh.
 #include "tests/nutrition/browserfixture.h"
+#include "tests/testlib/dbtestaccess.h"
+
+#include <sqlite3.h>
 
 #include <QApplication>
 #include <QComboBox>
@@ -298,4 +301,39 @@ TEST_F(Editor, EnterMovesToTheNextBox)
         QCoreApplication::processEvents();
         e->parentWidget()->grab().save(qEnvironmentVariable("KOSTMO_SHOTS") + QStringLiteral("/foodeditor.png"));
     }
+}
+
+TEST_F(Editor, AChangeThatCannotBeWrittenKeepsTheEditorAndTheInput)
+{
+    env.addFood(makeFood("Apfel", 52));
+    start();
+    env.dialogs.setAutoConfirmOk(false);
+    search(QStringLiteral("Apfel"));
+    ASSERT_TRUE(openChange());
+    // Every write into kaltab fails as on a full device.
+    sqlite3* db = DatabaseTestAccess::handle(*ctx().foods().database());
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TEMP TRIGGER full BEFORE UPDATE ON kaltab "
+                           "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    type(0, QStringLiteral("Apfel, gross"));
+    type(1, QStringLiteral("60"));
+    env.dialogs.answerMessage(MsgResult::Ok);
+    QTest::mouseClick(button("dsändern"), Qt::LeftButton);
+    const ScriptedDialogs::Shown* m = env.dialogs.lastMessage();
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->title, QStringLiteral("Datenbankfehler"));
+    EXPECT_EQ(m->icon, MsgIcon::Stop);
+    EXPECT_TRUE(m->text.contains(QStringLiteral("database or disk is full"))) << m->text.toStdString();
+    ASSERT_TRUE(editor());
+    EXPECT_EQ(box(0)->text(), QStringLiteral("Apfel. gross"));
+    EXPECT_EQ(box(1)->text(), QStringLiteral("60"));
+    EXPECT_DOUBLE_EQ(food(QStringLiteral("Apfel"))[kaltab::Kcal].toDouble(), 52);
+
+    // Once the write succeeds, the same input is saved and the editor closes.
+    ASSERT_EQ(sqlite3_exec(db, "DROP TRIGGER full", nullptr, nullptr, nullptr), SQLITE_OK);
+    QTest::mouseClick(button("dsändern"), Qt::LeftButton);
+    EXPECT_FALSE(editor());
+    EXPECT_DOUBLE_EQ(food(QStringLiteral("Apfel. gross"))[kaltab::Kcal].toDouble(), 60);
 }
