@@ -117,7 +117,8 @@ void IntakeStore::append(const IntakeEntry& entry)
     Recordset& set = *m_set;
     set.addNew();
     try {
-        put(set, statistiktabelle::Nahrungsmittel, entry.text);
+        // The entry text says what was eaten: a record without it is refused.
+        set.setValue(statistiktabelle::Nahrungsmittel, entry.text);
         for (Nutrient n : kAllNutrients)
             put(set, statistikPosition(n), entry.values[n]);
         put(set, statistiktabelle::Einheit, entry.unit);

@@ -10,6 +10,7 @@
 #include "nutrition/ui/spinbutton.h"
 #include "platform/dbfailure.h"
 #include "platform/ui/centre.h"
+#include "statistics/statistiktabelle.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -183,6 +184,8 @@ Nahrungsmittel::Nahrungsmittel(AppContext& ctx, ModuleHost& host, QWidget* paren
     m_text6 = new QLineEdit(amounts);
     m_text6->setObjectName(QStringLiteral("Text6"));
     m_text6->setMaximumWidth(90);
+    // The amount is stored as typed: no longer than its field in the intake record.
+    m_text6->setMaxLength(statistiktabelle::definition().fields[statistiktabelle::Menge].size);
     m_text6->installEventFilter(this);
     m_spin = new SpinButton(amounts);
     m_spin->setObjectName(QStringLiteral("Spin2"));
@@ -691,6 +694,12 @@ void Nahrungsmittel::eat()
         std::optional<IntakeEntry> entry;
         if (!selected.isEmpty()) {
             const EatInput input{selected.constFirst()->text(), m_text6->text(), m_label2->text(), chosenColumn()};
+            // The shown values belong to the last quantity that was a number: a record with
+            // another amount in its text would not agree with them.
+            if (storedFromShown(input.shown, m_units) && !eatableQuantity(input.name, input.quantityText)) {
+                m_ctx.dialogs().message(QStringLiteral("Fehlende oder falsche Mengenangabe !!"), kProgramTitle);
+                return;
+            }
             entry = buildIntakeEntry(input, m_units, m_ctx.currentUser, m_ctx.today);
         }
         if (!entry) {
@@ -721,6 +730,8 @@ void Nahrungsmittel::deleteFood()
         if (!m_shownRow)
             throw DbError(DbErrorKind::NoCurrentRecord, QString());
         m_ctx.foods().remove(*m_shownRow);
+        // Nothing of the deleted food stays on screen; a second delete still finds it gone.
+        clearShownFood();
         m_shownRowDeleted = true;
     } catch (const DbError& e) {
         if (e.kind() == DbErrorKind::NoCurrentRecord)

@@ -544,3 +544,61 @@ TEST_F(Browser, HelpAndStatusTexts)
     settle();
     EXPECT_EQ(main->statusText(), QString());
 }
+
+TEST_F(Browser, EatTakesOnlyAQuantityTheRecordCanHold)
+{
+    addFoods({makeFood("Apfel, roh", 52)});
+    start();
+    env.dialogs.setAutoConfirmOk(false);
+    search(QStringLiteral("Apfel"));
+
+    // The column still shows 12,5 g when the text is no number any more: eating is refused.
+    setQuantity(QStringLiteral("12,5"));
+    setQuantity(QStringLiteral("abc"));
+    EXPECT_EQ(chosen(Nutrient::Energy), QStringLiteral("6,5"));
+    env.dialogs.answerMessage(MsgResult::Ok);
+    QTest::mouseClick(essich(), Qt::LeftButton);
+    EXPECT_EQ(lastMessage().text, QStringLiteral("Fehlende oder falsche Mengenangabe !!"));
+    EXPECT_EQ(lastMessage().title, kProgramTitle);
+    EXPECT_EQ(lastMessage().icon, MsgIcon::None);
+    EXPECT_TRUE(intake().isEmpty());
+
+    // A pasted 10,000-character quantity is cut to the amount field; text and amount are stored.
+    text6()->setText(QString(10000, QLatin1Char('1')));
+    const QString kept(50, QLatin1Char('1'));
+    EXPECT_EQ(text6()->text(), kept);
+    QTest::mouseClick(essich(), Qt::LeftButton);
+    const QList<Row> rows = intake();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0][statistiktabelle::Nahrungsmittel].toString(), u"Apfel, roh  "_s + kept + u" g"_s);
+    EXPECT_EQ(rows[0][statistiktabelle::Menge].toString(), kept);
+}
+
+TEST_F(Browser, DeletedFoodLeavesNothingOnScreen)
+{
+    addFoods({makeFood("Apfel", 52), makeFood("Birne", 55)});
+    start();
+    env.dialogs.setAutoConfirmOk(false);
+    for (const char* autorefresh : {"0", "1"}) {
+        SCOPED_TRACE(autorefresh);
+        ctx().settings.autorefresh = QString::fromLatin1(autorefresh);
+        search(QStringLiteral("Apfel"));
+        ASSERT_EQ(chosen(Nutrient::Energy), QStringLiteral("52,0"));
+        env.dialogs.answerMessage(MsgResult::Yes);
+        QTest::mouseClick(child<QToolButton>("Command3D6"), Qt::LeftButton);
+        for (Nutrient n : kAllNutrients)
+            EXPECT_EQ(chosen(n), QString());
+        EXPECT_EQ(text6()->text(), QString());
+        EXPECT_EQ(label("Label1"), QString());
+        env.addFood(makeFood("Apfel", 52));
+    }
+    // Deleting again without a new choice still finds nothing to delete.
+    ctx().settings.autorefresh = QStringLiteral("0");
+    search(QStringLiteral("Birne"));
+    env.dialogs.answerMessage(MsgResult::Yes);
+    QTest::mouseClick(child<QToolButton>("Command3D6"), Qt::LeftButton);
+    env.dialogs.answerMessage(MsgResult::Yes);
+    env.dialogs.answerMessage(MsgResult::Ok);
+    QTest::mouseClick(child<QToolButton>("Command3D6"), Qt::LeftButton);
+    EXPECT_EQ(lastMessage().text, QStringLiteral("Sie müssen erst einen Datensatz auswählen"));
+}

@@ -93,6 +93,20 @@ TEST_F(Intake, AppendWritesEveryPositionAndLeavesPositionThreeEmpty)
     EXPECT_EQ(t->value(statistiktabelle::Datum).toString(), QStringLiteral("22-12-26"));
 }
 
+TEST_F(Intake, AnEntryTextLongerThanItsFieldStoresNothing)
+{
+    try {
+        eat(QString(256, QLatin1Char('x')).toUtf8().constData(), "Anna", "22-12-26");
+        ADD_FAILURE() << "no failure";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.kind(), DbErrorKind::ValueDoesNotFit);
+    }
+    EXPECT_TRUE(stored().isEmpty());
+    // The set stays usable for the next record.
+    eat("Apfel  100 g", "Anna", "22-12-26");
+    EXPECT_EQ(stored(), QStringList{QStringLiteral("Apfel  100 g|Anna|22-12-26")});
+}
+
 TEST_F(Intake, TodaysTotalsSumOnlyTodayOfTheCurrentUser)
 {
     EXPECT_EQ(todaysTotals(*ctx), Naehrwerte{});
