@@ -254,6 +254,9 @@ void Statistik::deleteSelectedEntry()
         reportFailure(m_ctx.dialogs(), e);
         return;
     }
+    // The entry column showed the deleted entry: back to its opening state.
+    for (Nutrient n : kAllNutrients)
+        resetValue(m_panels[entryElement(n)]);
     fill();
 }
 

@@ -254,6 +254,9 @@ TEST_F(StatistikWindow, IdenticalEntriesShowAndDeleteTheFirst)
     EXPECT_EQ(texts(entries()), (QStringList{QStringLiteral("Brot  50 g"), QStringLiteral("Apfel  100 g")}));
     EXPECT_EQ(total(Nutrient::Energy)->text(), QStringLiteral("180,0"));
     EXPECT_EQ(dates()->currentRow(), dates()->count() - 1);
+    // The entry column no longer shows the deleted entry.
+    for (Nutrient n : kAllNutrients)
+        EXPECT_EQ(entry(n)->text(), QStringLiteral("0"));
     entries()->setCurrentRow(1);
     EXPECT_EQ(entry(Nutrient::Energy)->text(), QStringLiteral("60,0"));
 }
