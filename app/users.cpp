@@ -30,6 +30,11 @@ NewNameCheck checkNewUserName(const QString& name)
     return NewNameCheck::Ok;
 }
 
+bool userExists(AppContext& ctx, const QString& name)
+{
+    return ctx.users().findUser(name).has_value();
+}
+
 bool sameUserName(const QString& a, const QString& b)
 {
     return QString::compare(a, b, Qt::CaseInsensitive) == 0;

@@ -467,7 +467,11 @@ void MDIForm1::recordCurrentUser()
     if (m_ctx.userState == UserState::FirstStart)
         return;
     try {
-        writeCurrentUser(m_ctx);
+        // A user being added exists only once the calculator has saved it.
+        if (m_ctx.userState == UserState::AddingUser)
+            m_ctx.users().writeCurrentUser(m_userBeforeAdd);
+        else
+            writeCurrentUser(m_ctx);
     } catch (const DbError& e) {
         showDbError(e.message());
     }

@@ -128,6 +128,7 @@ private:
     QPointer<QWidget> m_settings;
     QPointer<QWidget> m_userList;
     QPointer<QWidget> m_userShow;
+    QString m_userBeforeAdd;
     QPointer<QWidget> m_about;
 };
 

@@ -2,6 +2,7 @@
 #include "app/ui/start.h"
 
 #include "app/startup.h"
+#include "app/users.h"
 #include "app/usertables.h"
 #include "platform/dbfailure.h"
 #include "platform/ui/centre.h"
@@ -96,6 +97,15 @@ void Start::confirm()
     }
     if (name.size() > userdaten::kMaxNameLength) {
         showDatabaseError(m_ctx.dialogs(), QStringLiteral("Der Username darf maximal 20 Zeichen lang sein"));
+        return;
+    }
+    try {
+        if (userExists(m_ctx, name)) {
+            showDatabaseError(m_ctx.dialogs(), kUserExistsText);
+            return;
+        }
+    } catch (const DbError& e) {
+        showDatabaseError(m_ctx.dialogs(), e);
         return;
     }
     m_ctx.currentUser = name;

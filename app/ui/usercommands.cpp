@@ -80,6 +80,18 @@ void MDIForm1::addUserCommand()
     case NewNameCheck::Ok:
         break;
     }
+    try {
+        if (userExists(m_ctx, name)) {
+            showDbError(kUserExistsText);
+            return;
+        }
+    } catch (const DbError& e) {
+        showDbError(e.message());
+        return;
+    }
+    // Until the calculator saves the new user, the one before stays the user to record at exit.
+    if (m_ctx.userState != UserState::AddingUser)
+        m_userBeforeAdd = m_ctx.currentUser;
     m_ctx.currentUser = name;
     m_ctx.userState = UserState::AddingUser;
     setModuleCommandsEnabled(false);

@@ -157,6 +157,11 @@ Naehrstoffrechner::Naehrstoffrechner(AppContext& ctx, ModuleHost* host, QWidget*
     for (QRadioButton* b : m_activities)
         connect(b, &QRadioButton::clicked, this, &Naehrstoffrechner::compute);
     connect(m_age, &QLineEdit::textChanged, this, &Naehrstoffrechner::compute);
+    // A typed age moves the bar too, so its next step starts from there.
+    connect(m_age, &QLineEdit::textEdited, this, [this](const QString& text) {
+        const QSignalBlocker quiet(m_ageBar);
+        m_ageBar->setValue(qBound(1, qRound(leadingNumber(text)), 85));
+    });
     connect(m_ageBar, &QScrollBar::valueChanged, this,
             [this](int value) { m_age->setText(QLatin1Char(' ') + QString::number(value)); });
     connect(saveButton, &QPushButton::clicked, this, &Naehrstoffrechner::save);

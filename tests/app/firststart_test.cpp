@@ -96,3 +96,27 @@ TEST(FirstStart, FromFreshInstallToTheMainWindow)
     ASSERT_TRUE(again && again->mainWindow()) << failure.toStdString();
     EXPECT_EQ(again->context().reference[Nutrient::Energy], 3000);
 }
+
+TEST(FirstStart, ANameThatIsAUserAlreadyIsRefused)
+{
+    TestEnv env;
+    env.install();
+    // kostat.mdb knows a user but no current one: the first-start dialog opens.
+    env.addUser(QStringLiteral("Jürgen"), kostmo::test::sampleReference());
+    env.dialogs.setAutoConfirmOk(false);
+    auto app = env.startProgram();
+    ASSERT_TRUE(app);
+    ASSERT_TRUE(app->startDialog());
+    auto* name = app->startDialog()->findChild<QLineEdit*>(QStringLiteral("Text1"));
+    ASSERT_TRUE(name);
+    name->insert(QStringLiteral("JÜRGEN"));
+    env.dialogs.answerMessage(MsgResult::Ok);
+    QTest::keyClick(name, Qt::Key_Return);
+    ASSERT_EQ(env.dialogs.shown().size(), 1u);
+    EXPECT_EQ(env.dialogs.shown()[0].text, QStringLiteral("Diesen Usernamen gibt es bereits"));
+    EXPECT_EQ(env.dialogs.shown()[0].title, QStringLiteral("Datenbankfehler"));
+    EXPECT_EQ(env.dialogs.shown()[0].icon, MsgIcon::Stop);
+    EXPECT_FALSE(app->mainWindow());
+    EXPECT_TRUE(app->startDialog()->isVisible());
+    EXPECT_EQ(env.dialogs.pendingAnswers(), 0);
+}

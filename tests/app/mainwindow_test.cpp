@@ -678,7 +678,7 @@ TEST(MDIForm1, ExitRecordsTheCurrentUser)
     }
 }
 
-TEST(MDIForm1, UserAddedButNotSavedLeadsToFirstStartNextTime)
+TEST(MDIForm1, UserAddedButNotSavedLeavesTheUserBeforeForNextTime)
 {
     TestEnv env;
     env.install();
@@ -698,11 +698,10 @@ TEST(MDIForm1, UserAddedButNotSavedLeadsToFirstStartNextTime)
         main->findChild<QToolButton*>(u"Ende"_s)->click();
         EXPECT_TRUE(ended);
     }
-    EXPECT_EQ(storedCurrentUser(env), QStringLiteral("Neu"));
+    EXPECT_EQ(storedCurrentUser(env), QStringLiteral("Anna"));
     auto again = env.startProgram();
-    ASSERT_TRUE(again);
-    EXPECT_EQ(again->mainWindow(), nullptr);
-    EXPECT_NE(again->startDialog(), nullptr);
+    ASSERT_TRUE(again && again->mainWindow());
+    EXPECT_EQ(again->context().currentUser, QStringLiteral("Anna"));
 }
 
 TEST(MDIForm1, CompactionOfTheUserDatabaseEndsTheProgram)

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -456,4 +457,63 @@ TEST_F(CalculatorWindow, ManualDialogGoesWithTheCalculator)
     for (const UserRow& r : rows)
         EXPECT_EQ(r.values, r.name == QStringLiteral("Bert") ? bert : test::sampleReference()) << r.name.toStdString();
     EXPECT_EQ(ctx->reference, bert);
+}
+
+TEST_F(CalculatorWindow, TypedAgeMovesTheAgeBar)
+{
+    start();
+    env.dialogs.setAutoConfirmOk(false);
+    Naehrstoffrechner* w = openCalculator();
+    ASSERT_TRUE(w);
+    auto* age = w->findChild<QLineEdit*>(QStringLiteral("Text1"));
+    auto* bar = w->findChild<QScrollBar*>(QStringLiteral("HScroll2"));
+    ASSERT_TRUE(age && bar);
+    const struct {
+        const char* typed;
+        QAbstractSlider::SliderAction step;
+        const char* after;
+    } cases[] = {{"86", QAbstractSlider::SliderSingleStepSub, " 84"},
+                 {"40", QAbstractSlider::SliderSingleStepAdd, " 41"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        age->clear();
+        QTest::keyClicks(age, QString::fromLatin1(c.typed));
+        EXPECT_EQ(age->text(), QString::fromLatin1(c.typed));
+        bar->triggerAction(c.step);
+        EXPECT_EQ(age->text(), QString::fromLatin1(c.after));
+    }
+}
+
+TEST_F(CalculatorWindow, AbandonedAddLeavesNoUserAndKnownNamesAreRefused)
+{
+    start(QStringLiteral("Bob"));
+    env.dialogs.setAutoConfirmOk(false);
+    auto* addUser = main->findChild<QAction*>(QStringLiteral("newuser"));
+    ASSERT_TRUE(addUser);
+
+    // A name that is a user already, in any letter case, is refused.
+    env.dialogs.answerInput(QStringLiteral("BOB"));
+    env.dialogs.answerMessage(MsgResult::Ok);
+    addUser->trigger();
+    const ScriptedDialogs::Shown* m = env.dialogs.lastMessage();
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->text, QStringLiteral("Diesen Usernamen gibt es bereits"));
+    EXPECT_EQ(m->title, QStringLiteral("Datenbankfehler"));
+    EXPECT_EQ(m->icon, MsgIcon::Stop);
+    EXPECT_EQ(ctx->userState, UserState::Normal);
+    EXPECT_EQ(ctx->currentUser, QStringLiteral("Bob"));
+    EXPECT_EQ(main->module(Module::Calculator), nullptr);
+
+    // Adding Carla, closing the calculator by its window button and ending leaves Bob as he was.
+    env.dialogs.answerInput(QStringLiteral("Carla"));
+    addUser->trigger();
+    ASSERT_EQ(ctx->userState, UserState::AddingUser);
+    auto* sub = qobject_cast<QMdiSubWindow*>(main->module(Module::Calculator)->parentWidget());
+    ASSERT_TRUE(sub);
+    sub->close();
+    settle();
+    main->close();
+    EXPECT_EQ(users(env).size(), 1u);
+    EXPECT_EQ(kobenutzerNames(env), QStringList{QStringLiteral("Bob")});
+    EXPECT_EQ(env.dialogs.pendingAnswers(), 0);
 }
