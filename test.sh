@@ -10,6 +10,21 @@ cmake -S . -B build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOSTMO_STRICT=ON >/
 cmake --build build/test -j "$jobs"
 ctest --test-dir build/test --output-on-failure -j "$jobs"
 
+# The menu entry and the AppStream metadata as `cmake --install` puts them.
+stage="$PWD/build/test/stage"
+rm -rf "$stage"
+cmake --install build/test --prefix "$stage" >/dev/null
+if command -v desktop-file-validate >/dev/null; then
+  desktop-file-validate "$stage/share/applications/de.kostmo.Kostmo.desktop"
+else
+  echo "Note: desktop-file-validate is not installed; the menu entry was not checked."
+fi
+if command -v appstreamcli >/dev/null; then
+  appstreamcli validate --no-net "$stage/share/metainfo/de.kostmo.Kostmo.metainfo.xml"
+else
+  echo "Note: appstreamcli is not installed; the AppStream metadata was not checked."
+fi
+
 if [ "${KOSTMO_SKIP_SANITIZERS:-0}" != "1" ]; then
   cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DKOSTMO_SANITIZE=ON -DKOSTMO_BENCH=OFF -DKOSTMO_STRICT=ON >/dev/null
   cmake --build build/asan -j "$jobs"

@@ -68,7 +68,7 @@ ReportTable copyRows(Database& db, const FoodStore& foods)
 
 } // namespace
 
-bool printFoodList(AppContext& ctx)
+bool printFoodList(AppContext& ctx, ReportOutput output)
 {
     try {
         FoodStore& foods = ctx.foods();
@@ -85,7 +85,7 @@ bool printFoodList(AppContext& ctx)
         if (foods.searchCount() == 0)
             return false;
         const PrintJob job{ctx.dataPath(QStringLiteral("nahdruck.rpt")), copyRows(db, foods), ctx.printer};
-        return ctx.reports().print(job);
+        return runReport(ctx.reports(), job, output);
     } catch (const std::exception&) {
         return false;
     }

@@ -8,6 +8,7 @@
 #include "platform/profile.h"
 
 #include <QByteArray>
+#include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -258,18 +259,8 @@ void setProfileReadFault(std::function<bool(const QString& file)> fault)
     readFault() = std::move(fault);
 }
 
-QString locateIniFile(const QStringList& arguments)
+QString locateIniFile(const QString& given)
 {
-    QString given;
-    const QString option = QStringLiteral("--ini");
-    const QString optionEq = QStringLiteral("--ini=");
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString& arg = arguments[i];
-        if (arg == option && i + 1 < arguments.size())
-            given = arguments[++i];
-        else if (arg.startsWith(optionEq))
-            given = arg.mid(optionEq.size());
-    }
     if (!given.isEmpty())
         return given;
     const QString fromEnv = qEnvironmentVariable("KOSTMO_INI");
@@ -277,6 +268,17 @@ QString locateIniFile(const QStringList& arguments)
         return fromEnv;
     return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
         .filePath(QStringLiteral("ko20.ini"));
+}
+
+QString locateIniFile(const QStringList& arguments)
+{
+    QCommandLineParser parser;
+    const QCommandLineOption ini(QStringLiteral("ini"), QString(), QStringLiteral("FILE"));
+    parser.addOption(ini);
+    // Options this parser does not know belong to the caller; they make parse() fail without
+    // hiding --ini.
+    parser.parse(arguments);
+    return locateIniFile(parser.value(ini));
 }
 
 } // namespace kostmo

@@ -15,8 +15,11 @@ QString getProfileString(const QString& section, const QString& key, const QStri
 // every other line stays as it was. The file is replaced in one step. False on failure.
 bool writeProfileString(const QString& section, const QString& key, const QString& value, const QString& file);
 
-// Where ko20.ini is: "--ini FILE" on the command line, else $KOSTMO_INI, else ko20.ini in the
-// user's configuration directory.
+// Where ko20.ini is: `given` (the command line's --ini) when not empty, else $KOSTMO_INI, else
+// ko20.ini in the user's configuration directory.
+QString locateIniFile(const QString& given);
+// The same for a command line that may hold "--ini FILE" (or "--ini=FILE") among other
+// arguments, which are not looked at.
 QString locateIniFile(const QStringList& arguments);
 
 // Test seam: while set, reading an existing settings file fails when the predicate says so for

@@ -51,7 +51,26 @@ QString RecordingReportEngine::Printed::value(int row, int pos) const
     return all[std::size_t(row)][std::size_t(pos)].toString();
 }
 
+bool runReport(ReportEngine& engine, const PrintJob& job, ReportOutput output, QString* error)
+{
+    return output == ReportOutput::Preview ? engine.preview(job, error) : engine.print(job, error);
+}
+
 bool RecordingReportEngine::print(const PrintJob& job, QString* error)
+{
+    if (!record(job, error, m_printed))
+        return false;
+    if (!job.printer.pdfFile.isEmpty())
+        fileWritten(job.printer.pdfFile);
+    return true;
+}
+
+bool RecordingReportEngine::preview(const PrintJob& job, QString* error)
+{
+    return record(job, error, m_previewed);
+}
+
+bool RecordingReportEngine::record(const PrintJob& job, QString* error, std::vector<Printed>& into)
 {
     if (!m_failNext.isEmpty()) {
         setError(error, m_failNext);
@@ -61,9 +80,7 @@ bool RecordingReportEngine::print(const PrintJob& job, QString* error)
     Printed p{job, QString(), int(job.table.rows.size())};
     if (!renderReportHtml(job, &p.html, error))
         return false;
-    m_printed.push_back(std::move(p));
-    if (!job.printer.pdfFile.isEmpty())
-        fileWritten(job.printer.pdfFile);
+    into.push_back(std::move(p));
     return true;
 }
 

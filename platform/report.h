@@ -22,6 +22,10 @@ public:
     virtual ~ReportEngine() = default;
     // Renders and hands the job to the printer; false with `error` set on failure.
     virtual bool print(const PrintJob& job, QString* error = nullptr) = 0;
+    // Renders the same job into a print preview window and returns when the user closes it;
+    // printing from there goes to the printer like print(). False with `error` set when the
+    // job cannot be rendered.
+    virtual bool preview(const PrintJob& job, QString* error = nullptr) = 0;
 
     // Told the file of every print that went into a file (the main window's status line).
     void setFileWrittenHandler(std::function<void(const QString& file)> handler) { m_fileWritten = std::move(handler); }
@@ -36,6 +40,12 @@ protected:
 private:
     std::function<void(const QString&)> m_fileWritten;
 };
+
+// Where a print command sends its job.
+enum class ReportOutput { Printer, Preview };
+
+// print() or preview() of `engine`.
+bool runReport(ReportEngine& engine, const PrintJob& job, ReportOutput output, QString* error = nullptr);
 
 // Renders a layout over the job's rows to HTML (no printing); shared by every engine.
 // The layout names its table in its first line: <!-- kostmo-report table="nmdruck" -->.
@@ -55,11 +65,17 @@ public:
         QString value(int row, int pos) const;
     };
     bool print(const PrintJob& job, QString* error = nullptr) override;
+    bool preview(const PrintJob& job, QString* error = nullptr) override;
     const std::vector<Printed>& printed() const { return m_printed; }
+    const std::vector<Printed>& previewed() const { return m_previewed; }
+    // The next print or preview fails with `error`.
     void failNext(const QString& error) { m_failNext = error; }
 
 private:
+    bool record(const PrintJob& job, QString* error, std::vector<Printed>& into);
+
     std::vector<Printed> m_printed;
+    std::vector<Printed> m_previewed;
     QString m_failNext;
 };
 

@@ -1,6 +1,7 @@
 // Start-up entry of the program.
 #include "app/ui/kostmoapp.h"
 
+#include "app/commandline.h"
 #include "app/install.h"
 #include "app/settings.h"
 #include "app/startup.h"
@@ -13,21 +14,6 @@
 
 namespace kostmo {
 
-namespace {
-
-QString optionValue(const QStringList& arguments, const QString& option)
-{
-    for (int i = 1; i < arguments.size(); ++i) {
-        if (arguments[i] == option && i + 1 < arguments.size())
-            return arguments[i + 1];
-        if (arguments[i].startsWith(option + QLatin1Char('=')))
-            return arguments[i].mid(option.size() + 1);
-    }
-    return QString();
-}
-
-} // namespace
-
 KostmoApp::~KostmoApp()
 {
     if (m_ctx)
@@ -38,8 +24,15 @@ KostmoApp::~KostmoApp()
 
 std::unique_ptr<KostmoApp> KostmoApp::start(const QStringList& arguments, Services services, QString* failure)
 {
-    const QString ini = locateIniFile(arguments);
-    const QString installDir = optionValue(arguments, QStringLiteral("--install"));
+    // A usage error: the caller prints it with the options.
+    WindowCommandLine commandLine;
+    if (!commandLine.parse(arguments)) {
+        if (failure)
+            *failure = commandLine.errorText();
+        return nullptr;
+    }
+    const QString ini = locateIniFile(commandLine.iniFile());
+    const QString installDir = commandLine.installDir();
     // A failed start is told on standard error by the caller and in a box, for desktop starts.
     auto fail = [&](const QString& text, const QString& title) -> std::unique_ptr<KostmoApp> {
         services.dialogs.message(text, title, MsgIcon::Stop);

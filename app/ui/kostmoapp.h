@@ -18,7 +18,8 @@ public:
     ~KostmoApp();
 
     // Runs the whole start for the command line `arguments` ("--ini FILE", "--install DIR"):
-    // when no ko20.ini exists the program directory is installed first. Returns nullptr with
+    // when no ko20.ini exists the program directory is installed first. An unknown option is a
+    // failure; --help and --version are the caller's (see WindowCommandLine). Returns nullptr with
     // `failure` set when start-up ends the program.
     static std::unique_ptr<KostmoApp> start(const QStringList& arguments, Services services,
                                             QString* failure = nullptr);

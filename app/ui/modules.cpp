@@ -3,12 +3,52 @@
 #include "app/ui/settingss.h"
 #include "nutrition/ui/nahrungsmittel.h"
 #include "mealmaster/ui/mm.h"
+#include "mealmaster/ui/mmhinzudat.h"
+#include "mealmaster/ui/mmneu.h"
 #include "nutrition/ui/hinzudat1.h"
 #include "nutrition/ui/naehrstoffrechner.h"
 #include "recipes/ui/recipewindows.h"
 #include "statistics/ui/statistik.h"
 
+#include <QPointer>
+
 namespace kostmo {
+
+namespace {
+
+// The entry form and the record editor: one of each, top-level windows owned by the main window.
+void openMmneu(MDIForm1& main, Mm* mm)
+{
+    if (auto* open = main.findChild<Mmneu*>()) {
+        open->raise();
+        open->activateWindow();
+        return;
+    }
+    auto* form = new Mmneu(main.context(), *main.context().mealMaster, &main);
+    form->runSearch = [p = QPointer<Mm>(mm)] {
+        if (p)
+            p->search();
+    };
+    form->clearStatus = [&main] { main.setStatusText(QString()); };
+    form->showCentred();
+}
+
+void openMmhinzudat(MDIForm1& main, Mm* mm, qint64 id)
+{
+    Mmhinzudat* editor = main.findChild<Mmhinzudat*>();
+    if (!editor) {
+        editor = new Mmhinzudat(main.context(), *main.context().mealMaster, &main);
+        editor->runSearch = [p = QPointer<Mm>(mm)] {
+            if (p)
+                p->search();
+        };
+        editor->clearStatus = [&main] { main.setStatusText(QString()); };
+    }
+    if (!editor->openRecord(id))
+        editor->close();
+}
+
+} // namespace
 
 QWidget* createModuleWindow(Module m, MDIForm1& main)
 {
@@ -24,6 +64,8 @@ QWidget* createModuleWindow(Module m, MDIForm1& main)
     case Module::MealMaster: {
         auto* mm = new Mm(main.context(), *main.context().mealMaster, &main);
         mm->setStatusSink([&main](const QString& text) { main.setStatusText(text); });
+        mm->setNewRecipeHandler([&main, mm] { openMmneu(main, mm); });
+        mm->setEditRecipeHandler([&main, mm](qint64 id) { openMmhinzudat(main, mm, id); });
         return mm;
     }
     case Module::RecipeBrowser:

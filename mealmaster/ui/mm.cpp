@@ -258,7 +258,7 @@ Mm::Mm(AppContext& ctx, MmStore& store, QWidget* parent) : QWidget(parent), m_ct
     connect(m_titles, &QComboBox::currentIndexChanged, this, &Mm::showChosenTitle);
     connect(importButton, &QPushButton::clicked, this, &Mm::importFile);
     connect(exportButton, &QPushButton::clicked, this, &Mm::exportResult);
-    connect(print, &QToolButton::clicked, this, &Mm::printRecipe);
+    connect(print, &QToolButton::clicked, this, [this] { printRecipe(ReportOutput::Printer); });
     connect(edit, &QToolButton::clicked, this, &Mm::editRecipe);
     connect(add, &QToolButton::clicked, this, &Mm::newRecipe);
     connect(m_markButton, &QToolButton::clicked, this, &Mm::markRecipes);
@@ -307,6 +307,9 @@ void Mm::buildMenus(QVBoxLayout* layout)
     item(mme, "mmneu1", QStringLiteral("&Neu"), &Mm::newRecipe);
     m_markAction = item(mme, "mmmark", QStringLiteral("Rezepte &markieren"), &Mm::markRecipes);
     m_markAction->setEnabled(false);
+    QAction* preview = mme->addAction(QStringLiteral("Druckvorschau"));
+    preview->setObjectName(QStringLiteral("druckvorschau"));
+    connect(preview, &QAction::triggered, this, [this] { printRecipe(ReportOutput::Preview); });
     QMenu* helfen = bar->addMenu(QStringLiteral("&Hilfe"));
     helfen->setObjectName(QStringLiteral("helfen"));
     item(helfen, "helpen", QStringLiteral("Index "), &Mm::openHelp);
@@ -691,12 +694,12 @@ void Mm::copyFiltered()
         showDatabaseError(m_ctx.dialogs(), result.status.message);
 }
 
-void Mm::printRecipe()
+void Mm::printRecipe(ReportOutput output)
 {
     // Nothing shown, nothing to print.
     if (!m_shown || !m_store.isOpen())
         return;
-    if (!m_ctx.dialogs().printerSetup(m_ctx.printer))
+    if (output == ReportOutput::Printer && !m_ctx.dialogs().printerSetup(m_ctx.printer))
         return;
     update();
     BusyPointer busy(m_ctx.dialogs());
@@ -710,7 +713,7 @@ void Mm::printRecipe()
         return;
     // Exactly the recipe shown, also when other recipes share its title; report errors stay quiet.
     const PrintJob job{m_ctx.dataPath(QStringLiteral("mmzub.rpt")), mealMasterPrintTable(*record), m_ctx.printer};
-    m_ctx.reports().print(job);
+    runReport(m_ctx.reports(), job, output);
 }
 
 void Mm::closeWindow()

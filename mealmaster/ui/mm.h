@@ -3,6 +3,7 @@
 
 #include "app/appcontext.h"
 #include "mealmaster/mmstore.h"
+#include "platform/report.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -74,7 +75,7 @@ private:
     void editRecipe();
     void newRecipe();
     void markRecipes();
-    void printRecipe();
+    void printRecipe(ReportOutput output = ReportOutput::Printer);
     void closeWindow();
     void openHelp();
 

@@ -334,6 +334,10 @@ void Nahrungsmittel::buildMenus()
     QAction* index = help->addAction(QStringLiteral("Index "));
     index->setObjectName(QStringLiteral("helper1"));
     connect(index, &QAction::triggered, this, &Nahrungsmittel::showHelp);
+
+    QAction* preview = bar->addAction(QStringLiteral("Druckvorschau"));
+    preview->setObjectName(QStringLiteral("druckvorschau"));
+    connect(preview, &QAction::triggered, this, [this] { guarded([this] { printFoodList(m_ctx, ReportOutput::Preview); }); });
 }
 
 QWidget* Nahrungsmittel::buildToolbar()

@@ -5,10 +5,12 @@
 #include "platform/ui/reportprinter.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QStandardPaths>
@@ -186,6 +188,32 @@ bool QtReportEngine::askPdfFile(const QString& suggested, QString* file)
                               .arg(QDir::toNativeSeparators(*file)),
                           kProgramTitle, MsgIcon::Question, MsgButtons::YesNo) != MsgResult::Yes)
         return false;
+    return true;
+}
+
+bool QtReportEngine::preview(const PrintJob& job, QString* error)
+{
+    QString html;
+    if (!renderReportHtml(job, &html, error))
+        return false;
+
+    QPrinter printer(QPrinter::HighResolution);
+    if (!job.printer.pdfFile.isEmpty())
+        toPdf(printer, job.printer.pdfFile);
+    else if (!job.printer.printerName.isEmpty())
+        printer.setPrinterName(job.printer.printerName);
+    QPrintPreviewDialog dialog(&printer, QApplication::activeWindow());
+    dialog.setObjectName(QStringLiteral("Druckvorschau"));
+    dialog.setWindowTitle(QStringLiteral("Druckvorschau"));
+    QString paintError;
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
+                     [&html, &paintError](QPrinter* target) { printReportHtml(html, *target, &paintError); });
+    dialog.resize(900, 1000);
+    dialog.exec();
+    if (!paintError.isEmpty()) {
+        setError(error, paintError);
+        return false;
+    }
     return true;
 }
 

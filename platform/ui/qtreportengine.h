@@ -12,6 +12,8 @@ public:
     // chosen. The dialog starts in the user's documents folder; replacing a file is confirmed.
     explicit QtReportEngine(Dialogs& dialogs) : m_dialogs(dialogs) {}
     bool print(const PrintJob& job, QString* error = nullptr) override;
+    // A QPrintPreviewDialog over the rendered pages; its print button prints them.
+    bool preview(const PrintJob& job, QString* error = nullptr) override;
 
 private:
     // False when cancelled or when the user keeps an existing file.

@@ -164,6 +164,7 @@ void Rezepte1::buildMenus()
     add(rezept, "neu", QStringLiteral("&Neu"), [this] { newRecipe(false); });
     add(rezept, "drucken", QStringLiteral("&Drucken"), [this] { printAtOnce(); });
     add(rezept, "summe", QStringLiteral("&Summe Nährwerte"), [this] { showNutrients(false); });
+    add(rezept, "druckvorschau", QStringLiteral("Druckvorschau"), [this] { print(ReportOutput::Preview); });
     QMenu* hilfe = bar->addMenu(QStringLiteral("&Hilfe"));
     hilfe->setObjectName(QStringLiteral("hilfemenu"));
     add(hilfe, "index", QStringLiteral("Index"), [this] { showHelp(); });
@@ -459,7 +460,7 @@ void Rezepte1::printAtOnce()
     print();
 }
 
-void Rezepte1::print()
+void Rezepte1::print(ReportOutput output)
 {
     BusyPointer busy(m_ctx.dialogs());
     if (!m_ctx.recipes().query().made) {
@@ -476,7 +477,7 @@ void Rezepte1::print()
         if (!row)
             return;
         const PrintJob job{m_ctx.dataPath(QStringLiteral("zub.rpt")), recipePrintTable(*row), m_ctx.printer};
-        m_ctx.reports().print(job); // a failing print ends quietly
+        runReport(m_ctx.reports(), job, output); // a failing print ends quietly
     } catch (const DbError&) {
         // quiet as every other print failure
     }

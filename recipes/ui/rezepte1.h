@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/dberror.h"
+#include "platform/report.h"
 #include "recipes/recipestore.h"
 #include "recipes/ui/recipewindows.h"
 
@@ -55,7 +56,7 @@ private:
     void clearDisplays();
     void display(int index, bool selectFirstIngredient);
     void afterDelete();
-    void print();
+    void print(ReportOutput output = ReportOutput::Printer);
     void setStatus(const QString& text);
     void showDbError(const DbError& e);
 

@@ -4,7 +4,9 @@
 #include "platform/dbfailure.h"
 #include "platform/numbers.h"
 #include "statistics/statistics.h"
+#include "statistics/ui/csvexport.h"
 #include "statistics/ui/gruppenloesch.h"
+#include "statistics/ui/verlauf.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -106,6 +108,12 @@ Statistik::Statistik(AppContext& ctx, QWidget* parent) : QWidget(parent), m_ctx(
     single->setObjectName(QStringLiteral("einzellöschen"));
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(close);
+    auto* history = new QPushButton(QStringLiteral("Verlauf"), this);
+    history->setObjectName(QStringLiteral("verlauf"));
+    auto* csv = new QPushButton(QStringLiteral("Exportieren"), this);
+    csv->setObjectName(QStringLiteral("csvexport"));
+    buttons->addWidget(history);
+    buttons->addWidget(csv);
     buttons->addStretch(1);
     buttons->addWidget(group);
     buttons->addWidget(single);
@@ -119,6 +127,8 @@ Statistik::Statistik(AppContext& ctx, QWidget* parent) : QWidget(parent), m_ctx(
     connect(close, &QPushButton::clicked, this, &Statistik::closeWindow);
     connect(group, &QPushButton::clicked, this, &Statistik::openGroupDialog);
     connect(single, &QPushButton::clicked, this, &Statistik::deleteSelectedEntry);
+    connect(history, &QPushButton::clicked, this, [this] { Verlauf::open(m_ctx, this); });
+    connect(csv, &QPushButton::clicked, this, [this] { Csvexport::open(m_ctx, this); });
 }
 
 Statistik::~Statistik() = default;

@@ -983,6 +983,16 @@ TEST_F(MmWindow, PrintsTheShownRecipeInTwoColumns)
     ASSERT_EQ(printed.rows, 1);
     EXPECT_EQ(printed.value(0, mmrezepte::Kategorien), QStringLiteral("Desserts, Pies"));
 
+    // The preview at the end of the recipe menu: the same record, no printer dialog.
+    auto* mme = window->findChild<QMenu*>(QStringLiteral("mme"));
+    ASSERT_TRUE(mme);
+    ASSERT_EQ(mme->actions().constLast()->objectName(), QStringLiteral("druckvorschau"));
+    mme->actions().constLast()->trigger();
+    EXPECT_EQ(env.reports.printed().size(), 1u);
+    ASSERT_EQ(env.reports.previewed().size(), 1u);
+    ASSERT_EQ(env.reports.previewed()[0].rows, 1);
+    EXPECT_EQ(env.reports.previewed()[0].value(0, mmrezepte::Kategorien), QStringLiteral("Desserts, Pies"));
+
     const auto text = test::printedText(printed.job, pdf);
     SKIP_WITHOUT_PDFTOTEXT(text);
     const QStringList lines = text->split(QLatin1Char('\n'));

@@ -6,6 +6,7 @@
 #include <QActionGroup>
 #include <QEnterEvent>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QToolButton>
 
@@ -510,6 +511,35 @@ TEST_F(Browser, PrintFromToolbarAsksForThePrinterFromTheMenuAtOnce)
     action("nd")->trigger(); // no printer setup dialog: an unexpected one would fail the test
     EXPECT_EQ(env.reports.printed().size(), 2u);
     EXPECT_EQ(env.dialogs.shown().size(), 2u);
+}
+
+TEST_F(Browser, PrintPreviewIsTheLastMenuItemAndShowsTheLastSearch)
+{
+    env.dialogs.setAutoConfirmOk(false);
+    addFoods({makeFood("Apfel", 52), makeFood("Birne", 55), makeFood("Apfelmus", 70)});
+    start();
+    auto* bar = child<QMenuBar>("menuBar");
+    ASSERT_FALSE(bar->actions().isEmpty());
+    EXPECT_EQ(bar->actions().constLast(), action("druckvorschau"));
+    EXPECT_EQ(action("druckvorschau")->text(), QStringLiteral("Druckvorschau"));
+
+    search(QStringLiteral("Apfel"));
+    action("druckvorschau")->trigger();
+    EXPECT_TRUE(env.reports.printed().empty());
+    ASSERT_EQ(env.reports.previewed().size(), 1u);
+    const auto& shown = env.reports.previewed()[0];
+    EXPECT_EQ(shown.job.layoutFile, ctx().dataPath(QStringLiteral("nahdruck.rpt")));
+    EXPECT_EQ(shown.rows, 2);
+    EXPECT_TRUE(shown.html.contains(QStringLiteral("Apfelmus")));
+    EXPECT_FALSE(shown.html.contains(QStringLiteral("Birne")));
+
+    // Like the print command, an empty search result shows nothing and says nothing.
+    env.dialogs.answerMessage(MsgResult::Ok); // the search's own notice
+    search(QStringLiteral("gibtsnicht"));
+    env.dialogs.clearShown();
+    action("druckvorschau")->trigger();
+    EXPECT_EQ(env.reports.previewed().size(), 1u);
+    EXPECT_TRUE(env.dialogs.shown().empty());
 }
 
 TEST_F(Browser, HelpAndStatusTexts)

@@ -211,13 +211,19 @@ TEST(LocateIniFile, OptionThenEnvironmentThenConfigDirectory)
     const QByteArray saved = qgetenv("KOSTMO_INI");
     const bool hadEnv = qEnvironmentVariableIsSet("KOSTMO_INI");
     qputenv("KOSTMO_INI", "/env/ko20.ini");
+    EXPECT_EQ(locateIniFile(QStringLiteral("/a/b.ini")), QStringLiteral("/a/b.ini"));
+    EXPECT_EQ(locateIniFile(QString()), QStringLiteral("/env/ko20.ini"));
+    // From a whole command line, other options and arguments beside it.
     const QString kostmo = QStringLiteral("kostmo");
-    EXPECT_EQ(locateIniFile({kostmo, QStringLiteral("--ini"), QStringLiteral("/a/b.ini")}), QStringLiteral("/a/b.ini"));
-    EXPECT_EQ(locateIniFile({kostmo, QStringLiteral("--ini=/c/d.ini")}), QStringLiteral("/c/d.ini"));
-    EXPECT_EQ(locateIniFile({kostmo}), QStringLiteral("/env/ko20.ini"));
-    EXPECT_EQ(locateIniFile({kostmo, QStringLiteral("--ini")}), QStringLiteral("/env/ko20.ini"));
+    EXPECT_EQ(locateIniFile(QStringList{kostmo, QStringLiteral("--ini"), QStringLiteral("/a/b.ini")}),
+              QStringLiteral("/a/b.ini"));
+    EXPECT_EQ(locateIniFile(QStringList{kostmo, QStringLiteral("mm-import"), QStringLiteral("--option"),
+                                        QStringLiteral("2"), QStringLiteral("--ini=/c/d.ini"), QStringLiteral("x.mdb")}),
+              QStringLiteral("/c/d.ini"));
+    EXPECT_EQ(locateIniFile(QStringList{kostmo}), QStringLiteral("/env/ko20.ini"));
+    EXPECT_EQ(locateIniFile(QStringList{kostmo, QStringLiteral("--ini")}), QStringLiteral("/env/ko20.ini"));
     qunsetenv("KOSTMO_INI");
-    EXPECT_EQ(locateIniFile({kostmo}), QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+    EXPECT_EQ(locateIniFile(QString()), QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
                                            .filePath(QStringLiteral("ko20.ini")));
     if (hadEnv)
         qputenv("KOSTMO_INI", saved);

@@ -8,9 +8,13 @@
 #include "tests/testlib/printtext.h"
 #include "tests/testlib/tablerows.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QTimer>
 #include <QPrinterInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -284,6 +288,58 @@ TEST_F(ReportTest, QtEngineAsksForEveryPdfFileAndBeforeReplacingOne)
     if (test::hasPdfToText()) {
         EXPECT_TRUE(test::pdfText(pdf).contains(QLatin1String("Birne")));
     }
+}
+
+} // namespace
+
+namespace {
+
+// The preview window the engine has open, once the event loop runs inside it.
+QPrintPreviewDialog* openPreview()
+{
+    return qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+}
+
+TEST_F(ReportTest, PreviewShowsThePagesOfThePrintAndFailsLikeIt)
+{
+    std::vector<Row> rows;
+    for (int i = 1; i <= 44; ++i)
+        rows.push_back(food(QStringLiteral("Füllung %1").arg(i), i, i));
+    const PrintJob j = job(tableOf(nmdruck::definition(), rows), "nahdruck.rpt");
+    ScriptedDialogs dialogs; // the preview asks for nothing: any dialog fails the test
+    dialogs.setAutoConfirmOk(false);
+    dialogs.setFailureHandler([](const QString& why) { ADD_FAILURE() << why.toStdString(); });
+    QtReportEngine engine(dialogs);
+
+    int pages = -1;
+    QString title;
+    QTimer::singleShot(0, [&] {
+        QPrintPreviewDialog* preview = openPreview();
+        ASSERT_TRUE(preview);
+        title = preview->windowTitle();
+        auto* widget = preview->findChild<QPrintPreviewWidget*>();
+        ASSERT_TRUE(widget);
+        pages = widget->pageCount();
+        preview->reject();
+    });
+    QString error;
+    EXPECT_TRUE(engine.preview(j, &error)) << error.toStdString();
+    EXPECT_EQ(title, QStringLiteral("Druckvorschau"));
+    EXPECT_EQ(pages, 2); // as many as the printed PDF has ("Seite 2 von 2" above)
+
+    // A job that cannot be rendered opens no window.
+    bool opened = false;
+    QTimer::singleShot(0, [&] {
+        if (QPrintPreviewDialog* preview = openPreview()) {
+            opened = true;
+            preview->reject();
+        }
+    });
+    EXPECT_FALSE(engine.preview(job(tableOf(nmdruck::definition(), {}), "nahdruck.rpt"), &error));
+    EXPECT_FALSE(error.isEmpty());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(opened);
+    EXPECT_TRUE(dialogs.shown().empty());
 }
 
 } // namespace

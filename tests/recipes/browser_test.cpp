@@ -87,7 +87,8 @@ TEST_F(Browser, OpensFromTheMainWindowWithTheCriteriaOnly)
     QStringList entries;
     for (QAction* a : browser->findChild<QMenuBar*>()->actions().first()->menu()->actions())
         entries << a->text();
-    EXPECT_EQ(entries, (QStringList{u"&Editieren"_s, u"&Löschen"_s, u"&Neu"_s, u"&Drucken"_s, u"&Summe Nährwerte"_s}));
+    EXPECT_EQ(entries, (QStringList{u"&Editieren"_s, u"&Löschen"_s, u"&Neu"_s, u"&Drucken"_s, u"&Summe Nährwerte"_s,
+                                    u"Druckvorschau"_s}));
 
     // Status texts of the picture buttons; the background clears them.
     const std::pair<const char*, const char*> hints[] = {
@@ -425,6 +426,16 @@ TEST_F(Browser, PrintsExactlyTheRecipeNamedInTheResultList)
     EXPECT_EQ(printed[0].value(0, rezepte::Name), QStringLiteral("suppe"));
     ASSERT_EQ(printed[1].rows, 1);
     EXPECT_EQ(printed[1].value(0, rezepte::Name), QStringLiteral("O'Neils Suppe"));
+
+    // The preview, last item of the recipe menu, shows the listed recipe without asking for a printer.
+    EXPECT_EQ(browser->findChild<QMenu*>(QStringLiteral("rezeptmenu"))->actions().constLast(), action("druckvorschau"));
+    result()->setCurrentIndex(1);
+    Q_EMIT result()->activated(1);
+    action("druckvorschau")->trigger();
+    EXPECT_EQ(env.reports.printed().size(), 2u);
+    ASSERT_EQ(env.reports.previewed().size(), 1u);
+    ASSERT_EQ(env.reports.previewed()[0].rows, 1);
+    EXPECT_EQ(env.reports.previewed()[0].value(0, rezepte::Name), QStringLiteral("suppe"));
 
     // Read back from the PDF: name, category, persons, ingredients, preparation, values.
     const auto text = printedText(printed[0].job, env.path(QStringLiteral("rezept.pdf")));

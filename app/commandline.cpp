@@ -1,0 +1,80 @@
+// The windowed program's command line.
+#include "app/commandline.h"
+
+#include <QCoreApplication>
+
+namespace kostmo {
+
+QString versionText()
+{
+    return QStringLiteral("kostmo 2.0");
+}
+
+WindowCommandLine::WindowCommandLine()
+    : m_help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Zeigt diese Hilfe.")),
+      m_version({QStringLiteral("v"), QStringLiteral("version")}, QStringLiteral("Zeigt die Programmversion.")),
+      m_install(QStringLiteral("install"),
+                QStringLiteral("Richtet das Programmverzeichnis VERZEICHNIS ein und schreibt ko20.ini."),
+                QStringLiteral("VERZEICHNIS")),
+      m_ini(QStringLiteral("ini"), QStringLiteral("Liest die Einstellungen aus DATEI statt aus ko20.ini."),
+            QStringLiteral("DATEI"))
+{
+    m_parser.setApplicationDescription(
+        QStringLiteral("Kostmo – Nährwerte, Ernährungsstatistik und Rezepte.\n"
+                       "Ohne Fenster: kostmo mm-create | mm-import | mm-export | mm-search "
+                       "(Hilfe mit kostmo mm-… --help)."));
+    m_parser.addOption(m_help);
+    m_parser.addOption(m_version);
+    m_parser.addOption(m_install);
+    m_parser.addOption(m_ini);
+}
+
+bool WindowCommandLine::parse(const QStringList& arguments)
+{
+    if (!m_parser.parse(arguments))
+        return false;
+    if (!m_parser.positionalArguments().isEmpty()) {
+        // QCommandLineParser keeps no error text of its own for these.
+        m_strayArgument = m_parser.positionalArguments().constFirst();
+        return false;
+    }
+    return true;
+}
+
+bool WindowCommandLine::helpRequested() const
+{
+    return m_parser.isSet(m_help);
+}
+
+bool WindowCommandLine::versionRequested() const
+{
+    return m_parser.isSet(m_version);
+}
+
+QString WindowCommandLine::iniFile() const
+{
+    return m_parser.value(m_ini);
+}
+
+QString WindowCommandLine::installDir() const
+{
+    return m_parser.value(m_install);
+}
+
+QString WindowCommandLine::errorText() const
+{
+    if (!m_strayArgument.isEmpty())
+        return QStringLiteral("Unbekanntes Argument '%1'.").arg(m_strayArgument);
+    return m_parser.errorText();
+}
+
+QString WindowCommandLine::helpText() const
+{
+    QString text = m_parser.helpText();
+    // Asked before the application object exists, the parser knows no program name.
+    if (!QCoreApplication::instance())
+        text.replace(QLatin1String("<executable_name>"), QLatin1String("kostmo"));
+    return text;
+}
+
+} // namespace kostmo

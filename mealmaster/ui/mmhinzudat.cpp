@@ -1,0 +1,360 @@
+// The Meal-Master record editor "mmhinzudat".
+#include "mealmaster/ui/mmhinzudat.h"
+
+#include "app/appcontext.h"
+#include "mealmaster/mmentry.h"
+#include "mealmaster/mmstore.h"
+#include "mealmaster/ui/form1.h"
+#include "platform/dberror.h"
+#include "platform/dbfailure.h"
+#include "platform/ui/centre.h"
+
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextDocument>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+
+namespace kostmo {
+
+namespace {
+
+const QString kBreakViewCaption = QStringLiteral("Normalansicht");
+const QString kNormalViewCaption = QStringLiteral("Umbrüche");
+
+// The box's text with every character as typed (toPlainText() turns non-breaking spaces into
+// blanks); paragraph and line separators become line feeds.
+QString boxText(const QPlainTextEdit* box)
+{
+    QString s = box->document()->toRawText();
+    s.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    s.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    return s;
+}
+
+QPushButton* button(QWidget* parent, const QString& name, const QString& text)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    return b;
+}
+
+} // namespace
+
+Mmhinzudat::Mmhinzudat(AppContext& ctx, MmStore& store, QWidget* parent) : QWidget(parent), m_ctx(ctx), m_store(store)
+{
+    setObjectName(QStringLiteral("mmhinzudat"));
+    setWindowTitle(QStringLiteral("Datenbankeditor Meal Master"));
+    setWindowFlag(Qt::Window);
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    QFont courier(QStringLiteral("Courier New"));
+    courier.setStyleHint(QFont::Monospace);
+    courier.setFixedPitch(true);
+
+    auto* grid = new QGridLayout;
+    const char* const captions[] = {"Rezeptname", "Personen", "Kategorien"};
+    for (int i = 0; i < 3; ++i) {
+        auto* e = new QLineEdit(this);
+        e->setObjectName(QStringLiteral("Text2_%1").arg(i));
+        m_fields[std::size_t(i)] = e;
+        auto* l = new QLabel(QString::fromUtf8(captions[i]), this);
+        l->setBuddy(e);
+        grid->addWidget(l, i, 0);
+        grid->addWidget(e, i, 1, 1, 2);
+    }
+    m_fields[1]->setMaximumWidth(80);
+
+    m_ingredients = new QComboBox(this);
+    m_ingredients->setObjectName(QStringLiteral("Eingabefeld"));
+    m_ingredients->setEditable(true);
+    m_ingredients->setInsertPolicy(QComboBox::NoInsert);
+    m_ingredients->setFont(courier);
+    m_ingredients->setMinimumContentsLength(50);
+    m_ingredients->lineEdit()->installEventFilter(this);
+    auto* ingredientsLabel = new QLabel(QStringLiteral("Zutaten"), this);
+    ingredientsLabel->setBuddy(m_ingredients);
+    grid->addWidget(ingredientsLabel, 3, 0);
+    grid->addWidget(m_ingredients, 3, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Änderungen mit >Return< abschliessen !"), this), 3, 2);
+
+    m_directions = new QPlainTextEdit(this);
+    m_directions->setObjectName(QStringLiteral("Text1"));
+    m_directions->setFont(courier);
+    m_directions->setMinimumWidth(QFontMetrics(courier).horizontalAdvance(QString(80, QLatin1Char('x'))));
+    m_directions->setMinimumHeight(300);
+    m_directions->installEventFilter(this);
+
+    auto* buttons = new QHBoxLayout;
+    auto* change = button(this, QStringLiteral("Command2"), QStringLiteral("Rezept ändern"));
+    auto* remove = button(this, QStringLiteral("Command1"), QStringLiteral("Rezept löschen"));
+    m_view = button(this, QStringLiteral("Command3D1"), kNormalViewCaption);
+    auto* back = button(this, QStringLiteral("Command4"), QStringLiteral("Zurück"));
+    buttons->addWidget(change);
+    buttons->addWidget(remove);
+    buttons->addWidget(m_view);
+    buttons->addStretch();
+    buttons->addWidget(back);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->addLayout(grid);
+    auto* directionsLabel = new QLabel(QStringLiteral("Zubereitung"), this);
+    directionsLabel->setBuddy(m_directions);
+    outer->addWidget(directionsLabel);
+    outer->addWidget(m_directions, 1);
+    outer->addLayout(buttons);
+
+    m_dialog = new Form1(this);
+    connect(m_dialog, &Form1::changeChosen, this, &Mmhinzudat::changeIngredient);
+    connect(m_dialog, &Form1::appendChosen, this, &Mmhinzudat::appendIngredient);
+    connect(m_dialog, &Form1::removeChosen, this, &Mmhinzudat::removeIngredient);
+
+    // Record ids belong to one collection, and a deleted record's id may come back with a new
+    // record: drop the record as soon as it is gone.
+    connect(&m_store, &MmStore::changed, this, &Mmhinzudat::checkRecordStillThere);
+    connect(&m_store, &MmStore::opened, this, &Mmhinzudat::forgetRecord);
+    connect(&m_store, &MmStore::closed, this, &Mmhinzudat::forgetRecord);
+
+    connect(m_ingredients, &QComboBox::activated, this,
+            [this](int index) { m_remembered = m_ingredients->itemText(index); });
+    connect(change, &QPushButton::clicked, this, &Mmhinzudat::saveRecord);
+    connect(remove, &QPushButton::clicked, this, &Mmhinzudat::deleteRecord);
+    connect(m_view, &QPushButton::clicked, this, &Mmhinzudat::toggleView);
+    connect(back, &QPushButton::clicked, this, &Mmhinzudat::back);
+}
+
+bool Mmhinzudat::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_ingredients->lineEdit() && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            ingredientEntered();
+            return true;
+        }
+    }
+    if (watched == m_directions && event->type() == QEvent::FocusIn)
+        m_directions->moveCursor(QTextCursor::End);
+    return QWidget::eventFilter(watched, event);
+}
+
+void Mmhinzudat::enterEvent(QEnterEvent* event)
+{
+    if (clearStatus)
+        clearStatus();
+    QWidget::enterEvent(event);
+}
+
+void Mmhinzudat::forgetRecord()
+{
+    m_id.reset();
+    m_deletedHere = false;
+}
+
+void Mmhinzudat::checkRecordStillThere()
+{
+    if (!m_id)
+        return;
+    try {
+        if (!m_store.record(*m_id))
+            forgetRecord();
+    } catch (const DbError&) {
+        forgetRecord();
+    }
+}
+
+bool Mmhinzudat::fill(qint64 id)
+{
+    const std::optional<MmRecord> rec = m_store.record(id);
+    if (!rec)
+        return false;
+    m_id = id;
+    m_deletedHere = false;
+    m_ingredients->clear();
+    m_ingredients->setEditText(rec->ingredients[0]);
+    for (const QString& line : rec->ingredients) {
+        if (!line.isEmpty())
+            m_ingredients->addItem(line);
+    }
+    m_ingredients->setCurrentIndex(-1);
+    m_ingredients->setEditText(rec->ingredients[0]);
+    m_directions->setPlainText(mmentry::directionsForDisplay(rec->directions));
+    m_fields[0]->setText(rec->title);
+    m_fields[1]->setText(rec->servings ? QString::number(*rec->servings) : QString());
+    m_fields[2]->setText(rec->categories);
+    return true;
+}
+
+bool Mmhinzudat::openRecord(std::optional<qint64> id)
+{
+    if (m_breakView)
+        toggleView();
+    bool filled = false;
+    {
+        BusyPointer busy(m_ctx.dialogs());
+        try {
+            filled = id && fill(*id);
+        } catch (const DbError& e) {
+            showDatabaseError(m_ctx.dialogs(), e);
+            return false;
+        }
+    }
+    if (!filled) {
+        m_ctx.dialogs().message(QStringLiteral("Kein Datensatz zum editieren vorhanden"), kProgramTitle);
+        return false;
+    }
+    adjustSize();
+    show();
+    centreOnScreen(this);
+    return true;
+}
+
+void Mmhinzudat::ingredientEntered()
+{
+    if (m_ingredients->currentText() == m_remembered)
+        return;
+    m_dialog->show();
+    m_dialog->raise();
+}
+
+void Mmhinzudat::changeIngredient()
+{
+    const QString text = m_ingredients->currentText();
+    for (int i = 0; i < m_ingredients->count(); ++i) {
+        if (m_ingredients->itemText(i) == m_remembered)
+            m_ingredients->setItemText(i, text);
+    }
+    m_ingredients->setEditText(text);
+}
+
+void Mmhinzudat::appendIngredient()
+{
+    const QString text = m_ingredients->currentText();
+    m_ingredients->addItem(text);
+    m_ingredients->setEditText(text);
+}
+
+void Mmhinzudat::removeIngredient()
+{
+    const QString text = m_ingredients->currentText();
+    for (int i = m_ingredients->count() - 1; i >= 0; --i) {
+        if (m_ingredients->itemText(i) == m_remembered)
+            m_ingredients->removeItem(i);
+    }
+    m_ingredients->setEditText(text);
+}
+
+void Mmhinzudat::toggleView()
+{
+    if (!m_breakView) {
+        m_held = boxText(m_directions);
+        m_directions->setPlainText(mmentry::withBreakMarks(m_held));
+        m_breakView = true;
+        m_view->setText(kBreakViewCaption);
+    } else {
+        m_directions->setPlainText(m_held);
+        m_held.clear();
+        m_breakView = false;
+        m_view->setText(kNormalViewCaption);
+    }
+}
+
+bool Mmhinzudat::refuseInBreakView()
+{
+    if (!m_breakView)
+        return false;
+    m_ctx.dialogs().message(QStringLiteral("Sie müssen zuerst in die Normalansicht umschalten !"),
+                            QStringLiteral("Fehler"), MsgIcon::Stop, MsgButtons::OkCancel);
+    return true;
+}
+
+void Mmhinzudat::searchIfAutorefresh()
+{
+    if (m_ctx.settings.autorefreshOn() && runSearch) {
+        BusyPointer busy(m_ctx.dialogs());
+        runSearch();
+    }
+}
+
+void Mmhinzudat::saveRecord()
+{
+    if (refuseInBreakView())
+        return;
+    Dialogs& dialogs = m_ctx.dialogs();
+    if (!m_id) {
+        // Deleted here: nothing to write back. Gone elsewhere: no current record, no message.
+        if (m_deletedHere)
+            dialogs.message(QStringLiteral("Kein Datensatz zum editieren vorhanden"), kProgramTitle);
+        return;
+    }
+    try {
+        std::optional<MmRecord> rec = m_store.record(*m_id);
+        if (!rec)
+            return;
+        for (int i = 0; i < mmrezepte::kIngredientCount; ++i)
+            rec->ingredients[std::size_t(i)] = i < m_ingredients->count() ? m_ingredients->itemText(i) : QString();
+        rec->title = m_fields[0]->text();
+        rec->categories = m_fields[2]->text();
+        rec->directions = mmentry::directionsForStore(boxText(m_directions));
+        std::vector<int> notWritten;
+        const QString servingsText = m_fields[1]->text();
+        if (const std::optional<double> servings = mmentry::servingsValue(servingsText))
+            rec->servings = int(std::lround(std::clamp(*servings, -100000.0, 100000.0)));
+        else if (!servingsText.trimmed().isEmpty() || rec->servings)
+            notWritten.push_back(mmrezepte::Personen);
+
+        const MmWriteResult written = m_store.update(*m_id, *rec);
+        if (written.id == 0)
+            return;
+        notWritten.insert(notWritten.end(), written.skippedFields.begin(), written.skippedFields.end());
+        std::sort(notWritten.begin(), notWritten.end());
+        notWritten.erase(std::unique(notWritten.begin(), notWritten.end()), notWritten.end());
+        if (!notWritten.empty())
+            dialogs.message(mmentry::notWrittenMessage(notWritten), kProgramTitle, MsgIcon::Exclamation);
+    } catch (const DbError& e) {
+        showDatabaseError(dialogs, e);
+        return;
+    }
+    close();
+}
+
+void Mmhinzudat::deleteRecord()
+{
+    if (refuseInBreakView())
+        return;
+    if (!m_id)
+        return;
+    std::optional<qint64> next;
+    try {
+        const MmTitleList all = m_store.search(MmSearch{});
+        const auto at = std::find(all.ids.begin(), all.ids.end(), *m_id);
+        if (at != all.ids.end() && at + 1 != all.ids.end())
+            next = *(at + 1);
+        if (clearTitle)
+            clearTitle();
+        m_store.remove(*m_id);
+        m_id.reset();
+        m_deletedHere = true;
+        if (next)
+            fill(*next);
+    } catch (const DbError& e) {
+        showDatabaseError(m_ctx.dialogs(), e);
+    }
+}
+
+void Mmhinzudat::back()
+{
+    m_breakView = false;
+    searchIfAutorefresh();
+    close();
+}
+
+} // namespace kostmo

@@ -1,0 +1,127 @@
+// Export of intake records as CSV.
+#include "statistics/intakecsv.h"
+
+#include "statistics/intakechart.h"
+#include "statistics/statistiktabelle.h"
+
+#include <QSaveFile>
+
+#include <algorithm>
+#include <map>
+
+namespace kostmo {
+
+namespace {
+
+// A field in quotes when it holds the separator, a quote or a line break; quotes doubled.
+QString field(const QString& text)
+{
+    if (!text.contains(u';') && !text.contains(u'"') && !text.contains(u'\n') && !text.contains(u'\r'))
+        return text;
+    QString quoted = text;
+    quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
+    return u'"' + quoted + u'"';
+}
+
+// Two decimals with a comma, whatever the system's locale; no thousands separator.
+QString number(double value)
+{
+    QString text = QString::number(value, 'f', 2);
+    if (text == QLatin1String("-0.00"))
+        text = QStringLiteral("0.00");
+    text.replace(u'.', u',');
+    return text;
+}
+
+void appendRow(QString& out, const QStringList& fields)
+{
+    out += fields.join(u';');
+    out += QLatin1String("\r\n");
+}
+
+QStringList valueFields(const Naehrwerte& values, const DisplayUnits& units)
+{
+    QStringList fields;
+    for (Nutrient n : kAllNutrients)
+        fields << number(toDisplay(n, values[n], units));
+    return fields;
+}
+
+} // namespace
+
+std::vector<IntakeRecord> readIntakeRecords(Database& userDb, const QString& user)
+{
+    auto set = userDb.openRecordset(QString::fromLatin1(statistiktabelle::kTable),
+                                    Criterion::equals(QString::fromLatin1(statistiktabelle::kUserField), user));
+    // Whole columns are much faster to read than field by field.
+    const QList<QVariant> texts = set->column(statistiktabelle::Nahrungsmittel);
+    const QList<QVariant> amounts = set->column(statistiktabelle::Menge);
+    const QList<QVariant> units = set->column(statistiktabelle::Einheit);
+    const QList<QVariant> dates = set->column(statistiktabelle::Datum);
+    std::array<QList<QVariant>, kNutrientCount> values;
+    for (Nutrient n : kAllNutrients)
+        values[index(n)] = set->column(statistikPosition(n));
+    std::vector<IntakeRecord> records(std::size_t(texts.size()));
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        IntakeRecord& r = records[std::size_t(i)];
+        r.text = texts[i].toString();
+        r.amount = amounts.value(i).toString();
+        r.unit = units.value(i).toString();
+        r.date = dates.value(i).toString();
+        for (Nutrient n : kAllNutrients)
+            r.values[n] = values[index(n)].value(i).toDouble(); // an empty field counts 0
+    }
+    return records;
+}
+
+int recordsInPeriod(const std::vector<IntakeRecord>& records, QDate from, QDate to)
+{
+    return int(std::count_if(records.begin(), records.end(), [&](const IntakeRecord& r) {
+        const QDate d = intakeDate(r.date);
+        return d.isValid() && d >= from && d <= to;
+    }));
+}
+
+QByteArray intakeCsv(const std::vector<IntakeRecord>& records, QDate from, QDate to, const DisplayUnits& units)
+{
+    // Days in date order, each with its records in stored order.
+    std::map<QDate, std::vector<const IntakeRecord*>> days;
+    for (const IntakeRecord& r : records) {
+        const QDate d = intakeDate(r.date);
+        if (d.isValid() && d >= from && d <= to)
+            days[d].push_back(&r);
+    }
+
+    QString out;
+    QStringList header{QStringLiteral("Datum"), QStringLiteral("Eintrag"), QStringLiteral("Menge"),
+                       QStringLiteral("Einheit")};
+    for (Nutrient n : kAllNutrients)
+        header << nutrientCaption(n, units);
+    appendRow(out, header);
+
+    for (const auto& [date, dayRecords] : days) {
+        const QString dateText = date.toString(QStringLiteral("dd.MM.yyyy"));
+        Naehrwerte totals;
+        for (const IntakeRecord* r : dayRecords) {
+            appendRow(out, QStringList{dateText, field(r->text), field(r->amount), field(r->unit)} +
+                               valueFields(r->values, units));
+            totals += r->values;
+        }
+        appendRow(out, QStringList{dateText, QStringLiteral("Tagessumme"), QString(), QString()} +
+                           valueFields(totals, units));
+    }
+    return QByteArray("\xEF\xBB\xBF") + out.toUtf8();
+}
+
+bool saveBytes(const QString& path, const QByteArray& bytes, QString* error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+} // namespace kostmo

@@ -1,0 +1,37 @@
+// Export of intake records as CSV for spreadsheets on a German desktop.
+#pragma once
+
+#include "nutrition/naehrwerte.h"
+#include "platform/database.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QString>
+#include <vector>
+
+namespace kostmo {
+
+struct IntakeRecord {
+    QString text;   // entry text
+    QString amount; // as typed
+    QString unit;
+    QString date; // "dd-mm-yy"
+    Naehrwerte values; // stored units
+};
+
+// `user`'s records in statistiktabelle of `userDb`, in stored order.
+std::vector<IntakeRecord> readIntakeRecords(Database& userDb, const QString& user);
+
+// How many of `records` are dated from `from` to `to` (both included).
+int recordsInPeriod(const std::vector<IntakeRecord>& records, QDate from, QDate to);
+
+// UTF-8 with a byte order mark, ";" between fields, CRLF after each row, numbers with a decimal
+// comma and two decimals in the display units. A header row, then per day (oldest first) that
+// day's records in stored order and a row "Tagessumme". Only records dated from `from` to `to`.
+QByteArray intakeCsv(const std::vector<IntakeRecord>& records, QDate from, QDate to, const DisplayUnits& units);
+
+// Writes `bytes` to `path` in one step (the old file stays until the new one is complete).
+// False with `error` set on failure.
+bool saveBytes(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+
+} // namespace kostmo

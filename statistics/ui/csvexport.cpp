@@ -1,0 +1,110 @@
+// The export dialog Csvexport.
+#include "statistics/ui/csvexport.h"
+
+#include "platform/savefile.h"
+#include "platform/ui/centre.h"
+#include "statistics/history.h"
+
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace kostmo {
+
+Csvexport::Csvexport(AppContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx)
+{
+    setObjectName(QStringLiteral("Csvexport"));
+    setWindowTitle(QStringLiteral("Einträge exportieren"));
+
+    const QDate today = currentDay(m_ctx);
+    m_from = new QDateEdit(today.addDays(-29), this);
+    m_from->setObjectName(QStringLiteral("DateVon"));
+    m_to = new QDateEdit(today, this);
+    m_to->setObjectName(QStringLiteral("DateBis"));
+    for (QDateEdit* edit : {m_from, m_to}) {
+        edit->setCalendarPopup(true);
+        edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    }
+
+    auto* note = new QLabel(QStringLiteral("Die Einträge von %1 im gewählten Zeitraum werden als CSV-Datei "
+                                           "für Tabellenkalkulationen gespeichert, mit Tagessummen.")
+                                .arg(m_ctx.currentUser),
+                            this);
+    note->setWordWrap(true);
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("Von"), m_from);
+    form->addRow(QStringLiteral("Bis"), m_to);
+
+    auto* ok = new QPushButton(QStringLiteral("Exportieren"), this);
+    ok->setObjectName(QStringLiteral("Command1"));
+    ok->setDefault(true);
+    auto* cancel = new QPushButton(QStringLiteral("Abbrechen"), this);
+    cancel->setObjectName(QStringLiteral("Command2"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(note);
+    layout->addLayout(form);
+    layout->addLayout(buttons);
+
+    connect(ok, &QPushButton::clicked, this, &Csvexport::exportRecords);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::close);
+}
+
+Csvexport* Csvexport::open(AppContext& ctx, QWidget* parent)
+{
+    auto* dialog = new Csvexport(ctx, parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->adjustSize();
+    centreOnScreen(dialog);
+    dialog->show();
+    return dialog;
+}
+
+void Csvexport::exportRecords()
+{
+    const QDate from = m_from->date();
+    const QDate to = m_to->date();
+    if (from > to) {
+        m_ctx.dialogs().message(QStringLiteral("Der Anfang des Zeitraums liegt nach seinem Ende."), kProgramTitle,
+                                MsgIcon::Exclamation, MsgButtons::Ok);
+        return;
+    }
+    std::vector<IntakeRecord> records;
+    try {
+        records = currentUserRecords(m_ctx);
+    } catch (const DbError& e) {
+        m_ctx.dialogs().message(e.message(), QStringLiteral("Datenbankfehler"), MsgIcon::Stop, MsgButtons::Ok);
+        return;
+    }
+    if (recordsInPeriod(records, from, to) == 0) {
+        m_ctx.dialogs().message(QStringLiteral("Im gewählten Zeitraum gibt es keine Einträge."), kProgramTitle,
+                                MsgIcon::Information, MsgButtons::Ok);
+        return;
+    }
+
+    FileRequest request;
+    request.title = QStringLiteral("Einträge exportieren");
+    request.filter = QStringLiteral("CSV-Dateien (*.csv)|*.csv");
+    request.fileName = QStringLiteral("kostmo-%1_%2.csv")
+                           .arg(from.toString(QStringLiteral("yyyy-MM-dd")), to.toString(QStringLiteral("yyyy-MM-dd")));
+    const std::optional<QString> file = chooseSaveFile(m_ctx.dialogs(), request, QStringLiteral(".csv"));
+    if (!file)
+        return;
+
+    QString error;
+    if (!saveBytes(*file, intakeCsv(records, from, to, m_ctx.settings.units()), &error)) {
+        m_ctx.dialogs().message(QStringLiteral("%1 kann nicht geschrieben werden: %2").arg(*file, error),
+                                QStringLiteral("Fehler"), MsgIcon::Stop, MsgButtons::Ok);
+        return;
+    }
+    close();
+}
+
+} // namespace kostmo

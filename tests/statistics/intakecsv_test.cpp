@@ -1,0 +1,101 @@
+// CSV export of intake records: the exact bytes, the period, the display units, the safe write.
+#include "statistics/intake.h"
+#include "statistics/intakecsv.h"
+#include "tests/testlib/testenv.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace kostmo;
+using kostmo::test::TestEnv;
+
+namespace {
+
+Naehrwerte values(std::array<double, kNutrientCount> v)
+{
+    Naehrwerte n;
+    n.values = v;
+    return n;
+}
+
+class IntakeCsv : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        env.install();
+        env.addUser(QStringLiteral("Anna"), test::sampleReference());
+        env.setCurrentUser(QStringLiteral("Anna"));
+        ctx = env.startContext();
+        ASSERT_TRUE(ctx->users().isOpen());
+        eat("Käse  30 g", "30", "Stück", "Anna", "21-12-26", {120.5, 9.25, 0, 7.5, 0, 0.1, 30, 200, 10, 27});
+        eat("Müsli; \"Früchte\"", "1,5", "Portion", "Anna", "22-12-26", {350, 6, 60, 10, 2, 1, 300, 50, 80, 0});
+        eat("Äpfel  150 g", "150", "Stück", "Anna", "21-12-26", {78, 0.5, 21, 0.45, 9, 0.75, 160, 9, 7.5, 0});
+        eat("Brot  50 g", "50", "Stück", "Anna", "20-12-26", {120, 1, 24, 4, 0, 0, 100, 10, 20, 0}); // too early
+        eat("Wurst  50 g", "50", "Stück", "Bert", "21-12-26", {150, 12, 0, 8, 0, 0, 100, 5, 8, 40}); // another user
+    }
+
+    void eat(const char* text, const char* amount, const char* unit, const char* user, const char* date,
+             std::array<double, kNutrientCount> v)
+    {
+        appendIntake(*ctx, IntakeEntry{QString::fromUtf8(text), values(v), QString::fromUtf8(unit),
+                                       QString::fromUtf8(amount), QString::fromUtf8(user), QString::fromUtf8(date)});
+    }
+
+    TestEnv env;
+    std::unique_ptr<AppContext> ctx;
+};
+
+TEST_F(IntakeCsv, BytesOfAPeriod)
+{
+    const auto records = readIntakeRecords(*ctx->users().database(), QStringLiteral("Anna"));
+    ASSERT_EQ(records.size(), 4u);
+    const QDate from(2026, 12, 21), to(2026, 12, 22);
+    EXPECT_EQ(recordsInPeriod(records, from, to), 3);
+
+    const QByteArray expected = "\xEF\xBB\xBF"
+                                "Datum;Eintrag;Menge;Einheit;kcal;Fett in g;Kohleh. in g;Proteine in g;"
+                                "Vitamin C in mg;Vitamin E in mg;Kalium in mg;Calcium in mg;Magnesium in mg;"
+                                "Cholesterin in mg\r\n"
+                                "21.12.2026;K\xC3\xA4se  30 g;30;St\xC3\xBC"
+                                "ck;120,50;9,25;0,00;7,50;0,00;0,10;30,00;200,00;10,00;27,00\r\n"
+                                "21.12.2026;\xC3\x84pfel  150 g;150;St\xC3\xBC"
+                                "ck;78,00;0,50;21,00;0,45;9,00;0,75;160,00;9,00;7,50;0,00\r\n"
+                                "21.12.2026;Tagessumme;;;198,50;9,75;21,00;7,95;9,00;0,85;190,00;209,00;17,50;27,00\r\n"
+                                "22.12.2026;\"M\xC3\xBCsli; \"\"Fr\xC3\xBC"
+                                "chte\"\"\";1,5;Portion;350,00;6,00;60,00;10,00;2,00;1,00;300,00;50,00;80,00;0,00\r\n"
+                                "22.12.2026;Tagessumme;;;350,00;6,00;60,00;10,00;2,00;1,00;300,00;50,00;80,00;0,00\r\n";
+    const QByteArray csv = intakeCsv(records, from, to, DisplayUnits{});
+    EXPECT_EQ(csv, expected) << csv.toStdString();
+}
+
+TEST_F(IntakeCsv, DisplayUnitsNameTheColumnsAndConvertTheValues)
+{
+    const auto records = readIntakeRecords(*ctx->users().database(), QStringLiteral("Anna"));
+    const QDate day(2026, 12, 22);
+    const QList<QByteArray> lines = intakeCsv(records, day, day, DisplayUnits{true, true}).split('\n');
+    ASSERT_EQ(lines.size(), 4); // header, one record, the day total, and nothing after the last CRLF
+    EXPECT_TRUE(lines[0].startsWith("\xEF\xBB\xBF"
+                                    "Datum;Eintrag;Menge;Einheit;kJ;Fett in g;BE;"));
+    // 350 kcal = 1449 kJ, 60 g = 5 BE.
+    EXPECT_TRUE(lines[1].contains(";Portion;1449,00;6,00;5,00;10,00;")) << lines[1].toStdString();
+    EXPECT_TRUE(lines[3].isEmpty());
+
+    // A period without records is the header alone.
+    EXPECT_EQ(intakeCsv(records, QDate(2027, 1, 1), QDate(2027, 1, 31), DisplayUnits{}).count("\r\n"), 1);
+}
+
+TEST_F(IntakeCsv, SavingReplacesAFileWholeOrNotAtAll)
+{
+    const QString file = env.path(QStringLiteral("export.csv"));
+    QString error;
+    ASSERT_TRUE(saveBytes(file, "alt", &error)) << error.toStdString();
+    ASSERT_TRUE(saveBytes(file, "neu;1", &error)) << error.toStdString();
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("neu;1"));
+
+    EXPECT_FALSE(saveBytes(env.path(QStringLiteral("fehlt/export.csv")), "x", &error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,261 @@
+// The intake chart window and the CSV export dialog, opened from the statistics window.
+#include "statistics/intake.h"
+#include "statistics/ui/csvexport.h"
+#include "statistics/ui/statistik.h"
+#include "statistics/ui/verlauf.h"
+#include "tests/testlib/testenv.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFile>
+#include <QImage>
+#include <QLineSeries>
+#include <QPushButton>
+#include <QScatterSeries>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace kostmo;
+using kostmo::test::TestEnv;
+
+namespace {
+
+class HistoryWindows : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        env.dialogs.setAutoConfirmOk(false);
+        env.install();
+        env.addUser(QStringLiteral("Anna"), test::sampleReference());
+        env.addUser(QStringLiteral("Bert"), test::sampleReference());
+        env.setCurrentUser(QStringLiteral("Anna"));
+    }
+
+    void TearDown() override { EXPECT_EQ(env.dialogs.pendingAnswers(), 0); }
+
+    void open(const char* kalorien = "1")
+    {
+        env.setIni(QStringLiteral("Einheiten"), QStringLiteral("Kalorien"), QString::fromLatin1(kalorien));
+        ctx = env.startContext();
+        ASSERT_TRUE(ctx->users().isOpen());
+        ASSERT_EQ(ctx->today, QStringLiteral("22-12-26"));
+        statistik = std::make_unique<Statistik>(*ctx);
+        statistik->fill();
+    }
+
+    void eat(const char* user, const char* date, double kcal, double fat = 10)
+    {
+        Naehrwerte v;
+        v[Nutrient::Energy] = kcal;
+        v[Nutrient::Fat] = fat;
+        appendIntake(*ctx, IntakeEntry{QStringLiteral("Käse  30 g"), v, QStringLiteral("Stück"), QStringLiteral("30"),
+                                       QString::fromUtf8(user), QString::fromUtf8(date)});
+    }
+
+    template <typename T>
+    T* openFrom(const char* button)
+    {
+        auto* b = statistik->findChild<QPushButton*>(QString::fromLatin1(button));
+        EXPECT_TRUE(b) << button;
+        if (!b)
+            return nullptr;
+        QTest::mouseClick(b, Qt::LeftButton);
+        const QList<T*> open = statistik->findChildren<T*>(QString(), Qt::FindDirectChildrenOnly);
+        EXPECT_EQ(open.size(), 1);
+        return open.isEmpty() ? nullptr : open.constLast();
+    }
+
+    template <typename T>
+    static T* child(QWidget* w, const char* name)
+    {
+        T* c = w->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_TRUE(c) << name;
+        return c;
+    }
+
+    TestEnv env;
+    std::unique_ptr<AppContext> ctx;
+    std::unique_ptr<Statistik> statistik;
+};
+
+// The series of the chart: the day lines, the red and the green points, the reference line.
+struct Drawn {
+    int runs = 0;
+    QList<QPointF> red, green, reference;
+};
+
+Drawn drawn(Verlauf* v)
+{
+    Drawn d;
+    const QChart* chart = v->findChild<QChartView*>(QStringLiteral("Chart1"))->chart();
+    for (QAbstractSeries* s : chart->series()) {
+        if (auto* scatter = qobject_cast<QScatterSeries*>(s)) {
+            (scatter->color() == QColor(128, 0, 0) ? d.red : d.green) = scatter->points();
+            EXPECT_TRUE(scatter->color() == QColor(128, 0, 0) || scatter->color() == QColor(0, 128, 0));
+        } else if (auto* line = qobject_cast<QLineSeries*>(s)) {
+            if (line->name() == QStringLiteral("Sollwert"))
+                d.reference = line->points();
+            else
+                ++d.runs;
+        }
+    }
+    return d;
+}
+
+TEST_F(HistoryWindows, ChartShowsTheCurrentUsersDaysWithGapsMarksAndReference)
+{
+    open("0"); // kJ
+    eat("Anna", "10-12-26", 2500); // red
+    eat("Anna", "11-12-26", 1500); // green
+    eat("Bert", "12-12-26", 1500); // not Anna's: a gap
+    eat("Anna", "13-12-26", 1900);
+    eat("Anna", "22-12-26", 1000, 60);
+
+    Verlauf* v = openFrom<Verlauf>("verlauf");
+    ASSERT_TRUE(v);
+    EXPECT_TRUE(v->isVisible());
+    EXPECT_EQ(v->windowTitle(), QStringLiteral("Verlauf (Anna)"));
+    auto* nutrient = child<QComboBox>(v, "Combo1");
+    auto* period = child<QComboBox>(v, "Combo2");
+    ASSERT_EQ(nutrient->count(), 10);
+    EXPECT_EQ(nutrient->itemText(0), QStringLiteral("kJ"));
+    EXPECT_EQ(nutrient->itemText(9), QStringLiteral("Cholesterin in mg"));
+    EXPECT_EQ(period->currentText(), QStringLiteral("30 Tage"));
+    ASSERT_EQ(period->count(), 4);
+    EXPECT_EQ(period->itemText(3), QStringLiteral("365 Tage"));
+
+    EXPECT_EQ(v->shown().days.size(), 30u);
+    Drawn d = drawn(v);
+    EXPECT_EQ(d.runs, 3); // 10./11., 13., 22.: the 12th and the 14th to 21st are gaps
+    ASSERT_EQ(d.red.size(), 1);
+    EXPECT_DOUBLE_EQ(d.red[0].y(), 2500 * 4.14);
+    ASSERT_EQ(d.green.size(), 3);
+    ASSERT_EQ(d.reference.size(), 2);
+    EXPECT_DOUBLE_EQ(d.reference[0].y(), 2000 * 4.14);
+
+    nutrient->setCurrentIndex(1); // fat, 54 g: only the 22nd is above
+    d = drawn(v);
+    EXPECT_EQ(v->shown().caption, QStringLiteral("Fett in g"));
+    ASSERT_EQ(d.red.size(), 1);
+    EXPECT_DOUBLE_EQ(d.red[0].y(), 60);
+
+    period->setCurrentIndex(0); // 7 days: 16. to 22.
+    EXPECT_EQ(v->shown().days.size(), 7u);
+    EXPECT_EQ(drawn(v).runs, 1);
+    period->setCurrentIndex(3);
+    EXPECT_EQ(v->shown().days.size(), 365u);
+    EXPECT_EQ(drawn(v).runs, 3);
+    EXPECT_TRUE(env.dialogs.shown().empty());
+}
+
+TEST_F(HistoryWindows, ChartIsSavedAsPng)
+{
+    open();
+    eat("Anna", "21-12-26", 1800);
+    Verlauf* v = openFrom<Verlauf>("verlauf");
+    ASSERT_TRUE(v);
+    auto* save = child<QPushButton>(v, "Command1");
+    EXPECT_EQ(save->text(), QStringLiteral("Als PNG speichern"));
+
+    env.dialogs.answerSaveFile(std::nullopt);
+    QTest::mouseClick(save, Qt::LeftButton);
+    const QString file = env.path(QStringLiteral("verlauf"));
+    env.dialogs.answerSaveFile(file);
+    QTest::mouseClick(save, Qt::LeftButton);
+    ASSERT_EQ(env.dialogs.shown().size(), 2u);
+    EXPECT_EQ(env.dialogs.shown()[1].file.title, QStringLiteral("Diagramm speichern"));
+    EXPECT_EQ(env.dialogs.shown()[1].file.filter, QStringLiteral("PNG-Bilder (*.png)|*.png"));
+    EXPECT_FALSE(QFile::exists(file));
+    const QImage image(file + QStringLiteral(".png"));
+    EXPECT_FALSE(image.isNull());
+    EXPECT_GE(image.width(), 700);
+
+    env.dialogs.answerSaveFile(env.path(QStringLiteral("fehlt/verlauf.png")));
+    env.dialogs.answerMessage(MsgResult::Ok);
+    QTest::mouseClick(save, Qt::LeftButton);
+    ASSERT_TRUE(env.dialogs.lastMessage());
+    EXPECT_EQ(env.dialogs.lastMessage()->title, QStringLiteral("Fehler"));
+    EXPECT_EQ(env.dialogs.lastMessage()->icon, MsgIcon::Stop);
+}
+
+TEST_F(HistoryWindows, ExportWritesThePeriodsRecordsAndClosesTheDialog)
+{
+    open();
+    eat("Anna", "20-12-26", 1800);
+    eat("Anna", "21-12-26", 700);
+    eat("Bert", "21-12-26", 900);
+
+    Csvexport* dialog = openFrom<Csvexport>("csvexport");
+    ASSERT_TRUE(dialog);
+    auto* from = child<QDateEdit>(dialog, "DateVon");
+    auto* to = child<QDateEdit>(dialog, "DateBis");
+    EXPECT_EQ(from->date(), QDate(2026, 11, 23));
+    EXPECT_EQ(to->date(), QDate(2026, 12, 22));
+    auto* ok = child<QPushButton>(dialog, "Command1");
+
+    // Wrong order, and a period without records: a notice, no file dialog.
+    from->setDate(QDate(2026, 12, 22));
+    to->setDate(QDate(2026, 12, 21));
+    env.dialogs.answerMessage(MsgResult::Ok);
+    QTest::mouseClick(ok, Qt::LeftButton);
+    EXPECT_EQ(env.dialogs.lastMessage()->text, QStringLiteral("Der Anfang des Zeitraums liegt nach seinem Ende."));
+    to->setDate(QDate(2026, 12, 22));
+    env.dialogs.answerMessage(MsgResult::Ok);
+    QTest::mouseClick(ok, Qt::LeftButton);
+    EXPECT_EQ(env.dialogs.lastMessage()->text, QStringLiteral("Im gewählten Zeitraum gibt es keine Einträge."));
+    EXPECT_EQ(env.dialogs.lastMessage()->title, QStringLiteral("Kostmo"));
+
+    from->setDate(QDate(2026, 12, 21));
+    const QString file = env.path(QStringLiteral("export"));
+    env.dialogs.answerSaveFile(file);
+    QTest::mouseClick(ok, Qt::LeftButton);
+    const auto& asked = env.dialogs.shown().back();
+    EXPECT_EQ(asked.kind, ScriptedDialogs::Kind::SaveFile);
+    EXPECT_EQ(asked.file.filter, QStringLiteral("CSV-Dateien (*.csv)|*.csv"));
+    EXPECT_EQ(asked.file.fileName, QStringLiteral("kostmo-2026-12-21_2026-12-22.csv"));
+    QFile written(file + QStringLiteral(".csv"));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = written.readAll().split('\n');
+    ASSERT_EQ(lines.size(), 4); // header, Anna's record of the 21st, its day total, end
+    EXPECT_TRUE(lines[1].startsWith("21.12.2026;K\xC3\xA4se  30 g;30;St\xC3\xBC"
+                                    "ck;700,00;"));
+    EXPECT_TRUE(lines[2].startsWith("21.12.2026;Tagessumme;;;700,00;"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(statistik->findChildren<Csvexport*>().isEmpty());
+}
+
+TEST_F(HistoryWindows, ExportAsksBeforeReplacingTheFileItCompletedWithItsSuffix)
+{
+    open();
+    eat("Anna", "21-12-26", 700);
+    const QString file = env.path(QStringLiteral("export"));
+    QFile old(file + QStringLiteral(".csv"));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("alt");
+    old.close();
+    auto readBack = [&] {
+        QFile f(file + QStringLiteral(".csv"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+
+    Csvexport* dialog = openFrom<Csvexport>("csvexport");
+    ASSERT_TRUE(dialog);
+    auto* ok = child<QPushButton>(dialog, "Command1");
+    env.dialogs.answerSaveFile(file);
+    env.dialogs.answerMessage(MsgResult::No);
+    QTest::mouseClick(ok, Qt::LeftButton);
+    ASSERT_TRUE(env.dialogs.lastMessage());
+    EXPECT_EQ(env.dialogs.lastMessage()->text,
+              QStringLiteral("Die Datei %1.csv ist schon vorhanden. Soll sie ersetzt werden?").arg(file));
+    EXPECT_EQ(env.dialogs.lastMessage()->buttons, MsgButtons::YesNo);
+    EXPECT_EQ(readBack(), QByteArray("alt"));
+
+    env.dialogs.answerSaveFile(file);
+    env.dialogs.answerMessage(MsgResult::Yes);
+    QTest::mouseClick(ok, Qt::LeftButton);
+    EXPECT_TRUE(readBack().startsWith("\xEF\xBB\xBF" "Datum;"));
+}
+
+} // namespace
