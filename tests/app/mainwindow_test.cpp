@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
+#include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -702,6 +703,45 @@ TEST(MDIForm1, UserAddedButNotSavedLeavesTheUserBeforeForNextTime)
     auto again = env.startProgram();
     ASSERT_TRUE(again && again->mainWindow());
     EXPECT_EQ(again->context().currentUser, QStringLiteral("Anna"));
+}
+
+TEST(MDIForm1, RecipeAndMealMasterCommandsOpenTheirWindows)
+{
+    TestEnv env;
+    env.install();
+    env.addUser(u"Anna"_s, test::sampleReference());
+    env.setCurrentUser(u"Anna"_s);
+    env.dialogs.setAutoConfirmOk(false);
+    auto app = env.startProgram();
+    ASSERT_TRUE(app && app->mainWindow());
+    MDIForm1* main = app->mainWindow();
+    main->setEndProgramHandler([] {});
+    const struct {
+        const char* control;
+        Module module;
+        const char* window;
+    } commands[] = {{"Command3D1", Module::RecipeBrowser, "rezepte1"},
+                    {"rez", Module::RecipeBrowser, "rezepte1"},
+                    {"Command3D5", Module::MealMaster, "mm"},
+                    {"mmaster", Module::MealMaster, "mm"}};
+    for (const auto& c : commands) {
+        SCOPED_TRACE(c.control);
+        main->closeModule(c.module);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (auto* b = main->findChild<QToolButton*>(QString::fromLatin1(c.control)))
+            b->click();
+        else if (auto* a = main->findChild<QAction*>(QString::fromLatin1(c.control)))
+            a->trigger();
+        else
+            FAIL() << "no control";
+        QWidget* w = main->module(c.module);
+        ASSERT_TRUE(w);
+        EXPECT_EQ(w->objectName(), QString::fromLatin1(c.window));
+        EXPECT_TRUE(w->isVisibleTo(main));
+    }
+    EXPECT_TRUE(env.dialogs.shown().empty());
+    main->mdiArea()->closeAllSubWindows();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST(MDIForm1, CompactionOfTheUserDatabaseEndsTheProgram)
