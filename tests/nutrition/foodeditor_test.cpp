@@ -1,8 +1,6 @@
 // The food editor: add and change modes, the name checks, typing rules and the browser's refresh.
 #include "tests/nutrition/browserfixture.h"
-#include "tests/testlib/dbtestaccess.h"
-
-#include <sqlite3.h>
+#include "tests/testlib/fulldevice.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -305,22 +303,18 @@ TEST_F(Editor, EnterMovesToTheNextBox)
 
 TEST_F(Editor, AChangeThatCannotBeWrittenKeepsTheEditorAndTheInput)
 {
+    FullDevice device;
     env.addFood(makeFood("Apfel", 52));
     start();
     env.dialogs.setAutoConfirmOk(false);
     search(QStringLiteral("Apfel"));
     ASSERT_TRUE(openChange());
-    // Every write into kaltab fails as on a full device.
-    sqlite3* db = DatabaseTestAccess::handle(*ctx().foods().database());
-    ASSERT_EQ(sqlite3_exec(db,
-                           "CREATE TEMP TRIGGER full BEFORE UPDATE ON kaltab "
-                           "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
     type(0, QStringLiteral("Apfel, gross"));
     type(1, QStringLiteral("60"));
+    device.setFull(true);
     env.dialogs.answerMessage(MsgResult::Ok);
     QTest::mouseClick(button("dsändern"), Qt::LeftButton);
+    device.setFull(false);
     const ScriptedDialogs::Shown* m = env.dialogs.lastMessage();
     ASSERT_TRUE(m);
     EXPECT_EQ(m->title, QStringLiteral("Datenbankfehler"));
@@ -331,8 +325,7 @@ TEST_F(Editor, AChangeThatCannotBeWrittenKeepsTheEditorAndTheInput)
     EXPECT_EQ(box(1)->text(), QStringLiteral("60"));
     EXPECT_DOUBLE_EQ(food(QStringLiteral("Apfel"))[kaltab::Kcal].toDouble(), 52);
 
-    // Once the write succeeds, the same input is saved and the editor closes.
-    ASSERT_EQ(sqlite3_exec(db, "DROP TRIGGER full", nullptr, nullptr, nullptr), SQLITE_OK);
+    // Once there is room again, the same input is saved and the editor closes.
     QTest::mouseClick(button("dsändern"), Qt::LeftButton);
     EXPECT_FALSE(editor());
     EXPECT_DOUBLE_EQ(food(QStringLiteral("Apfel. gross"))[kaltab::Kcal].toDouble(), 60);
