@@ -3,6 +3,6 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/deps.sh
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DKOSTMO_BENCH=OFF >/dev/null
+cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DKOSTMO_BENCH=OFF -DBUILD_TESTING=OFF >/dev/null
 cmake --build build/release --target kostmo -j "$(nproc)"
 exec build/release/kostmo "$@"

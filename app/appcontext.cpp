@@ -8,7 +8,8 @@
 namespace kostmo {
 
 AppContext::AppContext(Services services, QString iniFile)
-    : m_foods(std::make_unique<FoodStore>()), m_services(services), m_iniFile(std::move(iniFile))
+    : m_foods(std::make_unique<FoodStore>()), m_users(std::make_unique<UserStore>()),
+      m_intake(std::make_unique<IntakeStore>()), m_services(services), m_iniFile(std::move(iniFile))
 {
     refreshToday();
 }
@@ -17,14 +18,9 @@ AppContext::~AppContext()
 {
     // Record sets before their databases.
     mealMaster.reset();
-    mealMasterResult.reset();
-    mealMasterTable.reset();
-    mealMasterDb.reset();
     m_foods->close();
-    intakeSet.reset();
-    kobenutzer.reset();
-    userdaten.reset();
-    userDb.reset();
+    m_intake->close();
+    m_users->close();
 }
 
 QString AppContext::dataPath(const QString& fileName) const

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/settings.h"
+#include "app/userstore.h"
 #include "mealmaster/mmstore.h"
 #include "nutrition/foodstore.h"
 #include "nutrition/naehrwerte.h"
@@ -10,6 +11,7 @@
 #include "platform/dialogs.h"
 #include "platform/helpviewer.h"
 #include "platform/report.h"
+#include "statistics/intakestore.h"
 
 #include <QString>
 #include <memory>
@@ -62,15 +64,9 @@ public:
 
     // The stores of the subsystems.
     FoodStore& foods() const { return *m_foods; }
+    UserStore& users() const { return *m_users; }
+    IntakeStore& intake() const { return *m_intake; }
 
-    // Open databases and record sets not yet behind a store.
-    std::unique_ptr<Database> userDb;     // kostat.mdb
-    std::unique_ptr<Recordset> intakeSet; // statistiktabelle
-    std::unique_ptr<Table> kobenutzer;
-    std::unique_ptr<Table> userdaten;
-    std::unique_ptr<Database> mealMasterDb;
-    std::unique_ptr<Table> mealMasterTable;
-    std::unique_ptr<Recordset> mealMasterResult;
     // Meal-Master collections opened in this run (compaction refuses them).
     QStringList mealMasterOpened;
     // The current Meal-Master collection; it stays open while the Meal-Master window is closed.
@@ -81,6 +77,8 @@ public:
 
 private:
     std::unique_ptr<FoodStore> m_foods;
+    std::unique_ptr<UserStore> m_users;
+    std::unique_ptr<IntakeStore> m_intake;
     Services m_services;
     QString m_iniFile;
     std::unique_ptr<RecipeStore> m_recipes;

@@ -1,9 +1,6 @@
 // Compaction of a database file chosen by the user.
 #include "app/compaction.h"
 
-#include "app/usertables.h"
-#include "nutrition/kaltab.h"
-#include "statistics/statistiktabelle.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -46,12 +43,8 @@ void closeHandlesFor(AppContext& ctx, CompactionTarget target)
 {
     switch (target) {
     case CompactionTarget::UserDatabase:
-        ctx.kobenutzer.reset();
-        ctx.userdaten.reset();
-        ctx.intakeSet.reset();
-        if (ctx.userDb)
-            ctx.userDb->close();
-        ctx.userDb.reset();
+        ctx.intake().close();
+        ctx.users().close();
         break;
     case CompactionTarget::MainDatabase:
         ctx.foods().close();
@@ -65,11 +58,9 @@ void reopenHandlesFor(AppContext& ctx, CompactionTarget target)
 {
     switch (target) {
     case CompactionTarget::UserDatabase:
-        ctx.userDb = Database::open(ctx.dataPath(QStringLiteral("kostat.mdb")));
-        ctx.intakeSet = ctx.userDb->openRecordset(QString::fromLatin1(statistiktabelle::kTable));
-        ctx.kobenutzer = ctx.userDb->openTable(QString::fromLatin1(kobenutzer::kTable));
-        ctx.userdaten = ctx.userDb->openTable(QString::fromLatin1(userdaten::kTable));
-        ctx.userdaten->setIndex(QString::fromLatin1(userdaten::kIndex));
+        ctx.users().reopen(ctx.dataPath(QStringLiteral("kostat.mdb")));
+        ctx.intake().attach(ctx.users().database());
+        ctx.intake().openSet();
         break;
     case CompactionTarget::MainDatabase:
         ctx.foods().reopen(ctx.dataPath(QStringLiteral("diaet.mdb")));

@@ -23,14 +23,6 @@ void step(Step&& run)
     }
 }
 
-template <typename T>
-T& need(const std::unique_ptr<T>& handle, const char* what)
-{
-    if (!handle)
-        throw DbError(DbErrorKind::Other, QStringLiteral("%1 ist nicht geöffnet").arg(QLatin1String(what)));
-    return *handle;
-}
-
 } // namespace
 
 QString mainWindowTitle(const QString& user)
@@ -40,16 +32,14 @@ QString mainWindowTitle(const QString& user)
 
 void loadReferenceValues(AppContext& ctx, const QString& user)
 {
-    Table& users = need(ctx.userdaten, "userdaten");
-    users.setIndex(QString::fromLatin1(userdaten::kIndex));
-    users.seek(user);
-    if (users.noMatch())
+    const std::optional<RowValues> users = ctx.users().findUser(user);
+    if (!users)
         throw DbError(DbErrorKind::NoCurrentRecord, QStringLiteral("Kein Datensatz für %1 in userdaten").arg(user));
     Naehrwerte values;
     for (Nutrient n :
          {Nutrient::Energy, Nutrient::Fat, Nutrient::Cholesterol, Nutrient::Carbohydrates, Nutrient::Protein,
           Nutrient::VitaminC, Nutrient::VitaminE, Nutrient::Potassium, Nutrient::Calcium, Nutrient::Magnesium})
-        values[n] = users.number(userdatenPosition(n));
+        values[n] = users->number(userdatenPosition(n));
     ctx.reference = values;
 }
 
@@ -78,24 +68,22 @@ StartupResult runStartup(AppContext& ctx)
         }
 
         step([&] { ctx.foods().openDatabase(ctx.dataPath(QStringLiteral("diaet.mdb"))); });
-        step([&] { ctx.userDb = Database::open(ctx.dataPath(QStringLiteral("kostat.mdb"))); });
+        step([&] {
+            ctx.users().openDatabase(ctx.dataPath(QStringLiteral("kostat.mdb")));
+            ctx.intake().attach(ctx.users().database());
+        });
 
         step([&] { ctx.foods().openSearch(); });
         step([&] { ctx.foods().openTable(); });
-        step([&] {
-            ctx.intakeSet = need(ctx.userDb, "kostat.mdb").openRecordset(QString::fromLatin1(statistiktabelle::kTable));
-        });
-        step([&] {
-            ctx.kobenutzer = need(ctx.userDb, "kostat.mdb").openTable(QString::fromLatin1(kobenutzer::kTable));
-        });
-        step([&] { ctx.userdaten = need(ctx.userDb, "kostat.mdb").openTable(QString::fromLatin1(userdaten::kTable)); });
+        step([&] { ctx.intake().openSet(); });
+        step([&] { ctx.users().openCurrentUserTable(); });
+        step([&] { ctx.users().openUserTable(); });
 
-        Table& current = need(ctx.kobenutzer, "kobenutzer");
-        current.moveFirst();
-        if (!current.hasCurrent())
+        const std::optional<RowValues> current = ctx.users().currentUserRecord();
+        if (!current)
             throw DbError(DbErrorKind::NoCurrentRecord, QStringLiteral("kobenutzer ist leer"));
-        ctx.currentUser = current.text(kobenutzer::Name);
-        const QVariant mm = current.value(kobenutzer::MealMaster);
+        ctx.currentUser = current->text(kobenutzer::Name);
+        const QVariant mm = current->value(kobenutzer::MealMaster);
         if (!mm.isNull() && !mm.toString().isEmpty())
             ctx.lastMealMaster = mm.toString();
 

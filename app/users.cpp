@@ -3,34 +3,17 @@
 
 #include "app/startup.h"
 #include "app/usertables.h"
-#include "statistics/statistiktabelle.h"
 
 namespace kostmo {
 
-namespace {
-
-template <typename T>
-T& open(const std::unique_ptr<T>& handle, const char* what)
-{
-    if (!handle)
-        throw DbError(DbErrorKind::Other, QStringLiteral("%1 ist nicht geöffnet").arg(QLatin1String(what)));
-    return *handle;
-}
-
-} // namespace
-
 QStringList userNames(AppContext& ctx)
 {
-    auto all = open(ctx.userDb, "kostat.mdb").openRecordset(QString::fromLatin1(userdaten::kTable));
-    QStringList names;
-    for (const QVariant& v : all->column(userdaten::Name))
-        names << v.toString();
-    return names;
+    return ctx.users().names();
 }
 
 int userCount(AppContext& ctx)
 {
-    return open(ctx.userdaten, "userdaten").recordCount();
+    return ctx.users().count();
 }
 
 bool roomForAnotherUser(AppContext& ctx)
@@ -47,6 +30,11 @@ NewNameCheck checkNewUserName(const QString& name)
     return NewNameCheck::Ok;
 }
 
+bool userExists(AppContext& ctx, const QString& name)
+{
+    return ctx.users().findUser(name).has_value();
+}
+
 bool sameUserName(const QString& a, const QString& b)
 {
     return QString::compare(a, b, Qt::CaseInsensitive) == 0;
@@ -54,14 +42,7 @@ bool sameUserName(const QString& a, const QString& b)
 
 void writeCurrentUser(AppContext& ctx)
 {
-    Table& t = open(ctx.kobenutzer, "kobenutzer");
-    t.moveFirst();
-    if (t.hasCurrent())
-        t.edit();
-    else
-        t.addNew();
-    t.setValue(kobenutzer::Name, ctx.currentUser);
-    t.update();
+    ctx.users().writeCurrentUser(ctx.currentUser);
 }
 
 void switchUser(AppContext& ctx, const QString& name)
@@ -69,7 +50,7 @@ void switchUser(AppContext& ctx, const QString& name)
     const Naehrwerte before = ctx.reference;
     try {
         loadReferenceValues(ctx, name);
-    } catch (...) {
+    } catch (const DbError&) {
         ctx.reference = before;
         throw;
     }
@@ -84,23 +65,10 @@ DeleteUserResult deleteUser(AppContext& ctx, const QString& name)
     if (name.isEmpty())
         return DeleteUserResult::NotFound;
 
-    Database& db = open(ctx.userDb, "kostat.mdb");
-    Table& users = open(ctx.userdaten, "userdaten");
-    users.setIndex(QString::fromLatin1(userdaten::kIndex));
-    users.seek(name);
-    if (users.noMatch())
+    const std::optional<RowValues> user = ctx.users().findUser(name);
+    if (!user)
         return DeleteUserResult::NotFound;
-
-    const QString stored = users.value(userdaten::Name).toString();
-    {
-        Transaction tx(db);
-        users.remove();
-        auto intake = db.openRecordset(QString::fromLatin1(statistiktabelle::kTable),
-                                       Criterion::equals(QString::fromLatin1(statistiktabelle::kUserField), stored));
-        intake->removeAll();
-        tx.commit();
-    }
-    users.moveFirst();
+    ctx.users().removeUser(user->id(), user->value(userdaten::Name).toString());
     return DeleteUserResult::Deleted;
 }
 

@@ -14,7 +14,11 @@ int userCount(AppContext& ctx);
 bool roomForAnotherUser(AppContext& ctx);
 
 enum class NewNameCheck { Empty, TooLong, Ok };
+inline const QString kUserExistsText = QStringLiteral("Diesen Usernamen gibt es bereits");
 NewNameCheck checkNewUserName(const QString& name);
+
+// True when a userdaten record of that name exists (letter case ignored, as the userindex lookup).
+bool userExists(AppContext& ctx, const QString& name);
 
 // True when two names are the same user name for the userindex lookup (letter case ignored).
 bool sameUserName(const QString& a, const QString& b);

@@ -1,12 +1,12 @@
 // The food browser's everyday path with 10,000 foods and 200,000 intake records: opening, a search
 // that lists every food, showing a food, typing a quantity and eating.
 #include "app/ui/kostmoapp.h"
-#include "app/ui/mainwindow.h"
+#include "app/ui/mdiform1.h"
 #include "app/usertables.h"
 #include "bench/benchdata.h"
 #include "nutrition/foodsearch.h"
 #include "nutrition/kaltab.h"
-#include "nutrition/ui/foodbrowser.h"
+#include "nutrition/ui/nahrungsmittel.h"
 #include "platform/database.h"
 #include "platform/helpviewer.h"
 #include "platform/report.h"
@@ -76,11 +76,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "start failed: %s\n", qPrintable(error));
         return 1;
     }
-    MainWindow& main = *program->mainWindow();
-    FoodBrowser* browser = nullptr;
+    MDIForm1& main = *program->mainWindow();
+    Nahrungsmittel* browser = nullptr;
     const double open = measure(7, [&] {
         main.closeModule(Module::FoodBrowser);
-        browser = dynamic_cast<FoodBrowser*>(main.showModule(Module::FoodBrowser));
+        browser = dynamic_cast<Nahrungsmittel*>(main.showModule(Module::FoodBrowser));
     });
     std::printf("open the browser (reference values, today's totals over 200000 records): median %.1f ms\n", open);
 

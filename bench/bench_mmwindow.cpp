@@ -3,7 +3,7 @@
 // collection. With the real archives at hand also the whole-file import through the window: its
 // rate beside the bare reader-and-insert loop, and the longest pause of the event loop meanwhile.
 #include "app/ui/kostmoapp.h"
-#include "app/ui/mainwindow.h"
+#include "app/ui/mdiform1.h"
 #include "bench/benchdata.h"
 #include "mealmaster/mmstore.h"
 #include "mealmaster/ui/mm.h"
@@ -191,7 +191,7 @@ void importArchives(const QString& tmp)
                                     Services{dialogs, help, reports, clock}, nullptr);
     if (!program || !program->mainWindow())
         return;
-    MainWindow& main = *program->mainWindow();
+    MDIForm1& main = *program->mainWindow();
     main.show();
     auto* mm = dynamic_cast<Mm*>(main.showModule(Module::MealMaster));
     if (!mm)
@@ -280,7 +280,7 @@ int main(int argc, char** argv)
         return 1;
     }
     const double before = residentMb();
-    MainWindow& main = *program->mainWindow();
+    MDIForm1& main = *program->mainWindow();
     main.resize(1200, 900);
     main.show();
     dialogs.answerOpenFile(path);

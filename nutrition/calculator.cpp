@@ -40,58 +40,24 @@ const std::array<ActivityRow, 4> kActivities = {{
     {Activity::Schwerst, "Schwerstarbeiter", 1600},
 }};
 
-template <typename T>
-T& need(const std::unique_ptr<T>& handle, const char* what)
+FieldValues valueFields(const Naehrwerte& values)
 {
-    if (!handle)
-        throw DbError(DbErrorKind::Other, QStringLiteral("%1 ist nicht geöffnet").arg(QLatin1String(what)));
-    return *handle;
-}
-
-// A text that does not fit its field is not written.
-void setTextOrSkip(Cursor& c, int pos, const QString& text)
-{
-    try {
-        c.setValue(pos, text.isNull() ? QStringLiteral("") : text);
-    } catch (const DbError& e) {
-        if (e.kind() != DbErrorKind::ValueDoesNotFit)
-            throw;
-    }
-}
-
-void writeValues(Cursor& c, const Naehrwerte& values)
-{
+    FieldValues out;
     for (Nutrient n : kAllNutrients)
-        c.setValue(userdatenPosition(n), values[n]);
+        out.emplace_back(userdatenPosition(n), values[n]);
+    return out;
 }
 
-void writeUserRecord(Cursor& c, const QString& user, const Naehrwerte& values, const PersonalData& person)
+FieldValues userFields(const QString& user, const Naehrwerte& values, const PersonalData& person)
 {
-    c.setValue(userdaten::Name, user);
-    writeValues(c, values);
-    setTextOrSkip(c, userdaten::Taetigkeit, person.activity);
-    setTextOrSkip(c, userdaten::Alter, person.age);
-    setTextOrSkip(c, userdaten::Geschlecht, person.sex);
-}
-
-// Seeks the user's record through userindex; false when there is none.
-bool seekUser(Table& users, const QString& user)
-{
-    users.setIndex(QString::fromLatin1(userdaten::kIndex));
-    users.seek(user);
-    return !users.noMatch() && users.hasCurrent();
-}
-
-// The first kobenutzer record names the current user; added when the table is empty.
-void writeCurrentUser(Table& current, const QString& user)
-{
-    current.moveFirst();
-    if (current.hasCurrent())
-        current.edit();
-    else
-        current.addNew();
-    current.setValue(kobenutzer::Name, user);
-    current.update();
+    FieldValues out{{userdaten::Name, user}};
+    for (auto& f : valueFields(values))
+        out.push_back(std::move(f));
+    auto text = [](const QString& t) { return t.isNull() ? QStringLiteral("") : t; };
+    out.emplace_back(userdaten::Taetigkeit, text(person.activity));
+    out.emplace_back(userdaten::Alter, text(person.age));
+    out.emplace_back(userdaten::Geschlecht, text(person.sex));
+    return out;
 }
 
 } // namespace
@@ -194,63 +160,51 @@ std::optional<Naehrwerte> storedValues(const std::array<QString, kNutrientCount>
 
 void saveReference(AppContext& ctx, const Naehrwerte& values, const PersonalData& person)
 {
-    Table& users = need(ctx.userdaten, "userdaten");
-    Table& current = need(ctx.kobenutzer, "kobenutzer");
-    std::optional<Transaction> tx;
-    if (ctx.userDb)
-        tx.emplace(*ctx.userDb);
+    UserStore& users = ctx.users();
+    // Set before the save: the store's listeners mark against the new values.
+    const Naehrwerte before = ctx.reference;
+    ctx.reference = values;
     try {
         if (ctx.userState == UserState::Normal) {
-            if (!seekUser(users, ctx.currentUser))
+            const std::optional<RowValues> rec = users.findUser(ctx.currentUser);
+            if (!rec)
                 throw DbError(DbErrorKind::NoCurrentRecord,
                               QStringLiteral("Kein Datensatz für %1 in userdaten").arg(ctx.currentUser));
-            users.edit();
-            writeUserRecord(users, ctx.currentUser, values, person);
-            users.update();
+            users.saveUser(rec->id(), userFields(ctx.currentUser, values, person), UserStore::Source::Calculated);
         } else {
-            users.addNew();
-            writeUserRecord(users, ctx.currentUser, values, person);
-            users.update();
-            // Also at a first start: a name left over in kobenutzer without its userdaten
-            // record is replaced, so the next start finds the new user.
-            writeCurrentUser(current, ctx.currentUser);
+            // Also at a first start: a name left over in kobenutzer without its userdaten record
+            // is replaced, so the next start finds the new user.
+            users.saveUser(std::nullopt, userFields(ctx.currentUser, values, person), UserStore::Source::Calculated,
+                           ctx.currentUser);
         }
-        if (tx)
-            tx->commit();
-    } catch (...) {
-        if (users.editing())
-            users.cancelUpdate();
-        if (current.editing())
-            current.cancelUpdate();
+    } catch (const DbError&) {
+        ctx.reference = before;
         throw;
     }
     ctx.userState = UserState::Normal;
-    ctx.reference = values;
 }
 
 std::optional<UserRecord> readUserRecord(AppContext& ctx, const QString& user)
 {
-    Table& users = need(ctx.userdaten, "userdaten");
-    if (!seekUser(users, user))
+    const std::optional<RowValues> row = ctx.users().findUser(user);
+    if (!row)
         return std::nullopt;
     UserRecord rec;
     for (Nutrient n : kAllNutrients)
-        rec.values[n] = users.value(userdatenPosition(n)).toDouble();
-    rec.person.activity = users.value(userdaten::Taetigkeit).toString();
-    rec.person.age = users.value(userdaten::Alter).toString();
-    rec.person.sex = users.value(userdaten::Geschlecht).toString();
+        rec.values[n] = row->value(userdatenPosition(n)).toDouble();
+    rec.person.activity = row->value(userdaten::Taetigkeit).toString();
+    rec.person.age = row->value(userdaten::Alter).toString();
+    rec.person.sex = row->value(userdaten::Geschlecht).toString();
     return rec;
 }
 
 void saveManualReference(AppContext& ctx, const Naehrwerte& values)
 {
-    Table& users = need(ctx.userdaten, "userdaten");
-    if (!seekUser(users, ctx.currentUser))
+    const std::optional<RowValues> rec = ctx.users().findUser(ctx.currentUser);
+    if (!rec)
         throw DbError(DbErrorKind::NoCurrentRecord,
                       QStringLiteral("Kein Datensatz für %1 in userdaten").arg(ctx.currentUser));
-    users.edit();
-    writeValues(users, values);
-    users.update();
+    ctx.users().saveUser(rec->id(), valueFields(values), UserStore::Source::Manual);
     ctx.reference = values;
 }
 

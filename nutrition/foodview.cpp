@@ -95,6 +95,11 @@ std::optional<QString> intakeEntryText(const QString& name, const QString& quant
     return name + QStringLiteral("  ") + amount + QStringLiteral(" g");
 }
 
+bool eatableQuantity(const QString& name, const QString& quantityText, const QLocale& locale)
+{
+    return name.startsWith(QLatin1String(kaltab::kRecipePrefix)) || quantityValue(quantityText, locale).has_value();
+}
+
 std::optional<Naehrwerte> storedFromShown(const NutrientTexts& shown, const DisplayUnits& units, const QLocale& locale)
 {
     Naehrwerte stored;

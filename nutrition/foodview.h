@@ -55,6 +55,10 @@ std::optional<QString> spinStep(const QString& name, const QString& quantityText
 std::optional<QString> intakeEntryText(const QString& name, const QString& quantityText, const QString& unitLabel,
                                        const QLocale& locale = QLocale());
 
+// True when the quantity text can stand in an intake record: a number, or anything for a
+// recipe entry (whose record text is its name alone).
+bool eatableQuantity(const QString& name, const QString& quantityText, const QLocale& locale = QLocale());
+
 // Shown texts back in stored units; nothing when one of them is not a number.
 std::optional<Naehrwerte> storedFromShown(const NutrientTexts& shown, const DisplayUnits& units,
                                           const QLocale& locale = QLocale());

@@ -153,6 +153,12 @@ Location locate(const std::vector<Line>& lines, const QString& section, const QS
 
 const QByteArray kBom("\xEF\xBB\xBF");
 
+std::function<bool(const QString&)>& readFault()
+{
+    static std::function<bool(const QString&)> fault;
+    return fault;
+}
+
 // Reads the file; a leading byte order mark goes to `bom`.
 bool readFile(const QString& file, QByteArray* content, QByteArray* bom, bool* exists)
 {
@@ -163,7 +169,7 @@ bool readFile(const QString& file, QByteArray* content, QByteArray* bom, bool* e
         content->clear();
         return true;
     }
-    if (!f.open(QIODevice::ReadOnly))
+    if ((readFault() && readFault()(file)) || !f.open(QIODevice::ReadOnly))
         return false;
     *content = f.readAll();
     if (content->startsWith(kBom)) {
@@ -246,6 +252,11 @@ bool writeProfileString(const QString& section, const QString& key, const QStrin
         return false;
     }
     return save.commit();
+}
+
+void setProfileReadFault(std::function<bool(const QString& file)> fault)
+{
+    readFault() = std::move(fault);
 }
 
 QString locateIniFile(const QString& given)

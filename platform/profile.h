@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace kostmo {
 
@@ -20,5 +21,9 @@ QString locateIniFile(const QString& given);
 // The same for a command line that may hold "--ini FILE" (or "--ini=FILE") among other
 // arguments, which are not looked at.
 QString locateIniFile(const QStringList& arguments);
+
+// Test seam: while set, reading an existing settings file fails when the predicate says so for
+// its path, as an unreadable file does. An empty function switches it off.
+void setProfileReadFault(std::function<bool(const QString& file)> fault);
 
 } // namespace kostmo

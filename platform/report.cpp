@@ -45,10 +45,10 @@ bool renderReportHtml(const PrintJob& job, QString* html, QString* error)
 
 QString RecordingReportEngine::Printed::value(int row, int pos) const
 {
-    const auto& rows = job.table.rows;
-    if (row < 0 || row >= int(rows.size()) || pos < 0 || pos >= int(rows[row].size()))
+    const auto& all = job.table.rows;
+    if (row < 0 || row >= int(all.size()) || pos < 0 || pos >= int(all[std::size_t(row)].size()))
         return {};
-    return rows[row][pos].toString();
+    return all[std::size_t(row)][std::size_t(pos)].toString();
 }
 
 bool runReport(ReportEngine& engine, const PrintJob& job, ReportOutput output, QString* error)

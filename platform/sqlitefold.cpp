@@ -207,7 +207,7 @@ QString baseLetters(const QString& text)
     for (QChar c : text) {
         const char16_t u = c.unicode();
         if (u < 0x80) {
-            key += QChar(kLower[u]);
+            key += QChar(char16_t(kLower[u]));
         } else if (u == 0x00DF || u == 0x1E9E) {
             key += QLatin1String("ss");
         } else {

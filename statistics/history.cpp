@@ -7,9 +7,10 @@ namespace {
 
 Database& userDatabase(AppContext& ctx)
 {
-    if (!ctx.userDb)
+    Database* db = ctx.users().database();
+    if (!db)
         throw DbError(DbErrorKind::Other, QStringLiteral("kostat.mdb ist nicht geöffnet"));
-    return *ctx.userDb;
+    return *db;
 }
 
 } // namespace

@@ -3,27 +3,17 @@
 
 #include "app/appcontext.h"
 #include "nutrition/naehrwerte.h"
+#include "statistics/intakestore.h"
 
 #include <QStringList>
 
 namespace kostmo {
 
-struct IntakeEntry {
-    QString text;      // entry text
-    Naehrwerte values; // stored units
-    QString unit;
-    QString amount; // as typed
-    QString user;
-    QString date; // "dd-mm-yy"
-};
-
-// Appends one record to statistiktabelle (through ctx.intakeSet) and updates it.
+// Appends one record to statistiktabelle through the intake store.
 void appendIntake(AppContext& ctx, const IntakeEntry& entry);
 
 // Sum of the current user's records dated ctx.today.
 Naehrwerte todaysTotals(AppContext& ctx);
 
-// Ten values of one intake record at its statistiktabelle positions (empty fields count 0).
-Naehrwerte intakeValues(const Cursor& record);
 
 } // namespace kostmo

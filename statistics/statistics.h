@@ -3,6 +3,7 @@
 
 #include "app/appcontext.h"
 #include "nutrition/naehrwerte.h"
+#include "statistics/intakestore.h"
 
 #include <QStringList>
 #include <optional>
@@ -10,21 +11,13 @@
 namespace kostmo {
 
 // Dates of the current user's records in stored order, one per run of equal dates (a date in
-// two separate runs is listed twice). Leaves ctx.intakeSet restricted to the current user.
+// two separate runs is listed twice).
 QStringList dateRuns(AppContext& ctx);
 
-struct DayTotals {
-    QStringList entries; // entry texts in stored order
-    Naehrwerte totals;
-};
 
 // Entry texts and totals of the current user's records dated `date`.
 DayTotals dayTotals(AppContext& ctx, const QString& date);
 
-struct StatisticsView {
-    QStringList dates; // as dateRuns()
-    DayTotals lastDay; // as dayTotals() of the last date; empty without dates
-};
 
 // dateRuns() and the day totals of the last date together; the last date's records are read
 // from the end of the current user's set when they form its last run only.
@@ -44,7 +37,7 @@ QString monthNumber(const QString& monthName);
 
 // Deletes, in one transaction, every record of any user dated in the named month of the
 // two-digit year made of the last two characters of `yearText`; returns how many. A month text
-// that is no month name selects nothing. Leaves ctx.intakeSet restricted to the current user.
+// that is no month name selects nothing.
 int deleteMonth(AppContext& ctx, const QString& monthName, const QString& yearText);
 
 // The four-digit years of every stored date (yy 30..99 as 19yy, else 20yy), ascending, each once.

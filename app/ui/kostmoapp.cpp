@@ -5,8 +5,8 @@
 #include "app/install.h"
 #include "app/settings.h"
 #include "app/startup.h"
-#include "app/ui/mainwindow.h"
-#include "app/ui/startdialog.h"
+#include "app/ui/mdiform1.h"
+#include "app/ui/start.h"
 #include "platform/profile.h"
 
 #include <QDir>
@@ -61,7 +61,7 @@ std::unique_ptr<KostmoApp> KostmoApp::start(const QStringList& arguments, Servic
         break;
     case StartupResult::Outcome::FirstStart: {
         KostmoApp* self = app.get();
-        app->m_start = new StartDialog(*app->m_ctx, [self] { self->showMainWindow(); });
+        app->m_start = new Start(*app->m_ctx, [self] { self->showMainWindow(); });
         app->m_start->show();
         break;
     }
@@ -72,20 +72,20 @@ std::unique_ptr<KostmoApp> KostmoApp::start(const QStringList& arguments, Servic
     return app;
 }
 
-MainWindow* KostmoApp::mainWindow() const
+MDIForm1* KostmoApp::mainWindow() const
 {
     return m_main.data();
 }
 
-StartDialog* KostmoApp::startDialog() const
+Start* KostmoApp::startDialog() const
 {
     return m_start.data();
 }
 
-MainWindow* KostmoApp::showMainWindow()
+MDIForm1* KostmoApp::showMainWindow()
 {
     if (!m_main) {
-        m_main = new MainWindow(*m_ctx);
+        m_main = new MDIForm1(*m_ctx);
         // The status line says where a print into a file went.
         m_ctx->reports().setFileWrittenHandler([main = m_main](const QString& file) {
             if (main)

@@ -10,8 +10,8 @@
 
 namespace kostmo {
 
-class MainWindow;
-class StartDialog;
+class MDIForm1;
+class Start;
 
 class KostmoApp {
 public:
@@ -26,19 +26,19 @@ public:
 
     AppContext& context() { return *m_ctx; }
     // The main window once it exists (after a normal start or a confirmed first start).
-    MainWindow* mainWindow() const;
+    MDIForm1* mainWindow() const;
     // The first-start dialog while it is open.
-    StartDialog* startDialog() const;
+    Start* startDialog() const;
     // Creates (if needed) and shows the main window; used by the first-start dialog.
-    MainWindow* showMainWindow();
+    MDIForm1* showMainWindow();
 
 private:
     KostmoApp() = default;
 
     ProgramLock m_lock; // held for the run; released after the context is gone
     std::unique_ptr<AppContext> m_ctx;
-    QPointer<MainWindow> m_main;
-    QPointer<StartDialog> m_start;
+    QPointer<MDIForm1> m_main;
+    QPointer<Start> m_start;
 };
 
 } // namespace kostmo

@@ -1,28 +1,13 @@
 // What the main window and other windows ask of the module windows that are open.
 #pragma once
 
-#include "nutrition/naehrwerte.h"
-
+#include <QObject>
 #include <QString>
 #include <optional>
 
 namespace kostmo {
 
 enum class Module { FoodBrowser, FoodEditor, Calculator, Statistics, RecipeBrowser, MealMaster };
-
-// Implemented by the food browser.
-class FoodBrowserHooks {
-public:
-    virtual ~FoodBrowserHooks() = default;
-    // Writes a text into one cell of the column "Sollwerte".
-    virtual void setReferenceCell(Nutrient n, const QString& text) = 0;
-    // Refills the column "Sollwerte" from the current user's userdaten record (display units).
-    virtual void refreshReferenceColumn() = 0;
-    // Computes and shows today's totals in the column "Summe" and marks them.
-    virtual void showTodayTotals() = 0;
-    // Marks the shown totals again against the shared state's reference values.
-    virtual void markTodayTotals() = 0;
-};
 
 // What module windows ask of the frame that holds them (the main window).
 class ModuleHost {
@@ -39,7 +24,7 @@ public:
     virtual void openFoodEditor(bool change, std::optional<qint64> id) = 0;
 };
 
-// Implemented by the statistics window.
+// Implemented by the statistics window; the frame finds it with qobject_cast.
 class StatisticsHooks {
 public:
     virtual ~StatisticsHooks() = default;
@@ -47,3 +32,5 @@ public:
 };
 
 } // namespace kostmo
+
+Q_DECLARE_INTERFACE(kostmo::StatisticsHooks, "kostmo.StatisticsHooks")

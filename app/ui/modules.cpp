@@ -1,10 +1,10 @@
 // The one place where module windows are created for the main window.
-#include "app/ui/mainwindow.h"
-#include "app/ui/settingsdialog.h"
+#include "app/ui/mdiform1.h"
+#include "app/ui/settingss.h"
+#include "nutrition/ui/nahrungsmittel.h"
 #include "mealmaster/ui/mm.h"
 #include "mealmaster/ui/mmhinzudat.h"
 #include "mealmaster/ui/mmneu.h"
-#include "nutrition/ui/foodbrowser.h"
 #include "nutrition/ui/hinzudat1.h"
 #include "nutrition/ui/naehrstoffrechner.h"
 #include "recipes/ui/recipewindows.h"
@@ -17,7 +17,7 @@ namespace kostmo {
 namespace {
 
 // The entry form and the record editor: one of each, top-level windows owned by the main window.
-void openMmneu(MainWindow& main, Mm* mm)
+void openMmneu(MDIForm1& main, Mm* mm)
 {
     if (auto* open = main.findChild<Mmneu*>()) {
         open->raise();
@@ -33,7 +33,7 @@ void openMmneu(MainWindow& main, Mm* mm)
     form->showCentred();
 }
 
-void openMmhinzudat(MainWindow& main, Mm* mm, qint64 id)
+void openMmhinzudat(MDIForm1& main, Mm* mm, qint64 id)
 {
     Mmhinzudat* editor = main.findChild<Mmhinzudat*>();
     if (!editor) {
@@ -54,17 +54,17 @@ void openMmhinzudat(MainWindow& main, Mm* mm, qint64 id)
 
 } // namespace
 
-QWidget* createModuleWindow(Module m, MainWindow& main)
+QWidget* createModuleWindow(Module m, MDIForm1& main)
 {
     switch (m) {
     case Module::Statistics:
         return new Statistik(main.context(), &main);
     case Module::FoodBrowser:
-        return new FoodBrowser(main.context(), main);
+        return new Nahrungsmittel(main.context(), main);
     case Module::FoodEditor:
-        return new FoodEditor(main.context());
+        return new Hinzudat1(main.context());
     case Module::Calculator:
-        return new Naehrstoffrechner(main.context(), main);
+        return new Naehrstoffrechner(main.context(), &main, &main);
     case Module::MealMaster: {
         auto* mm = new Mm(main.context(), *main.context().mealMaster, &main);
         mm->setStatusSink([&main](const QString& text) { main.setStatusText(text); });
@@ -81,7 +81,7 @@ QWidget* createModuleWindow(Module m, MainWindow& main)
 
 void startFoodEditor(QWidget* editor, bool change, std::optional<qint64> id)
 {
-    auto* e = qobject_cast<FoodEditor*>(editor);
+    auto* e = qobject_cast<Hinzudat1*>(editor);
     if (!e)
         return;
     if (change)
@@ -91,9 +91,24 @@ void startFoodEditor(QWidget* editor, bool change, std::optional<qint64> id)
 }
 
 
-QWidget* createSettingsWindow(MainWindow& main)
+QWidget* createSettingsWindow(MDIForm1& main)
 {
-    return new SettingsDialog(main.context(), &main, &main);
+    return new Settingss(main.context(), &main, &main);
+}
+
+Settingss* showSettingsDialog(MDIForm1& main)
+{
+    Settingss* dialog = nullptr;
+    // A closed dialog may still wait for its deletion.
+    for (Settingss* open : main.findChildren<Settingss*>(QString(), Qt::FindDirectChildrenOnly))
+        if (open->isVisible())
+            dialog = open;
+    if (!dialog)
+        dialog = new Settingss(main.context(), &main, &main);
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+    return dialog;
 }
 
 } // namespace kostmo

@@ -8,7 +8,7 @@
 
 namespace kostmo {
 
-UserListWindow::UserListWindow(QWidget* parent) : QWidget(parent, Qt::Window)
+Userlist::Userlist(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("Userlist"));
     setWindowTitle(QStringLiteral("User wechseln"));
@@ -16,22 +16,22 @@ UserListWindow::UserListWindow(QWidget* parent) : QWidget(parent, Qt::Window)
 
     m_list = new QListWidget(this);
     m_list->setObjectName(QStringLiteral("List1"));
-    connect(m_list, &QListWidget::itemClicked, this, &UserListWindow::choose);
-    connect(m_list, &QListWidget::itemActivated, this, &UserListWindow::choose);
+    connect(m_list, &QListWidget::itemClicked, this, &Userlist::choose);
+    connect(m_list, &QListWidget::itemActivated, this, &Userlist::choose);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_list);
     resize(240, 180);
 }
 
-void UserListWindow::setNames(const QStringList& names)
+void Userlist::setNames(const QStringList& names)
 {
     m_list->clear();
     m_list->addItems(names);
     centreOnScreen(this);
 }
 
-void UserListWindow::choose(QListWidgetItem* item)
+void Userlist::choose(QListWidgetItem* item)
 {
     if (item)
         Q_EMIT userChosen(item->text());

@@ -9,10 +9,10 @@ class QListWidgetItem;
 
 namespace kostmo {
 
-class UserListWindow : public QWidget {
+class Userlist : public QWidget {
     Q_OBJECT
 public:
-    explicit UserListWindow(QWidget* parent = nullptr);
+    explicit Userlist(QWidget* parent = nullptr);
     void setNames(const QStringList& names);
 
 Q_SIGNALS:

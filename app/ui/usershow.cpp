@@ -10,7 +10,7 @@
 
 namespace kostmo {
 
-UserShowWindow::UserShowWindow(QWidget* parent) : QWidget(parent, Qt::Window)
+Usershow::Usershow(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("usershow"));
     setWindowTitle(QStringLiteral("Userliste"));
@@ -35,7 +35,7 @@ UserShowWindow::UserShowWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     resize(240, 220);
 }
 
-void UserShowWindow::setNames(const QStringList& names)
+void Usershow::setNames(const QStringList& names)
 {
     m_list->clear();
     m_list->addItems(names);

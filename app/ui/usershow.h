@@ -8,10 +8,10 @@ class QListWidget;
 
 namespace kostmo {
 
-class UserShowWindow : public QWidget {
+class Usershow : public QWidget {
     Q_OBJECT
 public:
-    explicit UserShowWindow(QWidget* parent = nullptr);
+    explicit Usershow(QWidget* parent = nullptr);
     void setNames(const QStringList& names);
 
 private:

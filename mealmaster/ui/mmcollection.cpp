@@ -1,20 +1,16 @@
 // What the Meal-Master windows share.
 #include "mealmaster/ui/mmcollection.h"
 
-#include "app/usertables.h"
 #include "platform/dberror.h"
 
 namespace kostmo {
 
 QString rememberedCollection(AppContext& ctx)
 {
-    if (!ctx.kobenutzer)
+    if (!ctx.users().hasCurrentUserTable())
         return ctx.lastMealMaster;
     try {
-        ctx.kobenutzer->moveFirst();
-        if (!ctx.kobenutzer->hasCurrent())
-            return QString();
-        return ctx.kobenutzer->value(kobenutzer::MealMaster).toString();
+        return ctx.users().lastCollection();
     } catch (const DbError&) {
         return ctx.lastMealMaster;
     }
@@ -23,21 +19,10 @@ QString rememberedCollection(AppContext& ctx)
 void rememberCollection(AppContext& ctx, const QString& path)
 {
     ctx.lastMealMaster = path;
-    if (!ctx.kobenutzer)
+    if (!ctx.users().hasCurrentUserTable())
         return;
-    Table& t = *ctx.kobenutzer;
-    t.moveFirst();
     // Without a user record there is nobody to remember it for; the shared state still has it.
-    if (!t.hasCurrent())
-        return;
-    t.edit();
-    try {
-        t.setValue(kobenutzer::MealMaster, path);
-        t.update();
-    } catch (const DbError&) {
-        t.cancelUpdate();
-        throw;
-    }
+    ctx.users().writeLastCollection(path);
 }
 
 std::optional<ImportFile> askImportFile(Dialogs& dialogs)

@@ -26,7 +26,7 @@ struct Box {
     int position;
 };
 
-const Box kBoxes[FoodEditor::kBoxCount] = {
+const Box kBoxes[Hinzudat1::kBoxCount] = {
     {"Nahrungsmittel", kaltab::Nahrungsmittel},
     {"kcal in 100 g", kaltab::Kcal},
     {"Fett in 100 g", kaltab::Fett},
@@ -56,12 +56,12 @@ QString editorNumber(double v)
 
 } // namespace
 
-int FoodEditor::boxPosition(int i)
+int Hinzudat1::boxPosition(int i)
 {
     return kBoxes[i].position;
 }
 
-FoodEditor::FoodEditor(AppContext& ctx, QWidget* parent) : QWidget(parent), m_ctx(ctx)
+Hinzudat1::Hinzudat1(AppContext& ctx, QWidget* parent) : QWidget(parent), m_ctx(ctx)
 {
     setObjectName(QStringLiteral("hinzudat1"));
     setWindowTitle(QStringLiteral("Datensatzeditor"));
@@ -130,12 +130,12 @@ FoodEditor::FoodEditor(AppContext& ctx, QWidget* parent) : QWidget(parent), m_ct
     outer->addLayout(buttons);
     outer->addStretch();
 
-    connect(m_add, &QPushButton::clicked, this, &FoodEditor::addRecord);
-    connect(m_change, &QPushButton::clicked, this, &FoodEditor::changeRecord);
-    connect(m_cancel, &QPushButton::clicked, this, &FoodEditor::cancel);
+    connect(m_add, &QPushButton::clicked, this, &Hinzudat1::addRecord);
+    connect(m_change, &QPushButton::clicked, this, &Hinzudat1::changeRecord);
+    connect(m_cancel, &QPushButton::clicked, this, &Hinzudat1::cancel);
 }
 
-bool FoodEditor::eventFilter(QObject* watched, QEvent* event)
+bool Hinzudat1::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
@@ -155,7 +155,7 @@ bool FoodEditor::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void FoodEditor::centreInFrame()
+void Hinzudat1::centreInFrame()
 {
     auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
     if (!sub || !sub->mdiArea())
@@ -165,7 +165,7 @@ void FoodEditor::centreInFrame()
     sub->move(qMax(0, (area.width() - sub->width()) / 2), qMax(0, (area.height() - sub->height()) / 2));
 }
 
-void FoodEditor::openAdd()
+void Hinzudat1::openAdd()
 {
     m_add->show();
     m_change->hide();
@@ -179,7 +179,7 @@ void FoodEditor::openAdd()
     m_boxes[0]->setFocus();
 }
 
-void FoodEditor::openChange(std::optional<qint64> id)
+void Hinzudat1::openChange(std::optional<qint64> id)
 {
     m_add->hide();
     m_change->show();
@@ -204,7 +204,7 @@ void FoodEditor::openChange(std::optional<qint64> id)
     m_boxes[0]->setFocus();
 }
 
-bool FoodEditor::checkName(bool adding)
+bool Hinzudat1::checkName(bool adding)
 {
     const QString name = m_boxes[0]->text();
     Dialogs& dialogs = m_ctx.dialogs();
@@ -231,7 +231,7 @@ bool FoodEditor::checkName(bool adding)
     return true;
 }
 
-FieldValues FoodEditor::fields() const
+FieldValues Hinzudat1::fields() const
 {
     FieldValues out{{kaltab::Nahrungsmittel, m_boxes[0]->text()}};
     for (int i = 1; i < kBoxCount; ++i)
@@ -241,7 +241,7 @@ FieldValues FoodEditor::fields() const
     return out;
 }
 
-void FoodEditor::changeRecord()
+void Hinzudat1::changeRecord()
 {
     if (!checkName(false))
         return;
@@ -251,16 +251,19 @@ void FoodEditor::changeRecord()
         // The browser follows through the store's foodChanged.
         m_ctx.foods().change(*m_row, fields());
     } catch (const DbError& e) {
-        // A row that went away meanwhile just closes the editor; anything else is shown first.
-        if (e.kind() != DbErrorKind::NoCurrentRecord && e.kind() != DbErrorKind::RecordDeleted)
+        // A row that went away meanwhile just closes the editor; a write that failed keeps the
+        // editor open with the input, so nothing typed is lost.
+        if (e.kind() != DbErrorKind::NoCurrentRecord && e.kind() != DbErrorKind::RecordDeleted) {
             showDatabaseError(m_ctx.dialogs(), e);
+            return;
+        }
         closeChildWindow(this);
         return;
     }
     closeChildWindow(this);
 }
 
-void FoodEditor::addRecord()
+void Hinzudat1::addRecord()
 {
     if (!checkName(true))
         return;
@@ -282,7 +285,7 @@ void FoodEditor::addRecord()
     closeChildWindow(this);
 }
 
-void FoodEditor::cancel()
+void Hinzudat1::cancel()
 {
     closeChildWindow(this);
 }

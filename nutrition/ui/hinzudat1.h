@@ -14,12 +14,12 @@ class QPushButton;
 namespace kostmo {
 
 
-class FoodEditor : public QWidget {
+class Hinzudat1 : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kBoxCount = 12;
 
-    explicit FoodEditor(AppContext& ctx, QWidget* parent = nullptr);
+    explicit Hinzudat1(AppContext& ctx, QWidget* parent = nullptr);
 
     // Empty editor for a new food; the change button is hidden.
     void openAdd();

@@ -1,7 +1,6 @@
 // The nutrient calculator window.
 #include "nutrition/ui/naehrstoffrechner.h"
 
-#include "app/ui/mainwindow.h"
 #include "nutrition/ui/form3.h"
 #include "platform/dbfailure.h"
 #include "platform/numbers.h"
@@ -44,8 +43,8 @@ QRadioButton* option(const QString& name, const QString& caption, QWidget* paren
 
 } // namespace
 
-Naehrstoffrechner::Naehrstoffrechner(AppContext& ctx, MainWindow* main, QWidget* parent)
-    : QWidget(parent), m_ctx(ctx), m_main(main), m_units(ctx.settings.units())
+Naehrstoffrechner::Naehrstoffrechner(AppContext& ctx, ModuleHost* host, QWidget* frame, QWidget* parent)
+    : QWidget(parent), m_ctx(ctx), m_host(host), m_frame(frame), m_units(ctx.settings.units())
 {
     setObjectName(QStringLiteral("Nährstoffrechner"));
     setWindowTitle(QStringLiteral(" Kostmo  Nährstoffrechner "));
@@ -158,6 +157,11 @@ Naehrstoffrechner::Naehrstoffrechner(AppContext& ctx, MainWindow* main, QWidget*
     for (QRadioButton* b : m_activities)
         connect(b, &QRadioButton::clicked, this, &Naehrstoffrechner::compute);
     connect(m_age, &QLineEdit::textChanged, this, &Naehrstoffrechner::compute);
+    // A typed age moves the bar too, so its next step starts from there.
+    connect(m_age, &QLineEdit::textEdited, this, [this](const QString& text) {
+        const QSignalBlocker quiet(m_ageBar);
+        m_ageBar->setValue(qBound(1, qRound(leadingNumber(text)), 85));
+    });
     connect(m_ageBar, &QScrollBar::valueChanged, this,
             [this](int value) { m_age->setText(QLatin1Char(' ') + QString::number(value)); });
     connect(saveButton, &QPushButton::clicked, this, &Naehrstoffrechner::save);
@@ -214,8 +218,8 @@ void Naehrstoffrechner::open()
             m_ageBar->setValue(1);
     }
 
-    if (m_main)
-        m_main->updateTitle();
+    if (m_host && m_frame)
+        m_host->updateTitle();
 }
 
 Sex Naehrstoffrechner::sex() const
@@ -281,17 +285,11 @@ void Naehrstoffrechner::save()
         return;
     }
 
-    if (m_main) {
+    // The food browser follows through the user store's userSaved.
+    if (m_host && m_frame) {
         if (creating)
-            m_main->setModuleCommandsEnabled(true);
-        if (m_ctx.settings.autorefreshOn()) {
-            if (FoodBrowserHooks* browser = m_main->foodBrowser()) {
-                for (Nutrient n : kAllNutrients)
-                    browser->setReferenceCell(n, texts[index(n)]);
-                browser->markTodayTotals();
-            }
-        }
-        m_main->updateTitle();
+            m_host->setModuleCommandsEnabled(true);
+        m_host->updateTitle();
     }
     closeWindow();
 }
@@ -322,7 +320,7 @@ void Naehrstoffrechner::manualChange()
             if (self)
                 self->closeWindow();
         },
-        m_main.data());
+        m_frame.data());
     m_form3->show();
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/appcontext.h"
+#include "app/ui/modulehooks.h"
 #include "nutrition/calculator.h"
 #include "nutrition/ui/form3.h"
 
@@ -17,7 +18,6 @@ class QScrollBar;
 
 namespace kostmo {
 
-class MainWindow;
 
 // Result rows: the panel array SSPanel1 holds the ten captions as elements 0 to 9 and the ten
 // values as elements 10 to 19, both in the canonical nutrient order.
@@ -25,8 +25,9 @@ class Naehrstoffrechner : public QWidget {
     Q_OBJECT
 public:
     // `main` may be null (no title, commands or food browser to update).
-    Naehrstoffrechner(AppContext& ctx, MainWindow* main, QWidget* parent = nullptr);
-    Naehrstoffrechner(AppContext& ctx, MainWindow& main) : Naehrstoffrechner(ctx, &main) {}
+    // `frame` is the frame that shows the calculator (none for a calculator on its own); it also
+    // parents the manual reference dialog.
+    Naehrstoffrechner(AppContext& ctx, ModuleHost* host, QWidget* frame, QWidget* parent = nullptr);
     // The manual reference dialog closes with the calculator.
     ~Naehrstoffrechner() override;
 
@@ -51,7 +52,8 @@ private:
     calculator::Activity activity() const;
 
     AppContext& m_ctx;
-    QPointer<MainWindow> m_main;
+    ModuleHost* m_host = nullptr;
+    QPointer<QWidget> m_frame;
     DisplayUnits m_units;
 
     QRadioButton* m_female = nullptr;

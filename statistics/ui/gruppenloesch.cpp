@@ -4,7 +4,6 @@
 #include "platform/dbfailure.h"
 #include "platform/ui/centre.h"
 #include "statistics/statistics.h"
-#include "statistics/ui/statistik.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -15,8 +14,7 @@
 
 namespace kostmo {
 
-Gruppenloesch::Gruppenloesch(AppContext& ctx, Statistik* window)
-    : QWidget(window, Qt::Window), m_ctx(ctx), m_window(window)
+Gruppenloesch::Gruppenloesch(AppContext& ctx, QWidget* parent) : QWidget(parent, Qt::Window), m_ctx(ctx)
 {
     setObjectName(QStringLiteral("Gruppenlösch"));
     setWindowTitle(QStringLiteral("Datensatzgruppen löschen"));
@@ -94,11 +92,9 @@ void Gruppenloesch::deleteGroup()
     if (removed == 0)
         m_ctx.dialogs().message(QStringLiteral("Keinen Datensatz mit passendem Kriterium gefunden"),
                                 QStringLiteral("Fehler"), MsgIcon::Stop, MsgButtons::Ok);
-    QPointer<Statistik> window = m_window;
     const bool refresh = m_ctx.settings.autorefreshOn();
     close();
-    if (refresh && window)
-        window->fillAndSelectFirstEntry();
+    Q_EMIT finished(refresh);
 }
 
 } // namespace kostmo

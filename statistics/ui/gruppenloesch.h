@@ -3,29 +3,30 @@
 
 #include "app/appcontext.h"
 
-#include <QPointer>
 #include <QWidget>
 
 class QComboBox;
 
 namespace kostmo {
 
-class Statistik;
-
 class Gruppenloesch : public QWidget {
     Q_OBJECT
 public:
-    // A top-level window over `window`, which it fills again after a deletion.
-    Gruppenloesch(AppContext& ctx, Statistik* window);
+    // A top-level window over `parent` (the statistics window).
+    Gruppenloesch(AppContext& ctx, QWidget* parent);
 
     // Shows the dialog centred on the screen (not modal).
     void open();
     // "Ausgewählte löschen".
     void deleteGroup();
 
+Q_SIGNALS:
+    // After a deletion, whatever it removed, once the dialog has closed; `refresh` when
+    // Autorefresh asks the window to be filled again.
+    void finished(bool refresh);
+
 private:
     AppContext& m_ctx;
-    QPointer<Statistik> m_window;
     QComboBox* m_month = nullptr;
     QComboBox* m_year = nullptr;
 };

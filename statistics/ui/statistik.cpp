@@ -264,13 +264,21 @@ void Statistik::deleteSelectedEntry()
         reportFailure(m_ctx.dialogs(), e);
         return;
     }
+    // The entry column showed the deleted entry: back to its opening state.
+    for (Nutrient n : kAllNutrients)
+        resetValue(m_panels[entryElement(n)]);
     fill();
 }
 
 void Statistik::openGroupDialog()
 {
-    if (!m_group)
+    if (!m_group) {
         m_group = new Gruppenloesch(m_ctx, this);
+        connect(m_group, &Gruppenloesch::finished, this, [this](bool refresh) {
+            if (refresh)
+                fillAndSelectFirstEntry();
+        });
+    }
     m_group->open();
 }
 

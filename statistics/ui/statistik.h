@@ -19,6 +19,7 @@ class Gruppenloesch;
 
 class Statistik : public QWidget, public StatisticsHooks {
     Q_OBJECT
+    Q_INTERFACES(kostmo::StatisticsHooks)
 public:
     explicit Statistik(AppContext& ctx, QWidget* parent = nullptr);
     ~Statistik() override;

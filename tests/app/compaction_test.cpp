@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 using namespace kostmo;
+using namespace Qt::StringLiterals;
 using kostmo::test::TestEnv;
 
 namespace {
@@ -29,8 +30,8 @@ void writeFile(const QString& path, const QByteArray& bytes)
 std::unique_ptr<AppContext> started(TestEnv& env)
 {
     env.install();
-    env.addUser("Anna", test::sampleReference());
-    env.setCurrentUser("Anna");
+    env.addUser(u"Anna"_s, test::sampleReference());
+    env.setCurrentUser(u"Anna"_s);
     env.addFood({QStringLiteral("Apfel"), {}});
     return env.startContext();
 }
@@ -71,13 +72,13 @@ TEST(Compaction, MainDatabaseClosesItsHandlesAndKeepsTheData)
 {
     TestEnv env;
     auto ctx = started(env);
-    const CompactionOutcome out = compactChosenDatabase(*ctx, env.path("diaet.mdb"));
+    const CompactionOutcome out = compactChosenDatabase(*ctx, env.path(u"diaet.mdb"_s));
     EXPECT_EQ(out.result, CompactionResult::Done) << out.detail.toStdString();
     EXPECT_FALSE(ctx->foods().isOpen() || ctx->foods().hasSearch() || ctx->foods().hasTable());
-    EXPECT_TRUE(ctx->userDb && ctx->kobenutzer && ctx->userdaten && ctx->intakeSet);
-    EXPECT_FALSE(QFile::exists(env.path("sichern.mdb")));
+    EXPECT_TRUE(ctx->users().isOpen() && ctx->users().hasCurrentUserTable() && ctx->users().hasUserTable() && ctx->intake().isOpen());
+    EXPECT_FALSE(QFile::exists(env.path(u"sichern.mdb"_s)));
 
-    auto db = Database::open(env.path("diaet.mdb"));
+    auto db = Database::open(env.path(u"diaet.mdb"_s));
     auto foods = db->openRecordset(QString::fromLatin1(kaltab::kTable));
     ASSERT_EQ(foods->recordCount(), 1);
     EXPECT_EQ(foods->value(kaltab::Nahrungsmittel).toString(), QStringLiteral("Apfel"));
@@ -105,14 +106,14 @@ TEST(Compaction, FailuresLeaveTheFileAndTheHandles)
         SCOPED_TRACE(c.name);
         TestEnv env;
         auto ctx = started(env);
-        const QString path = env.path("fremd.mdb");
+        const QString path = env.path(u"fremd.mdb"_s);
         writeFile(path, c.content);
         const CompactionOutcome out = compactChosenDatabase(*ctx, path);
         EXPECT_EQ(out.result, c.expected) << out.detail.toStdString();
         EXPECT_EQ(compactionMessage(out), c.message);
         EXPECT_EQ(fileBytes(path), c.content);
-        EXPECT_FALSE(QFile::exists(env.path("sichern.mdb")));
-        EXPECT_TRUE(ctx->foods().isOpen() && ctx->userDb && ctx->foods().hasSearch() && ctx->kobenutzer);
+        EXPECT_FALSE(QFile::exists(env.path(u"sichern.mdb"_s)));
+        EXPECT_TRUE(ctx->foods().isOpen() && ctx->users().isOpen() && ctx->foods().hasSearch() && ctx->users().hasCurrentUserTable());
     }
 }
 
@@ -120,11 +121,11 @@ TEST(Compaction, RefusesACollectionOpenedInThisRun)
 {
     TestEnv env;
     auto ctx = started(env);
-    const QString mm = env.path("sammlung.mdb");
+    const QString mm = env.path(u"sammlung.mdb"_s);
     ASSERT_TRUE(Database::create(mm));
     const QByteArray before = fileBytes(mm);
 
-    ctx->mealMasterOpened << env.path("Sammlung.MDB");
+    ctx->mealMasterOpened << env.path(u"Sammlung.MDB"_s);
     CompactionOutcome out = compactChosenDatabase(*ctx, mm);
     EXPECT_EQ(out.result, CompactionResult::InUse);
     EXPECT_EQ(compactionMessage(out),
@@ -133,10 +134,10 @@ TEST(Compaction, RefusesACollectionOpenedInThisRun)
 
     // Still open (not only remembered): the database layer refuses as well.
     ctx->mealMasterOpened.clear();
-    ctx->mealMasterDb = Database::open(mm);
+    auto open = Database::open(mm);
     out = compactChosenDatabase(*ctx, mm);
     EXPECT_EQ(out.result, CompactionResult::InUse);
-    ctx->mealMasterDb.reset();
+    open.reset();
 
     out = compactChosenDatabase(*ctx, mm);
     EXPECT_EQ(out.result, CompactionResult::Done) << out.detail.toStdString();
@@ -146,18 +147,17 @@ TEST(Compaction, AFailedCompactionOfTheUserDatabaseOpensItAgain)
 {
     TestEnv env;
     auto ctx = started(env);
-    const QByteArray before = fileBytes(env.path("kostat.mdb"));
+    const QByteArray before = fileBytes(env.path(u"kostat.mdb"_s));
     // The temporary copy cannot be written: a folder of that name is in the way.
-    ASSERT_TRUE(QDir(env.programDir()).mkdir("sichern.mdb"));
-    QFile blocker(env.path("sichern.mdb/inhalt"));
+    ASSERT_TRUE(QDir(env.programDir()).mkdir(u"sichern.mdb"_s));
+    QFile blocker(env.path(u"sichern.mdb/inhalt"_s));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
 
-    const CompactionOutcome out = compactChosenDatabase(*ctx, env.path("kostat.mdb"));
+    const CompactionOutcome out = compactChosenDatabase(*ctx, env.path(u"kostat.mdb"_s));
     EXPECT_EQ(out.result, CompactionResult::Failed);
     EXPECT_FALSE(compactionMessage(out).isEmpty());
-    EXPECT_EQ(fileBytes(env.path("kostat.mdb")), before);
-    ASSERT_TRUE(ctx->userDb && ctx->kobenutzer && ctx->userdaten && ctx->intakeSet);
-    ctx->userdaten->seek(QStringLiteral("anna"));
-    EXPECT_FALSE(ctx->userdaten->noMatch());
+    EXPECT_EQ(fileBytes(env.path(u"kostat.mdb"_s)), before);
+    ASSERT_TRUE(ctx->users().isOpen() && ctx->users().hasCurrentUserTable() && ctx->users().hasUserTable() && ctx->intake().isOpen());
+    EXPECT_TRUE(ctx->users().findUser(QStringLiteral("anna")));
 }

@@ -1,7 +1,7 @@
 // The whole first start, as a new user meets it: install, name, calculator, save, main window.
 #include "app/ui/kostmoapp.h"
-#include "app/ui/mainwindow.h"
-#include "app/ui/startdialog.h"
+#include "app/ui/mdiform1.h"
+#include "app/ui/start.h"
 #include "app/usertables.h"
 #include "nutrition/ui/naehrstoffrechner.h"
 #include "tests/testlib/testenv.h"
@@ -43,7 +43,7 @@ TEST(FirstStart, FromFreshInstallToTheMainWindow)
     name->insert(QStringLiteral("Jörg"));
     QTest::keyClick(name, Qt::Key_Return);
 
-    MainWindow* main = app->mainWindow();
+    MDIForm1* main = app->mainWindow();
     ASSERT_TRUE(main);
     EXPECT_EQ(main->windowTitle(), QStringLiteral("Kostmo v2.0 [Jörg]"));
     EXPECT_FALSE(main->moduleCommandsEnabled());
@@ -95,4 +95,28 @@ TEST(FirstStart, FromFreshInstallToTheMainWindow)
     auto again = KostmoApp::start({QStringLiteral("kostmo"), QStringLiteral("--ini"), ini}, env.services(), &failure);
     ASSERT_TRUE(again && again->mainWindow()) << failure.toStdString();
     EXPECT_EQ(again->context().reference[Nutrient::Energy], 3000);
+}
+
+TEST(FirstStart, ANameThatIsAUserAlreadyIsRefused)
+{
+    TestEnv env;
+    env.install();
+    // kostat.mdb knows a user but no current one: the first-start dialog opens.
+    env.addUser(QStringLiteral("Jürgen"), kostmo::test::sampleReference());
+    env.dialogs.setAutoConfirmOk(false);
+    auto app = env.startProgram();
+    ASSERT_TRUE(app);
+    ASSERT_TRUE(app->startDialog());
+    auto* name = app->startDialog()->findChild<QLineEdit*>(QStringLiteral("Text1"));
+    ASSERT_TRUE(name);
+    name->insert(QStringLiteral("JÜRGEN"));
+    env.dialogs.answerMessage(MsgResult::Ok);
+    QTest::keyClick(name, Qt::Key_Return);
+    ASSERT_EQ(env.dialogs.shown().size(), 1u);
+    EXPECT_EQ(env.dialogs.shown()[0].text, QStringLiteral("Diesen Usernamen gibt es bereits"));
+    EXPECT_EQ(env.dialogs.shown()[0].title, QStringLiteral("Datenbankfehler"));
+    EXPECT_EQ(env.dialogs.shown()[0].icon, MsgIcon::Stop);
+    EXPECT_FALSE(app->mainWindow());
+    EXPECT_TRUE(app->startDialog()->isVisible());
+    EXPECT_EQ(env.dialogs.pendingAnswers(), 0);
 }

@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 using namespace kostmo;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -103,10 +104,10 @@ TEST(Install, SeedsEveryFoodWithAValidKeyNumbersAndAUnit)
     EXPECT_EQ(foods->recordCount(), seedRecordCount());
 
     // The categories the category buttons search: every shipped food is found by one of them.
-    const QSet<QString> categories{"Obst",  "Gemüse",   "Fleisch",       "Geflügel", "Süsswaren",
-                                   "Fisch", "Getränke", "Milchprodukte", "Getreide", "Sonstiges"};
-    const QSet<QString> units{"Portion", "Glas",    "Stück",  "EL",    "TL",     "Bund",
-                              "Priese",  "Flasche", "Becher", "Liter", "Scheibe"};
+    const QSet<QString> categories{u"Obst"_s,  u"Gemüse"_s,   u"Fleisch"_s,       u"Geflügel"_s, u"Süsswaren"_s,
+                                   u"Fisch"_s, u"Getränke"_s, u"Milchprodukte"_s, u"Getreide"_s, u"Sonstiges"_s};
+    const QSet<QString> units{u"Portion"_s, u"Glas"_s,    u"Stück"_s,  u"EL"_s,    u"TL"_s,     u"Bund"_s,
+                              u"Priese"_s,  u"Flasche"_s, u"Becher"_s, u"Liter"_s, u"Scheibe"_s};
     QSet<QString> keys;
     int rows = 0;
     for (foods->moveFirst(); !foods->eof(); foods->moveNext(), ++rows) {

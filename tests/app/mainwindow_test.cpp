@@ -2,7 +2,7 @@
 // compaction and exit, driven through its controls.
 #include "app/about.h"
 #include "app/ui/kostmoapp.h"
-#include "app/ui/mainwindow.h"
+#include "app/ui/mdiform1.h"
 #include "app/usertables.h"
 #include "statistics/statistiktabelle.h"
 #include "tests/testlib/testenv.h"
@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
+#include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -21,6 +22,7 @@
 #include <set>
 
 using namespace kostmo;
+using namespace Qt::StringLiterals;
 using kostmo::test::TestEnv;
 
 namespace {
@@ -50,11 +52,11 @@ const char* moduleName(Module m)
 // Stand-in module windows that count what the main window asks of them.
 struct Counters {
     int statisticsFills = 0;
-    int referenceRefreshes = 0;
-    int todayTotals = 0;
 };
 
 class StatisticsStandIn : public QWidget, public StatisticsHooks {
+    Q_OBJECT
+    Q_INTERFACES(kostmo::StatisticsHooks)
 public:
     explicit StatisticsStandIn(Counters& c) : m_c(c) {}
     void fill() override { ++m_c.statisticsFills; }
@@ -63,26 +65,12 @@ private:
     Counters& m_c;
 };
 
-class FoodBrowserStandIn : public QWidget, public FoodBrowserHooks {
-public:
-    explicit FoodBrowserStandIn(Counters& c) : m_c(c) {}
-    void setReferenceCell(Nutrient, const QString&) override {}
-    void refreshReferenceColumn() override { ++m_c.referenceRefreshes; }
-    void showTodayTotals() override { ++m_c.todayTotals; }
-    void markTodayTotals() override {}
-
-private:
-    Counters& m_c;
-};
-
-MainWindow::ModuleFactory standIns(Counters& c)
+MDIForm1::ModuleFactory standIns(Counters& c)
 {
-    return [&c](Module m, MainWindow&) -> QWidget* {
+    return [&c](Module m, MDIForm1&) -> QWidget* {
         QWidget* w = nullptr;
         if (m == Module::Statistics)
             w = new StatisticsStandIn(c);
-        else if (m == Module::FoodBrowser)
-            w = new FoodBrowserStandIn(c);
         else
             w = new QWidget;
         w->setObjectName(QString::fromLatin1(moduleName(m)));
@@ -174,9 +162,9 @@ struct Program {
         ctx = env.startContext();
         if (current.isEmpty())
             ctx->currentUser = QStringLiteral("Neu"); // as the first-start dialog leaves it
-        main = std::make_unique<MainWindow>(*ctx, standIns(counters));
+        main = std::make_unique<MDIForm1>(*ctx, standIns(counters));
         main->setEndProgramHandler([this] { ++ended; });
-        main->setSettingsFactory([this](MainWindow&) {
+        main->setSettingsFactory([this](MDIForm1&) {
             auto* w = new QWidget(main.get(), Qt::Window);
             w->setObjectName(QStringLiteral("Setup"));
             return w;
@@ -215,7 +203,7 @@ struct Program {
     TestEnv env;
     Counters counters;
     std::unique_ptr<AppContext> ctx;
-    std::unique_ptr<MainWindow> main;
+    std::unique_ptr<MDIForm1> main;
     int ended = 0;
 };
 
@@ -228,7 +216,7 @@ const char* const kAlwaysOn[] = {"Command3D6", "Ende", "kostmohilfe1"};
 
 } // namespace
 
-TEST(MainWindow, RoutingTable)
+TEST(MDIForm1, RoutingTable)
 {
     Program p;
     p.start();
@@ -286,7 +274,7 @@ TEST(MainWindow, RoutingTable)
     EXPECT_TRUE(p.env.dialogs.shown().empty());
 }
 
-TEST(MainWindow, ToolbarButtonsExplainThemselvesLeftToRight)
+TEST(MDIForm1, ToolbarButtonsExplainThemselvesLeftToRight)
 {
     Program p;
     p.start();
@@ -345,7 +333,7 @@ TEST(MainWindow, ToolbarButtonsExplainThemselvesLeftToRight)
     EXPECT_EQ(p.main->statusText(), QString());
 }
 
-TEST(MainWindow, MenuItemsAndShortcuts)
+TEST(MDIForm1, MenuItemsAndShortcuts)
 {
     Program p;
     p.start({QStringLiteral("Anna"), QStringLiteral("Bert")});
@@ -410,13 +398,13 @@ TEST(MainWindow, MenuItemsAndShortcuts)
     QStringList captions;
     for (QAction* a : p.main->menuBar()->actions())
         captions << a->text();
-    EXPECT_EQ(captions, (QStringList{"&Nahrungsmittel", "&Rezepte", "&MM", "U&tilities", "&User", "&Info"}));
+    EXPECT_EQ(captions, (QStringList{u"&Nahrungsmittel"_s, u"&Rezepte"_s, u"&MM"_s, u"U&tilities"_s, u"&User"_s, u"&Info"_s}));
     for (const char* top : {"nmdb", "rez", "mmaster"})
         EXPECT_EQ(p.action(top)->menu(), nullptr) << top;
     EXPECT_EQ(p.action("inf")->text(), QStringLiteral("Über Kostmo"));
 }
 
-TEST(MainWindow, AboutWindow)
+TEST(MDIForm1, About)
 {
     Program p;
     p.start();
@@ -437,7 +425,7 @@ TEST(MainWindow, AboutWindow)
     EXPECT_TRUE(all.contains(QString::fromUtf8(kSeedTermsNote)));
 }
 
-TEST(MainWindow, FirstStartLeavesOnlyExitAndHelp)
+TEST(MDIForm1, FirstStartLeavesOnlyExitAndHelp)
 {
     Program p;
     p.start({}, QString());
@@ -477,10 +465,10 @@ TEST(MainWindow, FirstStartLeavesOnlyExitAndHelp)
         EXPECT_TRUE(p.enabled(name)) << name;
 }
 
-TEST(MainWindow, AddUserRefusesASixthUserBeforeAsking)
+TEST(MDIForm1, AddUserRefusesASixthUserBeforeAsking)
 {
     Program p;
-    p.start({"Anna", "Bert", "Cleo", "Dora", "Emil"});
+    p.start({u"Anna"_s, u"Bert"_s, u"Cleo"_s, u"Dora"_s, u"Emil"_s});
     p.env.dialogs.answerMessage(MsgResult::Ok);
     p.press("newuser"); // an input box would fail the test: none is answered
     ASSERT_EQ(p.env.dialogs.shown().size(), 1u);
@@ -491,7 +479,7 @@ TEST(MainWindow, AddUserRefusesASixthUserBeforeAsking)
     EXPECT_TRUE(p.main->moduleCommandsEnabled());
 }
 
-TEST(MainWindow, AddUserAsksForAName)
+TEST(MDIForm1, AddUserAsksForAName)
 {
     struct Case {
         const char* name;
@@ -503,13 +491,13 @@ TEST(MainWindow, AddUserAsksForAName)
     const Case cases[] = {
         {"cancelled", std::nullopt, {}, false},
         {"empty", QString(), {}, false},
-        {"21 characters", twenty + "y", QStringLiteral("Der Username darf maximal 20 Zeichen lang sein"), false},
+        {"21 characters", twenty + u"y"_s, QStringLiteral("Der Username darf maximal 20 Zeichen lang sein"), false},
         {"20 characters", twenty, {}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Program p;
-        p.start({"Anna", "Bert", "Cleo", "Dora"});
+        p.start({u"Anna"_s, u"Bert"_s, u"Cleo"_s, u"Dora"_s});
         p.main->showModule(Module::RecipeBrowser);
         p.env.dialogs.answerInput(c.answer);
         if (!c.message.isEmpty())
@@ -541,11 +529,11 @@ TEST(MainWindow, AddUserAsksForAName)
     }
 }
 
-TEST(MainWindow, DeleteUserRefusals)
+TEST(MDIForm1, DeleteUserRefusals)
 {
     Program p;
-    p.start({"Anna", "Bert"});
-    addIntake(p.env, "Anna", "21-12-26", "Apfel  100 g");
+    p.start({u"Anna"_s, u"Bert"_s});
+    addIntake(p.env, u"Anna"_s, u"21-12-26"_s, u"Apfel  100 g"_s);
     struct Case {
         std::optional<QString> answer;
         QString message, title;
@@ -560,7 +548,7 @@ TEST(MainWindow, DeleteUserRefusals)
         {std::nullopt, QStringLiteral("User nicht gelöscht, bzw. nicht vorhanden"), kProgramTitle, MsgIcon::None},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.answer.value_or("<cancel>").toStdString());
+        SCOPED_TRACE(c.answer.value_or(u"<cancel>"_s).toStdString());
         p.env.dialogs.clearShown();
         p.env.dialogs.answerInput(c.answer);
         p.env.dialogs.answerMessage(MsgResult::Ok);
@@ -571,39 +559,39 @@ TEST(MainWindow, DeleteUserRefusals)
         EXPECT_EQ(p.lastMessage().title, c.title);
         EXPECT_EQ(p.lastMessage().icon, c.icon);
     }
-    EXPECT_EQ(storedUsers(p.env), (QStringList{"Anna", "Bert"}));
-    EXPECT_EQ(intakeUsers(p.env), QStringList{"Anna"});
+    EXPECT_EQ(storedUsers(p.env), (QStringList{u"Anna"_s, u"Bert"_s}));
+    EXPECT_EQ(intakeUsers(p.env), QStringList{u"Anna"_s});
     EXPECT_EQ(p.ctx->currentUser, QStringLiteral("Anna"));
 }
 
-TEST(MainWindow, DeleteUserRemovesTheUserAndAllTheirIntake)
+TEST(MDIForm1, DeleteUserRemovesTheUserAndAllTheirIntake)
 {
     Program p;
-    p.start({"Anna", "Bert", "Cleo"});
-    addIntake(p.env, "Bert", "01-01-26", "Apfel  100 g");
-    addIntake(p.env, "Anna", "01-01-26", "Brot  50 g");
-    addIntake(p.env, "Bert", "15-06-26", "Milch  200 g");
-    addIntake(p.env, "Cleo", "15-06-26", "Käse  30 g");
-    addIntake(p.env, "Bert", "22-12-26", "(R)Suppe");
+    p.start({u"Anna"_s, u"Bert"_s, u"Cleo"_s});
+    addIntake(p.env, u"Bert"_s, u"01-01-26"_s, u"Apfel  100 g"_s);
+    addIntake(p.env, u"Anna"_s, u"01-01-26"_s, u"Brot  50 g"_s);
+    addIntake(p.env, u"Bert"_s, u"15-06-26"_s, u"Milch  200 g"_s);
+    addIntake(p.env, u"Cleo"_s, u"15-06-26"_s, u"Käse  30 g"_s);
+    addIntake(p.env, u"Bert"_s, u"22-12-26"_s, u"(R)Suppe"_s);
 
     p.env.dialogs.answerInput(QStringLiteral("bert"));
     p.press("deluser");
 
     EXPECT_TRUE(p.env.dialogs.messages().isEmpty());
-    EXPECT_EQ(storedUsers(p.env), (QStringList{"Anna", "Cleo"}));
-    EXPECT_EQ(intakeUsers(p.env), (QStringList{"Anna", "Cleo"}));
+    EXPECT_EQ(storedUsers(p.env), (QStringList{u"Anna"_s, u"Cleo"_s}));
+    EXPECT_EQ(intakeUsers(p.env), (QStringList{u"Anna"_s, u"Cleo"_s}));
     EXPECT_EQ(p.ctx->currentUser, QStringLiteral("Anna"));
     EXPECT_EQ(storedCurrentUser(p.env), QStringLiteral("Anna"));
 }
 
-TEST(MainWindow, SwitchUser)
+TEST(MDIForm1, SwitchUser)
 {
     Program p;
-    p.start({"Zora", "Anna"}, "Anna");
+    p.start({u"Zora"_s, u"Anna"_s}, u"Anna"_s);
     Naehrwerte zoraRef = test::sampleReference();
     zoraRef[Nutrient::Energy] = 2600;
     {
-        auto db = Database::open(p.env.path("kostat.mdb"));
+        auto db = Database::open(p.env.path(u"kostat.mdb"_s));
         auto t = db->openTable(QString::fromLatin1(userdaten::kTable));
         t->moveFirst();
         t->edit();
@@ -644,10 +632,10 @@ TEST(MainWindow, SwitchUser)
     EXPECT_TRUE(p.env.dialogs.shown().empty());
 }
 
-TEST(MainWindow, UserListWindows)
+TEST(MDIForm1, UserListWindows)
 {
     Program p;
-    p.start({"Anna", "Bert"});
+    p.start({u"Anna"_s, u"Bert"_s});
     p.press("schowuser");
     QWidget* show = p.topLevel("usershow");
     ASSERT_NE(show, nullptr);
@@ -662,7 +650,7 @@ TEST(MainWindow, UserListWindows)
 
     // Without any userdaten record neither list window opens.
     {
-        auto db = Database::open(p.env.path("kostat.mdb"));
+        auto db = Database::open(p.env.path(u"kostat.mdb"_s));
         db->openRecordset(QString::fromLatin1(userdaten::kTable))->removeAll();
     }
     p.press("schowuser");
@@ -672,57 +660,95 @@ TEST(MainWindow, UserListWindows)
     EXPECT_TRUE(p.env.dialogs.shown().empty());
 }
 
-TEST(MainWindow, ExitRecordsTheCurrentUser)
+TEST(MDIForm1, ExitRecordsTheCurrentUser)
 {
     for (bool withRecord : {true, false}) {
         SCOPED_TRACE(withRecord ? "kobenutzer has a record" : "kobenutzer is empty");
         Program p;
-        p.start({"Anna", "Bert"});
+        p.start({u"Anna"_s, u"Bert"_s});
         if (!withRecord) {
-            auto db = Database::open(p.env.path("kostat.mdb"));
+            auto db = Database::open(p.env.path(u"kostat.mdb"_s));
             db->openRecordset(QString::fromLatin1(kobenutzer::kTable))->removeAll();
         }
         p.ctx->currentUser = QStringLiteral("Bert");
         p.press("Ende");
         EXPECT_EQ(p.ended, 1);
         EXPECT_EQ(storedCurrentUser(p.env), QStringLiteral("Bert"));
-        auto db = Database::open(p.env.path("kostat.mdb"));
+        auto db = Database::open(p.env.path(u"kostat.mdb"_s));
         EXPECT_EQ(db->openTable(QString::fromLatin1(kobenutzer::kTable))->recordCount(), 1);
     }
 }
 
-TEST(MainWindow, UserAddedButNotSavedLeadsToFirstStartNextTime)
+TEST(MDIForm1, UserAddedButNotSavedLeavesTheUserBeforeForNextTime)
 {
     TestEnv env;
     env.install();
-    env.addUser("Anna", test::sampleReference());
-    env.setCurrentUser("Anna");
+    env.addUser(u"Anna"_s, test::sampleReference());
+    env.setCurrentUser(u"Anna"_s);
     Counters counters;
     {
         auto app = env.startProgram();
         ASSERT_TRUE(app && app->mainWindow());
-        MainWindow* main = app->mainWindow();
+        MDIForm1* main = app->mainWindow();
         main->setModuleFactory(standIns(counters));
         bool ended = false;
         main->setEndProgramHandler([&] { ended = true; });
         env.dialogs.answerInput(QStringLiteral("Neu"));
-        main->findChild<QAction*>("newuser")->trigger();
+        main->findChild<QAction*>(u"newuser"_s)->trigger();
         EXPECT_NE(main->module(Module::Calculator), nullptr);
-        main->findChild<QToolButton*>("Ende")->click();
+        main->findChild<QToolButton*>(u"Ende"_s)->click();
         EXPECT_TRUE(ended);
     }
-    EXPECT_EQ(storedCurrentUser(env), QStringLiteral("Neu"));
+    EXPECT_EQ(storedCurrentUser(env), QStringLiteral("Anna"));
     auto again = env.startProgram();
-    ASSERT_TRUE(again);
-    EXPECT_EQ(again->mainWindow(), nullptr);
-    EXPECT_NE(again->startDialog(), nullptr);
+    ASSERT_TRUE(again && again->mainWindow());
+    EXPECT_EQ(again->context().currentUser, QStringLiteral("Anna"));
 }
 
-TEST(MainWindow, CompactionOfTheUserDatabaseEndsTheProgram)
+TEST(MDIForm1, RecipeAndMealMasterCommandsOpenTheirWindows)
+{
+    TestEnv env;
+    env.install();
+    env.addUser(u"Anna"_s, test::sampleReference());
+    env.setCurrentUser(u"Anna"_s);
+    env.dialogs.setAutoConfirmOk(false);
+    auto app = env.startProgram();
+    ASSERT_TRUE(app && app->mainWindow());
+    MDIForm1* main = app->mainWindow();
+    main->setEndProgramHandler([] {});
+    const struct {
+        const char* control;
+        Module module;
+        const char* window;
+    } commands[] = {{"Command3D1", Module::RecipeBrowser, "rezepte1"},
+                    {"rez", Module::RecipeBrowser, "rezepte1"},
+                    {"Command3D5", Module::MealMaster, "mm"},
+                    {"mmaster", Module::MealMaster, "mm"}};
+    for (const auto& c : commands) {
+        SCOPED_TRACE(c.control);
+        main->closeModule(c.module);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (auto* b = main->findChild<QToolButton*>(QString::fromLatin1(c.control)))
+            b->click();
+        else if (auto* a = main->findChild<QAction*>(QString::fromLatin1(c.control)))
+            a->trigger();
+        else
+            FAIL() << "no control";
+        QWidget* w = main->module(c.module);
+        ASSERT_TRUE(w);
+        EXPECT_EQ(w->objectName(), QString::fromLatin1(c.window));
+        EXPECT_TRUE(w->isVisibleTo(main));
+    }
+    EXPECT_TRUE(env.dialogs.shown().empty());
+    main->mdiArea()->closeAllSubWindows();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST(MDIForm1, CompactionOfTheUserDatabaseEndsTheProgram)
 {
     Program p;
-    p.start({"Anna", "Bert"});
-    p.env.dialogs.answerOpenFile(p.env.path("kostat.mdb"));
+    p.start({u"Anna"_s, u"Bert"_s});
+    p.env.dialogs.answerOpenFile(p.env.path(u"kostat.mdb"_s));
     p.env.dialogs.answerMessage(MsgResult::Ok);
     p.press("command3d7");
 
@@ -740,27 +766,27 @@ TEST(MainWindow, CompactionOfTheUserDatabaseEndsTheProgram)
     EXPECT_EQ(p.ended, 1);
     EXPECT_GT(p.env.dialogs.busyCount(), 0);
     EXPECT_EQ(p.env.dialogs.busyDepth(), 0);
-    EXPECT_FALSE(p.ctx->userDb || p.ctx->kobenutzer || p.ctx->userdaten || p.ctx->intakeSet);
+    EXPECT_FALSE(p.ctx->users().isOpen() || p.ctx->users().hasCurrentUserTable() || p.ctx->users().hasUserTable() || p.ctx->intake().isOpen());
     EXPECT_TRUE(p.ctx->foods().isOpen() && p.ctx->foods().hasSearch() && p.ctx->foods().hasTable());
-    EXPECT_FALSE(QFile::exists(p.env.path("sichern.mdb")));
+    EXPECT_FALSE(QFile::exists(p.env.path(u"sichern.mdb"_s)));
 
     // The next start opens the compacted file.
     auto next = p.env.startContext();
     EXPECT_EQ(next->userState, UserState::Normal);
     EXPECT_EQ(next->currentUser, QStringLiteral("Anna"));
-    EXPECT_EQ(storedUsers(p.env), (QStringList{"Anna", "Bert"}));
+    EXPECT_EQ(storedUsers(p.env), (QStringList{u"Anna"_s, u"Bert"_s}));
 }
 
-TEST(MainWindow, CompactionRefusalsKeepTheProgramRunning)
+TEST(MDIForm1, CompactionRefusalsKeepTheProgramRunning)
 {
     Program p;
     p.start();
-    const QString mm = p.env.path("Sammlung.mdb");
+    const QString mm = p.env.path(u"Sammlung.mdb"_s);
     ASSERT_TRUE(Database::create(mm));
-    const QString text = p.env.path("notiz.mdb");
+    const QString text = p.env.path(u"notiz.mdb"_s);
     writeFile(text, "Das ist keine Datenbank.\n");
     // Opened earlier in this run, under a differently written name.
-    p.ctx->mealMasterOpened << p.env.path("SAMMLUNG.MDB");
+    p.ctx->mealMasterOpened << p.env.path(u"SAMMLUNG.MDB"_s);
 
     struct Case {
         const char* name;
@@ -791,7 +817,7 @@ TEST(MainWindow, CompactionRefusalsKeepTheProgramRunning)
         }
         EXPECT_EQ(p.ended, 0);
         EXPECT_EQ(p.env.dialogs.busyDepth(), 0);
-        EXPECT_TRUE(p.ctx->foods().isOpen() && p.ctx->userDb && p.ctx->kobenutzer && p.ctx->foods().hasSearch());
+        EXPECT_TRUE(p.ctx->foods().isOpen() && p.ctx->users().isOpen() && p.ctx->users().hasCurrentUserTable() && p.ctx->foods().hasSearch());
     }
     EXPECT_EQ(fileBytes(mm), mmBefore);
     EXPECT_EQ(fileBytes(text), QByteArray("Das ist keine Datenbank.\n"));
@@ -805,3 +831,5 @@ TEST(MainWindow, CompactionRefusalsKeepTheProgramRunning)
     EXPECT_EQ(p.ended, 1);
     EXPECT_TRUE(Database::open(mm));
 }
+
+#include "mainwindow_test.moc"

@@ -1,6 +1,6 @@
 // The settings dialog: controls from the settings, OK writes them back, Abbrechen changes nothing.
-#include "app/ui/mainwindow.h"
-#include "app/ui/settingsdialog.h"
+#include "app/ui/mdiform1.h"
+#include "app/ui/settingss.h"
 #include "platform/profile.h"
 #include "tests/testlib/testenv.h"
 
@@ -80,10 +80,10 @@ protected:
         writeAll(env.iniFile(), ini);
     }
 
-    SettingsDialog* open()
+    Settingss* open()
     {
         ctx = env.startContext();
-        main = std::make_unique<MainWindow>(*ctx);
+        main = std::make_unique<MDIForm1>(*ctx);
         main->show();
         main->setStatusText(QStringLiteral("Programm Setup"));
         // Through the menu item "Settings".
@@ -92,7 +92,7 @@ protected:
         if (!item)
             return nullptr;
         item->trigger();
-        auto* d = main->findChild<SettingsDialog*>(QStringLiteral("Settingss"));
+        auto* d = main->findChild<Settingss*>(QStringLiteral("Settingss"));
         EXPECT_TRUE(d && d->isVisible() && d->isWindow());
         return d;
     }
@@ -121,7 +121,7 @@ protected:
 
     TestEnv env;
     std::unique_ptr<AppContext> ctx;
-    std::unique_ptr<MainWindow> main;
+    std::unique_ptr<MDIForm1> main;
 };
 
 } // namespace
@@ -129,7 +129,7 @@ protected:
 TEST_F(SettingsDialogTest, MissingKeysOpenWithPresetsAndOkWritesThem)
 {
     writeIni({nullptr, nullptr, nullptr, nullptr, nullptr});
-    SettingsDialog* d = open();
+    Settingss* d = open();
     ASSERT_TRUE(d);
     EXPECT_EQ(d->objectName(), QStringLiteral("Settingss"));
     EXPECT_EQ(d->windowTitle(), QStringLiteral("Kostmo Konfiguration"));
@@ -181,7 +181,7 @@ TEST_F(SettingsDialogTest, MappingBothWays)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file.importoptionen);
         writeIni(c.file);
-        SettingsDialog* d = open();
+        Settingss* d = open();
         ASSERT_TRUE(d);
         expectChosen(d, c.shown);
         for (const char* name : c.clicks)
@@ -208,7 +208,7 @@ TEST_F(SettingsDialogTest, CancelChangesNothing)
 {
     writeIni({"1", "1", "1", "0", "2"});
     const QByteArray before = readAll(env.iniFile());
-    SettingsDialog* d = open();
+    Settingss* d = open();
     ASSERT_TRUE(d);
     for (const char* name : {"Autojoker", "Refreshanzeige", "Joule", "Broteinheiten", "Option3D2"})
         click(control(d, name));
@@ -224,7 +224,7 @@ TEST_F(SettingsDialogTest, CancelChangesNothing)
     EXPECT_EQ(ctx->settings.importoptionen, QStringLiteral("2"));
 
     // Opened again, it shows the unchanged settings.
-    SettingsDialog* again = showSettingsDialog(*main);
+    Settingss* again = showSettingsDialog(*main);
     ASSERT_TRUE(again);
     EXPECT_NE(again, d);
     expectChosen(again, {true, true, "Kalorien", "Kohlenhydrate", "Option3D3"});
@@ -233,7 +233,7 @@ TEST_F(SettingsDialogTest, CancelChangesNothing)
 TEST_F(SettingsDialogTest, FailedWriteIsReported)
 {
     writeIni({"1", "1", "1", "0", "3"});
-    SettingsDialog* d = open();
+    Settingss* d = open();
     ASSERT_TRUE(d);
     // The settings file can no longer be written.
     ASSERT_TRUE(QFile::remove(env.iniFile()));

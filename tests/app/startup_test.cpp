@@ -3,8 +3,8 @@
 #include "app/programlock.h"
 #include "app/startup.h"
 #include "app/ui/kostmoapp.h"
-#include "app/ui/mainwindow.h"
-#include "app/ui/startdialog.h"
+#include "app/ui/mdiform1.h"
+#include "app/ui/start.h"
 #include "app/usertables.h"
 #include "nutrition/foodlistprint.h"
 #include "platform/profile.h"
@@ -24,6 +24,7 @@
 #include <unistd.h>
 
 using namespace kostmo;
+using namespace Qt::StringLiterals;
 using kostmo::test::TestEnv;
 
 namespace {
@@ -57,7 +58,7 @@ TEST(Startup, LoadsCurrentUserAndReferenceValues)
     EXPECT_EQ(ctx.today, QStringLiteral("22-12-26"));
     EXPECT_EQ(ctx.settings.autojoker, QStringLiteral("1"));
     EXPECT_EQ(ctx.settings.importoptionen, QStringLiteral("3"));
-    EXPECT_TRUE(ctx.foods().hasSearch() && ctx.foods().hasTable() && ctx.intakeSet && ctx.kobenutzer && ctx.userdaten);
+    EXPECT_TRUE(ctx.foods().hasSearch() && ctx.foods().hasTable() && ctx.intake().isOpen() && ctx.users().hasCurrentUserTable() && ctx.users().hasUserTable());
     EXPECT_EQ(mainWindowTitle(ctx.currentUser), QStringLiteral("Kostmo v2.0 [anna]"));
 }
 
@@ -96,7 +97,7 @@ TEST(Startup, FailureTable)
          },
          StartupResult::Outcome::Failed},
         {"Pfad points nowhere",
-         [](TestEnv& e) { e.setIni(QStringLiteral("Programmpfad"), QStringLiteral("Pfad"), e.path("nowhere/")); },
+         [](TestEnv& e) { e.setIni(QStringLiteral("Programmpfad"), QStringLiteral("Pfad"), e.path(u"nowhere/"_s)); },
          StartupResult::Outcome::Failed},
     };
     for (const Case& c : cases) {
@@ -118,11 +119,11 @@ TEST(Startup, MissingFilesAreNeverCreated)
 {
     TestEnv env;
     env.install();
-    env.setIni(QStringLiteral("Programmpfad"), QStringLiteral("Pfad"), env.path("nowhere/"));
+    env.setIni(QStringLiteral("Programmpfad"), QStringLiteral("Pfad"), env.path(u"nowhere/"_s));
     AppContext ctx(env.services(), env.iniFile());
     EXPECT_EQ(runStartup(ctx).outcome, StartupResult::Outcome::Failed);
-    EXPECT_FALSE(QFileInfo::exists(env.path("nowhere/diaet.mdb")));
-    EXPECT_FALSE(QFileInfo::exists(env.path("nowhere")));
+    EXPECT_FALSE(QFileInfo::exists(env.path(u"nowhere/diaet.mdb"_s)));
+    EXPECT_FALSE(QFileInfo::exists(env.path(u"nowhere"_s)));
 }
 
 TEST(Startup, EmptyPfadOpensFilesInTheCurrentDirectory)
@@ -172,7 +173,7 @@ TEST(ProgramStart, FreshInstallShowsTheFirstStartDialog)
     EXPECT_EQ(QDir::cleanPath(getProfileString(QStringLiteral("programmpfad"), QStringLiteral("PFAD"), {}, ini)),
               QDir::cleanPath(dir));
     EXPECT_EQ(app->mainWindow(), nullptr);
-    StartDialog* start = app->startDialog();
+    Start* start = app->startDialog();
     ASSERT_TRUE(start);
     EXPECT_TRUE(start->isVisible());
     EXPECT_EQ(start->windowTitle(), QStringLiteral("Erster Programmaufruf"));

@@ -3,12 +3,14 @@
 #include "app/usertables.h"
 #include "statistics/statistiktabelle.h"
 #include "tests/testlib/dbtestaccess.h"
+#include "tests/testlib/tablerows.h"
 #include "tests/testlib/testenv.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 using namespace kostmo;
+using namespace Qt::StringLiterals;
 using kostmo::test::TestEnv;
 
 namespace {
@@ -56,11 +58,11 @@ int countCommit(void* counter)
 TEST(Users, NamesInStoredOrderAndRoomForFive)
 {
     TestEnv env;
-    auto ctx = startWith(env, {"Zora", "anna", "Bert", "Cleo"}, "Bert");
-    EXPECT_EQ(userNames(*ctx), (QStringList{"Zora", "anna", "Bert", "Cleo"}));
+    auto ctx = startWith(env, {u"Zora"_s, u"anna"_s, u"Bert"_s, u"Cleo"_s}, u"Bert"_s);
+    EXPECT_EQ(userNames(*ctx), (QStringList{u"Zora"_s, u"anna"_s, u"Bert"_s, u"Cleo"_s}));
     EXPECT_EQ(userCount(*ctx), 4);
     EXPECT_TRUE(roomForAnotherUser(*ctx));
-    env.addUser("Dora", test::sampleReference());
+    env.addUser(u"Dora"_s, test::sampleReference());
     EXPECT_EQ(userCount(*ctx), 5);
     EXPECT_FALSE(roomForAnotherUser(*ctx));
 }
@@ -84,73 +86,71 @@ TEST(Users, NewNameChecks)
 TEST(Users, DeleteRemovesTheUserAndEveryIntakeRecordInOneTransaction)
 {
     TestEnv env;
-    auto ctx = startWith(env, {"Anna", "Bert", "Cleo"}, "Anna");
+    auto ctx = startWith(env, {u"Anna"_s, u"Bert"_s, u"Cleo"_s}, u"Anna"_s);
     for (const char* date : {"01-01-95", "15-06-26", "22-12-26"})
-        addIntake(env, "Bert", date);
-    addIntake(env, "Anna", "22-12-26");
-    addIntake(env, "BERT", "02-02-26"); // the store compares names without case
-    addIntake(env, "Berta", "22-12-26");
+        addIntake(env, u"Bert"_s, QString::fromLatin1(date));
+    addIntake(env, u"Anna"_s, u"22-12-26"_s);
+    addIntake(env, u"BERT"_s, u"02-02-26"_s); // the store compares names without case
+    addIntake(env, u"Berta"_s, u"22-12-26"_s);
 
     int commits = 0;
-    sqlite3_commit_hook(DatabaseTestAccess::handle(*ctx->userDb), countCommit, &commits);
-    EXPECT_EQ(deleteUser(*ctx, "bert"), DeleteUserResult::Deleted);
-    sqlite3_commit_hook(DatabaseTestAccess::handle(*ctx->userDb), nullptr, nullptr);
+    sqlite3_commit_hook(DatabaseTestAccess::handle(*ctx->users().database()), countCommit, &commits);
+    EXPECT_EQ(deleteUser(*ctx, u"bert"_s), DeleteUserResult::Deleted);
+    sqlite3_commit_hook(DatabaseTestAccess::handle(*ctx->users().database()), nullptr, nullptr);
 
     EXPECT_EQ(commits, 1);
-    EXPECT_EQ(userNames(*ctx), (QStringList{"Anna", "Cleo"}));
-    EXPECT_EQ(intakeUsers(env), (QStringList{"Anna", "Berta"}));
+    EXPECT_EQ(userNames(*ctx), (QStringList{u"Anna"_s, u"Cleo"_s}));
+    EXPECT_EQ(intakeUsers(env), (QStringList{u"Anna"_s, u"Berta"_s}));
     EXPECT_EQ(ctx->currentUser, QStringLiteral("Anna"));
 
     // A user without intake records goes alone.
-    EXPECT_EQ(deleteUser(*ctx, "Cleo"), DeleteUserResult::Deleted);
-    EXPECT_EQ(userNames(*ctx), QStringList{"Anna"});
-    EXPECT_EQ(intakeUsers(env), (QStringList{"Anna", "Berta"}));
+    EXPECT_EQ(deleteUser(*ctx, u"Cleo"_s), DeleteUserResult::Deleted);
+    EXPECT_EQ(userNames(*ctx), QStringList{u"Anna"_s});
+    EXPECT_EQ(intakeUsers(env), (QStringList{u"Anna"_s, u"Berta"_s}));
 }
 
 TEST(Users, DeleteRefusesTheCurrentUserAndUnknownNames)
 {
     TestEnv env;
-    auto ctx = startWith(env, {"Anna", "Bert"}, "Anna");
-    addIntake(env, "Anna", "22-12-26");
-    EXPECT_EQ(deleteUser(*ctx, "ANNA"), DeleteUserResult::IsCurrentUser);
-    EXPECT_EQ(deleteUser(*ctx, "Ann"), DeleteUserResult::NotFound);
-    EXPECT_EQ(deleteUser(*ctx, ""), DeleteUserResult::NotFound);
-    EXPECT_EQ(userNames(*ctx), (QStringList{"Anna", "Bert"}));
-    EXPECT_EQ(intakeUsers(env), QStringList{"Anna"});
+    auto ctx = startWith(env, {u"Anna"_s, u"Bert"_s}, u"Anna"_s);
+    addIntake(env, u"Anna"_s, u"22-12-26"_s);
+    EXPECT_EQ(deleteUser(*ctx, u"ANNA"_s), DeleteUserResult::IsCurrentUser);
+    EXPECT_EQ(deleteUser(*ctx, u"Ann"_s), DeleteUserResult::NotFound);
+    EXPECT_EQ(deleteUser(*ctx, u""_s), DeleteUserResult::NotFound);
+    EXPECT_EQ(userNames(*ctx), (QStringList{u"Anna"_s, u"Bert"_s}));
+    EXPECT_EQ(intakeUsers(env), QStringList{u"Anna"_s});
 }
 
 TEST(Users, SwitchLoadsTheReferenceValuesAndRecordsTheUser)
 {
     TestEnv env;
     env.install();
-    env.addUser("Anna", test::sampleReference());
+    env.addUser(u"Anna"_s, test::sampleReference());
     Naehrwerte bert = test::sampleReference();
     bert[Nutrient::Energy] = 3000;
     bert[Nutrient::Cholesterol] = 250;
-    env.addUser("Bert", bert);
-    env.setCurrentUser("Anna");
+    env.addUser(u"Bert"_s, bert);
+    env.setCurrentUser(u"Anna"_s);
     auto ctx = env.startContext();
 
-    switchUser(*ctx, "Bert");
+    switchUser(*ctx, u"Bert"_s);
     EXPECT_EQ(ctx->currentUser, QStringLiteral("Bert"));
     EXPECT_EQ(ctx->reference, bert);
-    ctx->kobenutzer->moveFirst();
-    EXPECT_EQ(ctx->kobenutzer->value(kobenutzer::Name).toString(), QStringLiteral("Bert"));
-    EXPECT_EQ(ctx->kobenutzer->recordCount(), 1);
+    EXPECT_EQ(ctx->users().currentUserRecord()->value(kobenutzer::Name).toString(), QStringLiteral("Bert"));
+    EXPECT_EQ(test::tableRows(env.path(QStringLiteral("kostat.mdb")), kobenutzer::kTable).size(), 1);
 
     // A user whose record lacks a reference value: nothing changes.
-    env.addUser("Cleo", test::sampleReference());
+    env.addUser(u"Cleo"_s, test::sampleReference());
     {
-        auto db = Database::open(env.path("kostat.mdb"));
+        auto db = Database::open(env.path(u"kostat.mdb"_s));
         auto t = db->openTable(QString::fromLatin1(userdaten::kTable));
         t->moveLast();
         t->edit();
         t->setValue(userdaten::Magnesium, QVariant());
         t->update();
     }
-    EXPECT_THROW(switchUser(*ctx, "Cleo"), DbError);
+    EXPECT_THROW(switchUser(*ctx, u"Cleo"_s), DbError);
     EXPECT_EQ(ctx->currentUser, QStringLiteral("Bert"));
     EXPECT_EQ(ctx->reference, bert);
-    ctx->kobenutzer->moveFirst();
-    EXPECT_EQ(ctx->kobenutzer->value(kobenutzer::Name).toString(), QStringLiteral("Bert"));
+    EXPECT_EQ(ctx->users().currentUserRecord()->value(kobenutzer::Name).toString(), QStringLiteral("Bert"));
 }

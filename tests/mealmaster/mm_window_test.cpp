@@ -1,6 +1,6 @@
 // The Meal-Master window mm, the marked list mmlösch and the selection list mmimplist, driven
 // through their controls.
-#include "app/ui/mainwindow.h"
+#include "app/ui/mdiform1.h"
 #include "app/usertables.h"
 #include "mealmaster/mmstore.h"
 #include "mealmaster/ui/mm.h"
@@ -152,7 +152,7 @@ protected:
             t->update();
         }
         ctx = env.startContext();
-        ASSERT_TRUE(ctx->kobenutzer);
+        ASSERT_TRUE(ctx->users().hasCurrentUserTable());
     }
     void openWindow()
     {
@@ -914,7 +914,7 @@ TEST_F(MmWindow, MainWindowOpensItAndCompactionRefusesTheOpenedCollection)
 {
     sample = collection("rezepte.mdb", sampleRecipes());
     start();
-    MainWindow main(*ctx);
+    MDIForm1 main(*ctx);
     main.show();
     main.findChild<QToolButton*>(QStringLiteral("Command3D5"))->click();
     auto* mm = qobject_cast<Mm*>(main.module(Module::MealMaster));

@@ -1,5 +1,5 @@
 // The Meal-Master window opens the entry form and the record editor, and shows what they wrote.
-#include "app/ui/mainwindow.h"
+#include "app/ui/mdiform1.h"
 #include "mealmaster/ui/mm.h"
 #include "mealmaster/ui/mmhinzudat.h"
 #include "mealmaster/ui/mmneu.h"
@@ -23,7 +23,7 @@ TEST(MmEntryRouting, PictureButtonsAndMenuOpenBothWindowsOnTheOpenCollection)
     env.addUser(QStringLiteral("Anna"), sampleReference());
     env.setCurrentUser(QStringLiteral("Anna"));
     auto app = env.startProgram();
-    MainWindow* main = app->mainWindow();
+    MDIForm1* main = app->mainWindow();
     ASSERT_TRUE(main);
     MmStore& store = *main->context().mealMaster;
     const QString path = env.path(QStringLiteral("sammlung.mdb"));

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 using namespace kostmo;
+using namespace Qt::StringLiterals;
 
 TEST(MealMasterPrint, CardShowsLinesHeadingsAndDirections)
 {
@@ -57,12 +58,12 @@ TEST(MealMasterText, DirectionParagraphs)
     };
     const Case cases[] = {
         // Typed text: lines joined by single breaks, a blank line between paragraphs.
-        {QStringLiteral("Erst dies,\r\ndann das.\r\n\r\nZuletzt."), {{"Erst dies,", "dann das."}, {"Zuletzt."}}},
+        {QStringLiteral("Erst dies,\r\ndann das.\r\n\r\nZuletzt."), {{u"Erst dies,"_s, u"dann das."_s}, {u"Zuletzt."_s}}},
         // As the line-by-line import stores it: a blank line after every line, wider gaps between paragraphs.
         {QStringLiteral("  Cover the beans\r\n\r\n  and soak.\r\n\r\n \r\n\r\n  Drain.\r\n\r\n"),
-         {{"Cover the beans", "and soak."}, {"Drain."}}},
-        {QStringLiteral("Eine Zeile"), {{"Eine Zeile"}}},
-        {QStringLiteral("a\nb\rc"), {{"a", "b", "c"}}},
+         {{u"Cover the beans"_s, u"and soak."_s}, {u"Drain."_s}}},
+        {QStringLiteral("Eine Zeile"), {{u"Eine Zeile"_s}}},
+        {QStringLiteral("a\nb\rc"), {{u"a"_s, u"b"_s, u"c"_s}}},
         {QStringLiteral("\r\n \r\n"), {}},
     };
     for (const Case& c : cases)

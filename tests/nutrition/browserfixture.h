@@ -2,9 +2,9 @@
 #pragma once
 
 #include "app/ui/kostmoapp.h"
-#include "app/ui/mainwindow.h"
+#include "app/ui/mdiform1.h"
 #include "nutrition/kaltab.h"
-#include "nutrition/ui/foodbrowser.h"
+#include "nutrition/ui/nahrungsmittel.h"
 #include "nutrition/ui/hinzudat1.h"
 #include "statistics/statistiktabelle.h"
 #include "tests/testlib/tablerows.h"
@@ -63,7 +63,7 @@ protected:
         ASSERT_TRUE(app);
         main = app->mainWindow();
         ASSERT_TRUE(main);
-        browser = dynamic_cast<FoodBrowser*>(main->showModule(Module::FoodBrowser));
+        browser = dynamic_cast<Nahrungsmittel*>(main->showModule(Module::FoodBrowser));
         ASSERT_TRUE(browser);
     }
 
@@ -83,11 +83,11 @@ protected:
     QLineEdit* text6() { return child<QLineEdit>("Text6"); }
     QString label(const char* name) { return child<QLabel>(name)->text(); }
     QTableWidget* grid() { return child<QTableWidget>("Grid1"); }
-    QString cell(Nutrient n, int column) { return grid()->item(FoodBrowser::gridRow(n), column)->text(); }
+    QString cell(Nutrient n, int column) { return grid()->item(Nahrungsmittel::gridRow(n), column)->text(); }
     QString chosen(Nutrient n) { return cell(n, 1); }
     QString sum(Nutrient n) { return cell(n, 2); }
     QString reference(Nutrient n) { return cell(n, 3); }
-    QColor sumColour(Nutrient n) { return grid()->item(FoodBrowser::gridRow(n), 2)->foreground().color(); }
+    QColor sumColour(Nutrient n) { return grid()->item(Nahrungsmittel::gridRow(n), 2)->foreground().color(); }
 
     QStringList listed()
     {
@@ -134,8 +134,8 @@ protected:
 
     TestEnv env;
     std::unique_ptr<KostmoApp> app;
-    MainWindow* main = nullptr;
-    FoodBrowser* browser = nullptr;
+    MDIForm1* main = nullptr;
+    Nahrungsmittel* browser = nullptr;
 };
 
 } // namespace kostmo::test

@@ -1,8 +1,10 @@
 // The calculator window and the manual reference dialog, driven through their controls.
-#include "app/ui/mainwindow.h"
+#include "app/ui/mdiform1.h"
 #include "app/usertables.h"
 #include "nutrition/ui/form3.h"
+#include "nutrition/ui/nahrungsmittel.h"
 #include "nutrition/ui/naehrstoffrechner.h"
+#include "statistics/intake.h"
 #include "tests/testlib/testenv.h"
 
 #include <QAction>
@@ -11,9 +13,11 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -83,20 +87,6 @@ QStringList kobenutzerNames(const TestEnv& env)
     return out;
 }
 
-// Stands in for the food browser and records what the calculator writes into it.
-class FakeFoodBrowser : public QWidget, public FoodBrowserHooks {
-public:
-    void setReferenceCell(Nutrient n, const QString& text) override { cells[index(n)] = text; }
-    void refreshReferenceColumn() override { ++refreshed; }
-    void showTodayTotals() override { ++totals; }
-    void markTodayTotals() override { ++marked; }
-
-    std::array<QString, kNutrientCount> cells;
-    int refreshed = 0;
-    int totals = 0;
-    int marked = 0;
-};
-
 class CalculatorWindow : public ::testing::Test {
 protected:
     void SetUp() override { env.install(); }
@@ -120,9 +110,7 @@ protected:
         ctx = env.startContext();
         if (ctx->userState == UserState::FirstStart)
             ctx->currentUser = firstName;
-        main = std::make_unique<MainWindow>(*ctx, [](Module m, MainWindow&) -> QWidget* {
-            return m == Module::FoodBrowser ? new FakeFoodBrowser : nullptr;
-        });
+        main = std::make_unique<MDIForm1>(*ctx);
         main->show();
     }
 
@@ -143,7 +131,7 @@ protected:
 
     TestEnv env;
     std::unique_ptr<AppContext> ctx;
-    std::unique_ptr<MainWindow> main;
+    std::unique_ptr<MDIForm1> main;
 };
 
 QStringList list(std::initializer_list<const char*> texts)
@@ -392,8 +380,26 @@ TEST_F(CalculatorWindow, SaveRefreshesTheFoodBrowsersReferenceColumn)
         env.setIni(QStringLiteral("Einheiten"), QStringLiteral("Kalorien"), QStringLiteral("0"));
         env.setIni(QStringLiteral("Einheiten"), QStringLiteral("BE"), QStringLiteral("1"));
         start(QString::fromLatin1(*autorefresh == '1' ? "Anna" : "Bea"));
-        auto* browser = dynamic_cast<FakeFoodBrowser*>(main->showModule(Module::FoodBrowser));
+        // 2500 kcal eaten today: above the old reference of 2000 kcal, below the new one.
+        Naehrwerte eaten;
+        eaten[Nutrient::Energy] = 2500;
+        appendIntake(*ctx, IntakeEntry{QStringLiteral("Kuchen  500 g"), eaten, QStringLiteral("Stück"),
+                                       QStringLiteral("500"), ctx->currentUser, ctx->today});
+        auto* browser = qobject_cast<Nahrungsmittel*>(main->showModule(Module::FoodBrowser));
         ASSERT_TRUE(browser);
+        auto* grid = browser->findChild<QTableWidget*>();
+        ASSERT_TRUE(grid);
+        const auto column = [grid](int c) {
+            std::array<QString, kNutrientCount> texts;
+            std::array<QColor, kNutrientCount> colours;
+            for (Nutrient n : kAllNutrients) {
+                texts[index(n)] = grid->item(Nahrungsmittel::gridRow(n), c)->text();
+                colours[index(n)] = grid->item(Nahrungsmittel::gridRow(n), c)->foreground().color();
+            }
+            return std::pair{texts, colours};
+        };
+        const auto referenceBefore = column(3).first;
+        const QColor energyBefore = column(2).second[index(Nutrient::Energy)];
         Naehrstoffrechner* w = openCalculator();
         ASSERT_TRUE(w);
         click(w, "maennlich");
@@ -402,18 +408,17 @@ TEST_F(CalculatorWindow, SaveRefreshesTheFoodBrowsersReferenceColumn)
         click(w, "SSCommand1");
         ASSERT_EQ(ctx->userState, UserState::Normal);
         if (*autorefresh == '1') {
-            // The shown texts in display units.
+            // The results in display units; today's totals marked against them.
             const std::array<QString, kNutrientCount> expected = {
                 QStringLiteral("12420"), QStringLiteral("81"), QStringLiteral("34"),   QStringLiteral("59"),
                 QStringLiteral("75"),    QStringLiteral("12"), QStringLiteral("2000"), QStringLiteral("900"),
                 QStringLiteral("350"),   QStringLiteral("300")};
-            EXPECT_EQ(browser->cells, expected);
-            EXPECT_EQ(browser->marked, 1);
+            EXPECT_EQ(column(3).first, expected);
+            EXPECT_NE(column(2).second[index(Nutrient::Energy)], energyBefore);
         } else {
-            EXPECT_EQ(browser->cells, (std::array<QString, kNutrientCount>{}));
-            EXPECT_EQ(browser->marked, 0);
+            EXPECT_EQ(column(3).first, referenceBefore);
+            EXPECT_EQ(column(2).second[index(Nutrient::Energy)], energyBefore);
         }
-        EXPECT_EQ(browser->refreshed, 0);
     }
 }
 
@@ -452,4 +457,63 @@ TEST_F(CalculatorWindow, ManualDialogGoesWithTheCalculator)
     for (const UserRow& r : rows)
         EXPECT_EQ(r.values, r.name == QStringLiteral("Bert") ? bert : test::sampleReference()) << r.name.toStdString();
     EXPECT_EQ(ctx->reference, bert);
+}
+
+TEST_F(CalculatorWindow, TypedAgeMovesTheAgeBar)
+{
+    start();
+    env.dialogs.setAutoConfirmOk(false);
+    Naehrstoffrechner* w = openCalculator();
+    ASSERT_TRUE(w);
+    auto* age = w->findChild<QLineEdit*>(QStringLiteral("Text1"));
+    auto* bar = w->findChild<QScrollBar*>(QStringLiteral("HScroll2"));
+    ASSERT_TRUE(age && bar);
+    const struct {
+        const char* typed;
+        QAbstractSlider::SliderAction step;
+        const char* after;
+    } cases[] = {{"86", QAbstractSlider::SliderSingleStepSub, " 84"},
+                 {"40", QAbstractSlider::SliderSingleStepAdd, " 41"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        age->clear();
+        QTest::keyClicks(age, QString::fromLatin1(c.typed));
+        EXPECT_EQ(age->text(), QString::fromLatin1(c.typed));
+        bar->triggerAction(c.step);
+        EXPECT_EQ(age->text(), QString::fromLatin1(c.after));
+    }
+}
+
+TEST_F(CalculatorWindow, AbandonedAddLeavesNoUserAndKnownNamesAreRefused)
+{
+    start(QStringLiteral("Bob"));
+    env.dialogs.setAutoConfirmOk(false);
+    auto* addUser = main->findChild<QAction*>(QStringLiteral("newuser"));
+    ASSERT_TRUE(addUser);
+
+    // A name that is a user already, in any letter case, is refused.
+    env.dialogs.answerInput(QStringLiteral("BOB"));
+    env.dialogs.answerMessage(MsgResult::Ok);
+    addUser->trigger();
+    const ScriptedDialogs::Shown* m = env.dialogs.lastMessage();
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->text, QStringLiteral("Diesen Usernamen gibt es bereits"));
+    EXPECT_EQ(m->title, QStringLiteral("Datenbankfehler"));
+    EXPECT_EQ(m->icon, MsgIcon::Stop);
+    EXPECT_EQ(ctx->userState, UserState::Normal);
+    EXPECT_EQ(ctx->currentUser, QStringLiteral("Bob"));
+    EXPECT_EQ(main->module(Module::Calculator), nullptr);
+
+    // Adding Carla, closing the calculator by its window button and ending leaves Bob as he was.
+    env.dialogs.answerInput(QStringLiteral("Carla"));
+    addUser->trigger();
+    ASSERT_EQ(ctx->userState, UserState::AddingUser);
+    auto* sub = qobject_cast<QMdiSubWindow*>(main->module(Module::Calculator)->parentWidget());
+    ASSERT_TRUE(sub);
+    sub->close();
+    settle();
+    main->close();
+    EXPECT_EQ(users(env).size(), 1u);
+    EXPECT_EQ(kobenutzerNames(env), QStringList{QStringLiteral("Bob")});
+    EXPECT_EQ(env.dialogs.pendingAnswers(), 0);
 }

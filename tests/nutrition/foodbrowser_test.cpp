@@ -11,6 +11,7 @@
 #include <QToolButton>
 
 using namespace kostmo;
+using namespace Qt::StringLiterals;
 using namespace kostmo::test;
 
 namespace {
@@ -33,7 +34,7 @@ protected:
     void reopen()
     {
         main->closeModule(Module::FoodBrowser);
-        browser = dynamic_cast<FoodBrowser*>(main->showModule(Module::FoodBrowser));
+        browser = dynamic_cast<Nahrungsmittel*>(main->showModule(Module::FoodBrowser));
         ASSERT_TRUE(browser);
     }
 
@@ -78,8 +79,8 @@ TEST_F(Browser, OpensUnsortedWithCaptionsReferenceValuesAndTodaysTotals)
     QStringList captions;
     for (int r = 0; r < grid()->rowCount(); ++r)
         captions << grid()->item(r, 0)->text();
-    EXPECT_EQ(captions, (QStringList{"kJ", "Fett in g", "Cholesterin in mg", "BE", "Proteine in g", "Vitamin C in mg",
-                                     "Vitamin E in mg", "Kalium in mg", "Calcium in mg ", "Magnesium in mg"}));
+    EXPECT_EQ(captions, (QStringList{u"kJ"_s, u"Fett in g"_s, u"Cholesterin in mg"_s, u"BE"_s, u"Proteine in g"_s, u"Vitamin C in mg"_s,
+                                     u"Vitamin E in mg"_s, u"Kalium in mg"_s, u"Calcium in mg "_s, u"Magnesium in mg"_s}));
 
     // Reference values in display units without a pattern: 2000 kcal, 268 g carbohydrates.
     EXPECT_EQ(reference(Nutrient::Energy), QStringLiteral("8280"));
@@ -100,7 +101,7 @@ TEST_F(Browser, OpensUnsortedWithCaptionsReferenceValuesAndTodaysTotals)
     QTest::mouseClick(child<QToolButton>("command3d3"), Qt::LeftButton);
     settle();
     EXPECT_EQ(main->module(Module::FoodBrowser), nullptr);
-    browser = dynamic_cast<FoodBrowser*>(main->showModule(Module::FoodBrowser));
+    browser = dynamic_cast<Nahrungsmittel*>(main->showModule(Module::FoodBrowser));
     ASSERT_TRUE(browser);
     EXPECT_EQ(checkedSortItems(), QStringList{QStringLiteral("keine")});
     EXPECT_FALSE(ctx().foodListSorted);
@@ -304,7 +305,7 @@ TEST_F(Browser, SearchByButtonAndByEnterDifferWhenNothingIsFound)
 
     pressEnterInSearch(QStringLiteral("apfel"));
     EXPECT_TRUE(essich()->isEnabled());
-    EXPECT_EQ(listed(), (QStringList{"Apfel", "Apfelsaft"}));
+    EXPECT_EQ(listed(), (QStringList{u"Apfel"_s, u"Apfelsaft"_s}));
     EXPECT_EQ(selected(), QStringLiteral("Apfel"));
     EXPECT_EQ(env.dialogs.messages().size(), 2);
 }
@@ -320,17 +321,17 @@ TEST_F(Browser, SearchTextIsALiteralOrAPatternByAutojoker)
         QStringList expected;
     };
     const Case cases[] = {
-        {"o'neil", "1", {"O'Neil Käse"}},
+        {"o'neil", "1", {u"O'Neil Käse"_s}},
         {"' or '1'='1", "1", {}},
-        {"ÄPFEL", "1", {"Äpfel, roh"}},
-        {"*Mix", "1", {"Reis*Mix"}},
-        {"reis", "1", {"Reis*Mix", "Reisflocken"}},
-        {"", "1", {"O'Neil Käse", "Äpfel, roh", "Apfelsaft", "Reis*Mix", "Reisflocken", "Birne"}},
+        {"ÄPFEL", "1", {u"Äpfel, roh"_s}},
+        {"*Mix", "1", {u"Reis*Mix"_s}},
+        {"reis", "1", {u"Reis*Mix"_s, u"Reisflocken"_s}},
+        {"", "1", {u"O'Neil Käse"_s, u"Äpfel, roh"_s, u"Apfelsaft"_s, u"Reis*Mix"_s, u"Reisflocken"_s, u"Birne"_s}},
         {"", "0", {}},
         {"apfel", "0", {}},
-        {"?pfel*", "0", {"Äpfel, roh", "Apfelsaft"}},
-        {"birne", "0", {"Birne"}},
-        {"O'Neil*", "0", {"O'Neil Käse"}},
+        {"?pfel*", "0", {u"Äpfel, roh"_s, u"Apfelsaft"_s}},
+        {"birne", "0", {u"Birne"_s}},
+        {"O'Neil*", "0", {u"O'Neil Käse"_s}},
     };
     for (const Case& c : cases) {
         ctx().settings.autojoker = QString::fromLatin1(c.autojoker);
@@ -348,37 +349,37 @@ TEST_F(Browser, SortChoiceAppliesAtTheNextSearch)
               withPotassium("Dattel", 650, "Süsswaren"), withPotassium("Birne", 130)});
     start();
     search(QString());
-    const QStringList stored{"Banane", "Apfel", "Kiwi", "Dattel", "Birne"};
+    const QStringList stored{u"Banane"_s, u"Apfel"_s, u"Kiwi"_s, u"Dattel"_s, u"Birne"_s};
     EXPECT_EQ(listed(), stored);
 
     action("kauf")->trigger();
     EXPECT_EQ(checkedSortItems(), QStringList{QStringLiteral("kauf")});
     EXPECT_EQ(listed(), stored); // nothing reordered on screen yet
     search(QString());
-    EXPECT_EQ(listed(), (QStringList{"Apfel", "Birne", "Kiwi", "Banane", "Dattel"}));
+    EXPECT_EQ(listed(), (QStringList{u"Apfel"_s, u"Birne"_s, u"Kiwi"_s, u"Banane"_s, u"Dattel"_s}));
     EXPECT_EQ(selected(), QStringLiteral("Apfel"));
 
     action("kab")->trigger();
     search(QString());
-    EXPECT_EQ(listed(), (QStringList{"Dattel", "Banane", "Kiwi", "Birne", "Apfel"}));
+    EXPECT_EQ(listed(), (QStringList{u"Dattel"_s, u"Banane"_s, u"Kiwi"_s, u"Birne"_s, u"Apfel"_s}));
 
     // The category search ignores the sort state.
     browser->categorySearch(QStringLiteral("Süsswaren"));
-    EXPECT_EQ(listed(), (QStringList{"Kiwi", "Dattel"}));
+    EXPECT_EQ(listed(), (QStringList{u"Kiwi"_s, u"Dattel"_s}));
 
     action("alpha")->trigger();
     search(QString());
-    EXPECT_EQ(listed(), (QStringList{"Apfel", "Banane", "Birne", "Dattel", "Kiwi"}));
+    EXPECT_EQ(listed(), (QStringList{u"Apfel"_s, u"Banane"_s, u"Birne"_s, u"Dattel"_s, u"Kiwi"_s}));
     action("keine")->trigger();
     EXPECT_FALSE(ctx().foodListSorted);
     search(QString());
     EXPECT_EQ(listed(), stored);
 
     // All 22 items are there, each with its caption.
-    const QStringList expectedItems{"keine",   "alpha",  "kalauf",   "kalab",   "fettauf", "fettab",
-                                    "cholauf", "cholab", "kohleauf", "kohleab", "protauf", "protab",
-                                    "VCauf",   "vcab",   "veauf",    "veab",    "mgauf",   "Mgab",
-                                    "caauf",   "caab",   "kauf",     "kab"};
+    const QStringList expectedItems{u"keine"_s,   u"alpha"_s,  u"kalauf"_s,   u"kalab"_s,   u"fettauf"_s, u"fettab"_s,
+                                    u"cholauf"_s, u"cholab"_s, u"kohleauf"_s, u"kohleab"_s, u"protauf"_s, u"protab"_s,
+                                    u"VCauf"_s,   u"vcab"_s,   u"veauf"_s,    u"veab"_s,    u"mgauf"_s,   u"Mgab"_s,
+                                    u"caauf"_s,   u"caab"_s,   u"kauf"_s,     u"kab"_s};
     QStringList names;
     for (QAction* a : browser->findChildren<QAction*>())
         if (a->isCheckable())
@@ -397,7 +398,7 @@ TEST_F(Browser, CategoryWindowSearchesItsCategoryWithinTheNameSearch)
     ASSERT_EQ(selected(), QStringLiteral("Apfel"));
 
     browser->openCategoryWindow();
-    CategoryWindow* win = browser->categoryWindow();
+    Kategorie1* win = browser->categoryWindow();
     ASSERT_TRUE(win);
     EXPECT_EQ(win->objectName(), QStringLiteral("Kategorie1"));
     EXPECT_EQ(win->windowTitle(), QStringLiteral("Kategoriesuche"));
@@ -455,7 +456,7 @@ TEST_F(Browser, DeleteAsksFirstAndRefreshesWithAutorefresh)
 
     env.dialogs.answerMessage(MsgResult::Yes);
     action("nmlösch")->trigger();
-    EXPECT_EQ(foodNames(), (QStringList{"Apfel", "Birne"}));
+    EXPECT_EQ(foodNames(), (QStringList{u"Apfel"_s, u"Birne"_s}));
     EXPECT_EQ(listed(), QStringList{QStringLiteral("Apfel")});
     EXPECT_EQ(selected(), QString());
 
@@ -471,7 +472,7 @@ TEST_F(Browser, DeleteAsksFirstAndRefreshesWithAutorefresh)
     env.dialogs.answerMessage(MsgResult::Ok);
     QTest::mouseClick(del, Qt::LeftButton);
     EXPECT_EQ(env.dialogs.messages(),
-              (QStringList{"Wollen Sie die Daten wirklich löschen", "Sie müssen erst einen Datensatz auswählen"}));
+              (QStringList{u"Wollen Sie die Daten wirklich löschen"_s, u"Sie müssen erst einen Datensatz auswählen"_s}));
     EXPECT_EQ(lastMessage().title, QStringLiteral("Datenbankfehler"));
     EXPECT_EQ(foodNames(), QStringList{QStringLiteral("Apfel")});
 }
@@ -572,4 +573,62 @@ TEST_F(Browser, HelpAndStatusTexts)
     browser = nullptr;
     settle();
     EXPECT_EQ(main->statusText(), QString());
+}
+
+TEST_F(Browser, EatTakesOnlyAQuantityTheRecordCanHold)
+{
+    addFoods({makeFood("Apfel, roh", 52)});
+    start();
+    env.dialogs.setAutoConfirmOk(false);
+    search(QStringLiteral("Apfel"));
+
+    // The column still shows 12,5 g when the text is no number any more: eating is refused.
+    setQuantity(QStringLiteral("12,5"));
+    setQuantity(QStringLiteral("abc"));
+    EXPECT_EQ(chosen(Nutrient::Energy), QStringLiteral("6,5"));
+    env.dialogs.answerMessage(MsgResult::Ok);
+    QTest::mouseClick(essich(), Qt::LeftButton);
+    EXPECT_EQ(lastMessage().text, QStringLiteral("Fehlende oder falsche Mengenangabe !!"));
+    EXPECT_EQ(lastMessage().title, kProgramTitle);
+    EXPECT_EQ(lastMessage().icon, MsgIcon::None);
+    EXPECT_TRUE(intake().isEmpty());
+
+    // A pasted 10,000-character quantity is cut to the amount field; text and amount are stored.
+    text6()->setText(QString(10000, QLatin1Char('1')));
+    const QString kept(50, QLatin1Char('1'));
+    EXPECT_EQ(text6()->text(), kept);
+    QTest::mouseClick(essich(), Qt::LeftButton);
+    const QList<Row> rows = intake();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0][statistiktabelle::Nahrungsmittel].toString(), u"Apfel, roh  "_s + kept + u" g"_s);
+    EXPECT_EQ(rows[0][statistiktabelle::Menge].toString(), kept);
+}
+
+TEST_F(Browser, DeletedFoodLeavesNothingOnScreen)
+{
+    addFoods({makeFood("Apfel", 52), makeFood("Birne", 55)});
+    start();
+    env.dialogs.setAutoConfirmOk(false);
+    for (const char* autorefresh : {"0", "1"}) {
+        SCOPED_TRACE(autorefresh);
+        ctx().settings.autorefresh = QString::fromLatin1(autorefresh);
+        search(QStringLiteral("Apfel"));
+        ASSERT_EQ(chosen(Nutrient::Energy), QStringLiteral("52,0"));
+        env.dialogs.answerMessage(MsgResult::Yes);
+        QTest::mouseClick(child<QToolButton>("Command3D6"), Qt::LeftButton);
+        for (Nutrient n : kAllNutrients)
+            EXPECT_EQ(chosen(n), QString());
+        EXPECT_EQ(text6()->text(), QString());
+        EXPECT_EQ(label("Label1"), QString());
+        env.addFood(makeFood("Apfel", 52));
+    }
+    // Deleting again without a new choice still finds nothing to delete.
+    ctx().settings.autorefresh = QStringLiteral("0");
+    search(QStringLiteral("Birne"));
+    env.dialogs.answerMessage(MsgResult::Yes);
+    QTest::mouseClick(child<QToolButton>("Command3D6"), Qt::LeftButton);
+    env.dialogs.answerMessage(MsgResult::Yes);
+    env.dialogs.answerMessage(MsgResult::Ok);
+    QTest::mouseClick(child<QToolButton>("Command3D6"), Qt::LeftButton);
+    EXPECT_EQ(lastMessage().text, QStringLiteral("Sie müssen erst einen Datensatz auswählen"));
 }

@@ -1,31 +1,33 @@
 // The food editor: add and change modes, the name checks, typing rules and the browser's refresh.
 #include "tests/nutrition/browserfixture.h"
+#include "tests/testlib/fulldevice.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QToolButton>
 
 using namespace kostmo;
+using namespace Qt::StringLiterals;
 using namespace kostmo::test;
 
 namespace {
 
 class Editor : public BrowserFixture {
 protected:
-    FoodEditor* openAdd()
+    Hinzudat1* openAdd()
     {
         QTest::mouseClick(child<QToolButton>("Command3D5"), Qt::LeftButton);
         return editor();
     }
-    FoodEditor* openChange()
+    Hinzudat1* openChange()
     {
         action("nmed")->trigger();
         return editor();
     }
-    FoodEditor* editor()
+    Hinzudat1* editor()
     {
         settle();
-        auto* e = dynamic_cast<FoodEditor*>(main->module(Module::FoodEditor));
+        auto* e = dynamic_cast<Hinzudat1*>(main->module(Module::FoodEditor));
         return e && e->isVisibleTo(main) ? e : nullptr;
     }
     QLineEdit* box(int i) { return child<QLineEdit>(QStringLiteral("Text1_%1").arg(i).toUtf8().constData(), editor()); }
@@ -51,7 +53,7 @@ protected:
 TEST_F(Editor, AddModeStartsEmptyAndSavesTheTypedRow)
 {
     start();
-    FoodEditor* e = openAdd();
+    Hinzudat1* e = openAdd();
     ASSERT_TRUE(e);
     EXPECT_EQ(e->objectName(), QStringLiteral("hinzudat1"));
     EXPECT_EQ(e->windowTitle(), QStringLiteral("Datensatzeditor"));
@@ -72,9 +74,9 @@ TEST_F(Editor, AddModeStartsEmptyAndSavesTheTypedRow)
     for (int i = 0; i < combo("Combo1")->count(); ++i)
         categories << combo("Combo1")->itemText(i);
     EXPECT_EQ(units,
-              (QStringList{"Portion", "Glas", "Stück", "EL", "TL", "Bund", "Priese", "Flasche", "Becher", "Liter"}));
-    EXPECT_EQ(categories, (QStringList{"Obst", "Gemüse", "Fleisch", "Geflügel", "Süsswaren", "Fisch", "Getränke",
-                                       "Milchprodukte", "Getreide", "Sonstige"}));
+              (QStringList{u"Portion"_s, u"Glas"_s, u"Stück"_s, u"EL"_s, u"TL"_s, u"Bund"_s, u"Priese"_s, u"Flasche"_s, u"Becher"_s, u"Liter"_s}));
+    EXPECT_EQ(categories, (QStringList{u"Obst"_s, u"Gemüse"_s, u"Fleisch"_s, u"Geflügel"_s, u"Süsswaren"_s, u"Fisch"_s, u"Getränke"_s,
+                                       u"Milchprodukte"_s, u"Getreide"_s, u"Sonstige"_s}));
 
     // A comma arrives as a full stop, in the name as well; numbers are read up to their end.
     type(0, QStringLiteral("Apfel, roh"));
@@ -119,11 +121,11 @@ TEST_F(Editor, NameChecksInOrder)
     const QString question = QStringLiteral(
         "Die Eingabe 0 im Feld übliche Menge kann zu Problemen in der Rezeptdatenbank führen, totzdem speichern ?");
     const Case cases[] = {
-        {QString(), "0", std::nullopt, {"Das Feld Nahrungsmittel muß Daten enthalten"}, false},
-        {fifty + QLatin1Char('y'), "0", std::nullopt, {"Der Name ist zu lang. Max. 50 Zeichen sind erlaubt!"}, false},
-        {QStringLiteral("O'Neil"), "100", std::nullopt, {"Unzulässiges Zeichen im Namen"}, false},
+        {QString(), "0", std::nullopt, {u"Das Feld Nahrungsmittel muß Daten enthalten"_s}, false},
+        {fifty + QLatin1Char('y'), "0", std::nullopt, {u"Der Name ist zu lang. Max. 50 Zeichen sind erlaubt!"_s}, false},
+        {QStringLiteral("O'Neil"), "100", std::nullopt, {u"Unzulässiges Zeichen im Namen"_s}, false},
         {QStringLiteral("Null1"), "0", MsgResult::No, {question}, false},
-        {QStringLiteral("Null'2"), "0,0", MsgResult::Yes, {question, "Unzulässiges Zeichen im Namen"}, false},
+        {QStringLiteral("Null'2"), "0,0", MsgResult::Yes, {question, u"Unzulässiges Zeichen im Namen"_s}, false},
         {QStringLiteral("Null3"), "abc", MsgResult::Yes, {question}, true},
         {fifty, "100", std::nullopt, {}, true},
     };
@@ -169,12 +171,12 @@ TEST_F(Editor, AddingAnExistingNameInOtherCaseAsksToOverwrite)
     EXPECT_EQ(env.dialogs.lastMessage()->icon, MsgIcon::Stop);
     EXPECT_EQ(env.dialogs.lastMessage()->buttons, MsgButtons::YesNo);
     ASSERT_TRUE(editor());
-    EXPECT_EQ(foodNames(), (QStringList{"Apfel", "Birne"}));
+    EXPECT_EQ(foodNames(), (QStringList{u"Apfel"_s, u"Birne"_s}));
 
     env.dialogs.answerMessage(MsgResult::Yes);
     QTest::mouseClick(button("dsneu"), Qt::LeftButton);
     EXPECT_EQ(editor(), nullptr);
-    EXPECT_EQ(foodNames(), (QStringList{"apfel", "Birne"}));
+    EXPECT_EQ(foodNames(), (QStringList{u"apfel"_s, u"Birne"_s}));
     EXPECT_DOUBLE_EQ(food(QStringLiteral("apfel"))[kaltab::Kcal].toDouble(), 60);
 }
 
@@ -189,7 +191,7 @@ TEST_F(Editor, ChangeModeRoundTripsTheRowAndRefreshesByAutorefresh)
     ctx().settings.autorefresh = QStringLiteral("0");
     search(QStringLiteral("Apfel"));
 
-    FoodEditor* e = openChange();
+    Hinzudat1* e = openChange();
     ASSERT_TRUE(e);
     EXPECT_FALSE(button("dsneu")->isVisibleTo(e));
     EXPECT_TRUE(button("dsändern")->isVisibleTo(e));
@@ -221,7 +223,7 @@ TEST_F(Editor, ChangeModeRoundTripsTheRowAndRefreshesByAutorefresh)
     box(1)->setText(QStringLiteral("60"));
     QTest::mouseClick(button("dsändern"), Qt::LeftButton);
     EXPECT_EQ(editor(), nullptr);
-    EXPECT_EQ(foodNames(), (QStringList{"Apfel gerieben", "Apfelsaft"}));
+    EXPECT_EQ(foodNames(), (QStringList{u"Apfel gerieben"_s, u"Apfelsaft"_s}));
     EXPECT_EQ(text1()->text(), QStringLiteral("Apfel gerieben"));
     EXPECT_EQ(listed(), QStringList{QStringLiteral("Apfel gerieben")});
     EXPECT_EQ(selected(), QStringLiteral("Apfel gerieben"));
@@ -280,7 +282,7 @@ TEST_F(Editor, RecipeEntryOrNoRowCannotBeChanged)
 TEST_F(Editor, EnterMovesToTheNextBox)
 {
     start();
-    FoodEditor* e = openAdd();
+    Hinzudat1* e = openAdd();
     ASSERT_TRUE(e);
     main->show();
     QApplication::setActiveWindow(main);
@@ -297,4 +299,34 @@ TEST_F(Editor, EnterMovesToTheNextBox)
         QCoreApplication::processEvents();
         e->parentWidget()->grab().save(qEnvironmentVariable("KOSTMO_SHOTS") + QStringLiteral("/foodeditor.png"));
     }
+}
+
+TEST_F(Editor, AChangeThatCannotBeWrittenKeepsTheEditorAndTheInput)
+{
+    FullDevice device;
+    env.addFood(makeFood("Apfel", 52));
+    start();
+    env.dialogs.setAutoConfirmOk(false);
+    search(QStringLiteral("Apfel"));
+    ASSERT_TRUE(openChange());
+    type(0, QStringLiteral("Apfel, gross"));
+    type(1, QStringLiteral("60"));
+    device.setFull(true);
+    env.dialogs.answerMessage(MsgResult::Ok);
+    QTest::mouseClick(button("dsändern"), Qt::LeftButton);
+    device.setFull(false);
+    const ScriptedDialogs::Shown* m = env.dialogs.lastMessage();
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->title, QStringLiteral("Datenbankfehler"));
+    EXPECT_EQ(m->icon, MsgIcon::Stop);
+    EXPECT_TRUE(m->text.contains(QStringLiteral("database or disk is full"))) << m->text.toStdString();
+    ASSERT_TRUE(editor());
+    EXPECT_EQ(box(0)->text(), QStringLiteral("Apfel. gross"));
+    EXPECT_EQ(box(1)->text(), QStringLiteral("60"));
+    EXPECT_DOUBLE_EQ(food(QStringLiteral("Apfel"))[kaltab::Kcal].toDouble(), 52);
+
+    // Once there is room again, the same input is saved and the editor closes.
+    QTest::mouseClick(button("dsändern"), Qt::LeftButton);
+    EXPECT_FALSE(editor());
+    EXPECT_DOUBLE_EQ(food(QStringLiteral("Apfel. gross"))[kaltab::Kcal].toDouble(), 60);
 }

@@ -196,14 +196,14 @@ TEST_F(Profile, RefusesWhatCannotBeWrittenAsOneEntry)
 TEST_F(Profile, UnreadableFileIsNotReplaced)
 {
     put(kSample);
-    QFile f(file());
-    ASSERT_TRUE(f.setPermissions(QFileDevice::WriteOwner));
-    if (f.open(QIODevice::ReadOnly))
-        GTEST_SKIP() << "file permissions do not apply to this user";
+    // The seam fails the read as missing permissions do (they do not apply to root).
+    const QString unreadable = file();
+    setProfileReadFault([unreadable](const QString& f) { return f == unreadable; });
     EXPECT_EQ(get("Einheiten", "BE"), QStringLiteral("<default>"));
     EXPECT_FALSE(set("Einheiten", "BE", "1"));
-    ASSERT_TRUE(f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    setProfileReadFault({});
     EXPECT_EQ(contents(), kSample);
+    EXPECT_EQ(get("Einheiten", "BE"), QStringLiteral("0"));
 }
 
 TEST(LocateIniFile, OptionThenEnvironmentThenConfigDirectory)

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "app/ui/kostmoapp.h"
-#include "app/ui/mainwindow.h"
+#include "app/ui/mdiform1.h"
 #include "tests/recipes/recipefixture.h"
 
 #include <QComboBox>
@@ -128,7 +128,7 @@ protected:
 
     TestEnv env;
     std::unique_ptr<KostmoApp> app;
-    MainWindow* main = nullptr;
+    MDIForm1* main = nullptr;
     QWidget* browser = nullptr;
 
 private:

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 using namespace kostmo;
+using namespace Qt::StringLiterals;
 using kostmo::test::TestEnv;
 
 namespace {
@@ -34,7 +35,7 @@ protected:
         env.addUser(QStringLiteral("Bert"), test::sampleReference());
         env.setCurrentUser(QStringLiteral("Anna"));
         ctx = env.startContext();
-        ASSERT_TRUE(ctx->userDb && ctx->intakeSet);
+        ASSERT_TRUE(ctx->users().isOpen() && ctx->intake().isOpen());
         ASSERT_EQ(ctx->currentUser, QStringLiteral("Anna"));
     }
 
@@ -47,7 +48,7 @@ protected:
     // Every stored record as "text|user|date", in stored order.
     QStringList stored()
     {
-        auto all = ctx->userDb->openRecordset(QString::fromLatin1(statistiktabelle::kTable));
+        auto all = ctx->users().database()->openRecordset(QString::fromLatin1(statistiktabelle::kTable));
         QStringList rows;
         for (all->moveFirst(); !all->eof(); all->moveNext())
             rows << all->value(statistiktabelle::Nahrungsmittel).toString() + QLatin1Char('|') +
@@ -92,6 +93,20 @@ TEST_F(Intake, AppendWritesEveryPositionAndLeavesPositionThreeEmpty)
     EXPECT_EQ(t->value(statistiktabelle::Datum).toString(), QStringLiteral("22-12-26"));
 }
 
+TEST_F(Intake, AnEntryTextLongerThanItsFieldStoresNothing)
+{
+    try {
+        eat(QString(256, QLatin1Char('x')).toUtf8().constData(), "Anna", "22-12-26");
+        ADD_FAILURE() << "no failure";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.kind(), DbErrorKind::ValueDoesNotFit);
+    }
+    EXPECT_TRUE(stored().isEmpty());
+    // The set stays usable for the next record.
+    eat("Apfel  100 g", "Anna", "22-12-26");
+    EXPECT_EQ(stored(), QStringList{QStringLiteral("Apfel  100 g|Anna|22-12-26")});
+}
+
 TEST_F(Intake, TodaysTotalsSumOnlyTodayOfTheCurrentUser)
 {
     EXPECT_EQ(todaysTotals(*ctx), Naehrwerte{});
@@ -102,7 +117,7 @@ TEST_F(Intake, TodaysTotalsSumOnlyTodayOfTheCurrentUser)
     eat("Birne", "anna", "22-12-26", scaled(2));  // user names compare without case
     // A record with empty nutrient fields counts 0 there.
     {
-        auto t = ctx->userDb->openTable(QString::fromLatin1(statistiktabelle::kTable));
+        auto t = ctx->users().database()->openTable(QString::fromLatin1(statistiktabelle::kTable));
         t->addNew();
         t->setValue(statistiktabelle::Nahrungsmittel, QStringLiteral("Tee"));
         t->setValue(statistiktabelle::Kcal, 4.0);
@@ -162,7 +177,7 @@ TEST_F(Intake, StatisticsViewIsTheRunsAndTheLastDay)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ctx->userDb->openRecordset(QString::fromLatin1(statistiktabelle::kTable))->removeAll();
+        ctx->users().database()->openRecordset(QString::fromLatin1(statistiktabelle::kTable))->removeAll();
         int i = 0;
         for (const auto& [user, date] : c.records) {
             const QByteArray text = "e" + QByteArray::number(i);
@@ -211,11 +226,11 @@ TEST_F(Intake, DeleteMonthRemovesThatMonthOfEveryUser)
         QStringList removed;
     };
     const Case cases[] = {
-        {"Januar", "1995", {"a|Anna|15-01-95", "b|Bert|31-01-95"}},
-        {"Januar", "2001", {"e|Bert|15-01-01"}},
-        {"Januar", "95", {"a|Anna|15-01-95", "b|Bert|31-01-95"}},
-        {"März", "1995", {"c|Anna|15-03-95"}},
-        {"Dezember", "2026", {"f|Anna|24-12-26"}},
+        {"Januar", "1995", {u"a|Anna|15-01-95"_s, u"b|Bert|31-01-95"_s}},
+        {"Januar", "2001", {u"e|Bert|15-01-01"_s}},
+        {"Januar", "95", {u"a|Anna|15-01-95"_s, u"b|Bert|31-01-95"_s}},
+        {"März", "1995", {u"c|Anna|15-03-95"_s}},
+        {"Dezember", "2026", {u"f|Anna|24-12-26"_s}},
         {"januar", "1995", {}}, // not one of the names
         {"Jänner", "1995", {}},
         {"Januar", "19?5", {}}, // typed wildcards are no wildcards
@@ -224,7 +239,7 @@ TEST_F(Intake, DeleteMonthRemovesThatMonthOfEveryUser)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.month) + " " + c.year);
-        ctx->userDb->openRecordset(QString::fromLatin1(statistiktabelle::kTable))->removeAll();
+        ctx->users().database()->openRecordset(QString::fromLatin1(statistiktabelle::kTable))->removeAll();
         eat("a", "Anna", "15-01-95");
         eat("b", "Bert", "31-01-95");
         eat("c", "Anna", "15-03-95");
@@ -239,10 +254,6 @@ TEST_F(Intake, DeleteMonthRemovesThatMonthOfEveryUser)
         for (const QString& r : c.removed)
             expected.removeOne(r);
         EXPECT_EQ(stored(), expected);
-        // The shared set is the current user's afterwards.
-        ASSERT_TRUE(ctx->intakeSet);
-        for (const QVariant& u : ctx->intakeSet->column(statistiktabelle::User))
-            EXPECT_EQ(u.toString(), QStringLiteral("Anna"));
     }
 }
 

@@ -22,7 +22,7 @@ protected:
         env.addUser(QStringLiteral("Bert"), test::sampleReference());
         env.setCurrentUser(QStringLiteral("Anna"));
         ctx = env.startContext();
-        ASSERT_TRUE(ctx->userDb);
+        ASSERT_TRUE(ctx->users().isOpen());
     }
 
     void eat(const char* user, const char* date, double kcal, double carbohydrates = 0)
@@ -37,7 +37,7 @@ protected:
     IntakeChart chart(Nutrient n, int days, DisplayUnits units = {})
     {
         ChartRequest request{n, days, kToday, test::sampleReference()[n], units};
-        return intakeChart(*ctx->userDb, QStringLiteral("Anna"), request);
+        return intakeChart(*ctx->users().database(), QStringLiteral("Anna"), request);
     }
 
     TestEnv env;

@@ -26,7 +26,7 @@ protected:
         env.addUser(QStringLiteral("Anna"), test::sampleReference());
         env.setCurrentUser(QStringLiteral("Anna"));
         ctx = env.startContext();
-        ASSERT_TRUE(ctx->userDb);
+        ASSERT_TRUE(ctx->users().isOpen());
         eat("Käse  30 g", "30", "Stück", "Anna", "21-12-26", {120.5, 9.25, 0, 7.5, 0, 0.1, 30, 200, 10, 27});
         eat("Müsli; \"Früchte\"", "1,5", "Portion", "Anna", "22-12-26", {350, 6, 60, 10, 2, 1, 300, 50, 80, 0});
         eat("Äpfel  150 g", "150", "Stück", "Anna", "21-12-26", {78, 0.5, 21, 0.45, 9, 0.75, 160, 9, 7.5, 0});
@@ -47,7 +47,7 @@ protected:
 
 TEST_F(IntakeCsv, BytesOfAPeriod)
 {
-    const auto records = readIntakeRecords(*ctx->userDb, QStringLiteral("Anna"));
+    const auto records = readIntakeRecords(*ctx->users().database(), QStringLiteral("Anna"));
     ASSERT_EQ(records.size(), 4u);
     const QDate from(2026, 12, 21), to(2026, 12, 22);
     EXPECT_EQ(recordsInPeriod(records, from, to), 3);
@@ -70,7 +70,7 @@ TEST_F(IntakeCsv, BytesOfAPeriod)
 
 TEST_F(IntakeCsv, DisplayUnitsNameTheColumnsAndConvertTheValues)
 {
-    const auto records = readIntakeRecords(*ctx->userDb, QStringLiteral("Anna"));
+    const auto records = readIntakeRecords(*ctx->users().database(), QStringLiteral("Anna"));
     const QDate day(2026, 12, 22);
     const QList<QByteArray> lines = intakeCsv(records, day, day, DisplayUnits{true, true}).split('\n');
     ASSERT_EQ(lines.size(), 4); // header, one record, the day total, and nothing after the last CRLF

@@ -1,6 +1,6 @@
 // The statistics window and the group deletion dialog, driven through their controls.
 #include "app/ui/kostmoapp.h"
-#include "app/ui/mainwindow.h"
+#include "app/ui/mdiform1.h"
 #include "statistics/intake.h"
 #include "statistics/statistiktabelle.h"
 #include "statistics/ui/gruppenloesch.h"
@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 using namespace kostmo;
+using namespace Qt::StringLiterals;
 using kostmo::test::TestEnv;
 
 namespace {
@@ -59,7 +60,7 @@ protected:
         env.setIni(QStringLiteral("Einheiten"), QStringLiteral("BE"), QString::fromLatin1(be));
         env.setIni(QStringLiteral("Allgemeines"), QStringLiteral("Autorefresh"), QString::fromLatin1(autorefresh));
         ctx = env.startContext();
-        ASSERT_TRUE(ctx->userDb);
+        ASSERT_TRUE(ctx->users().isOpen());
         window = std::make_unique<Statistik>(*ctx);
     }
 
@@ -180,7 +181,7 @@ TEST_F(StatistikWindow, MarksTotalsAndEntriesAgainstTheDailyReference)
         window.reset();
         ctx.reset();
         open("1", c.be);
-        ctx->userDb->openRecordset(QString::fromLatin1(statistiktabelle::kTable))->removeAll();
+        ctx->users().database()->openRecordset(QString::fromLatin1(statistiktabelle::kTable))->removeAll();
         eat("Nudeln", "Anna", "05-03-26", values({2000, 60, c.carbs / 2, 40, 80, 12, 1000, 900, 100, 300}));
         eat("Nudeln", "Anna", "05-03-26", values({0, 0, c.carbs / 2, 0, 0, 0, 0, 0, 0, 0}));
         window->fill();
@@ -253,6 +254,9 @@ TEST_F(StatistikWindow, IdenticalEntriesShowAndDeleteTheFirst)
     EXPECT_EQ(texts(entries()), (QStringList{QStringLiteral("Brot  50 g"), QStringLiteral("Apfel  100 g")}));
     EXPECT_EQ(total(Nutrient::Energy)->text(), QStringLiteral("180,0"));
     EXPECT_EQ(dates()->currentRow(), dates()->count() - 1);
+    // The entry column no longer shows the deleted entry.
+    for (Nutrient n : kAllNutrients)
+        EXPECT_EQ(entry(n)->text(), QStringLiteral("0"));
     entries()->setCurrentRow(1);
     EXPECT_EQ(entry(Nutrient::Energy)->text(), QStringLiteral("60,0"));
 }
@@ -289,7 +293,7 @@ TEST_F(StatistikWindow, GroupDeletionDialogDeletesTheMonthOfEveryUser)
     QStringList years;
     for (int i = 0; i < year->count(); ++i)
         years << year->itemText(i);
-    EXPECT_EQ(years, (QStringList{"1995", "1996", "1997", "1998", "1999", "2000", "2026"}));
+    EXPECT_EQ(years, (QStringList{u"1995"_s, u"1996"_s, u"1997"_s, u"1998"_s, u"1999"_s, u"2000"_s, u"2026"_s}));
     EXPECT_EQ(dialog->findChild<QPushButton*>(QStringLiteral("Gruppenlöschen"))->text(),
               QStringLiteral("Ausgewählte löschen"));
     EXPECT_EQ(dialog->findChild<QPushButton*>(QStringLiteral("Command3D1"))->text(), QStringLiteral("Abbrechen"));
@@ -300,13 +304,13 @@ TEST_F(StatistikWindow, GroupDeletionDialogDeletesTheMonthOfEveryUser)
     EXPECT_FALSE(window->groupDialog() && window->groupDialog()->isVisible());
 
     // January 1995 is gone for both users; the window was filled again and shows the first entry.
-    auto all = ctx->userDb->openRecordset(QString::fromLatin1(statistiktabelle::kTable));
+    auto all = ctx->users().database()->openRecordset(QString::fromLatin1(statistiktabelle::kTable));
     QStringList left;
     for (const QVariant& d : all->column(statistiktabelle::Datum))
         left << d.toString();
-    EXPECT_EQ(left, (QStringList{"01-02-95", "03-02-95", "20-01-26", "20-01-26"}));
-    EXPECT_EQ(texts(dates()), (QStringList{"01-02-95", "03-02-95", "20-01-26"}));
-    EXPECT_EQ(texts(entries()), (QStringList{"Reis  80 g", "Tee  200 g"}));
+    EXPECT_EQ(left, (QStringList{u"01-02-95"_s, u"03-02-95"_s, u"20-01-26"_s, u"20-01-26"_s}));
+    EXPECT_EQ(texts(dates()), (QStringList{u"01-02-95"_s, u"03-02-95"_s, u"20-01-26"_s}));
+    EXPECT_EQ(texts(entries()), (QStringList{u"Reis  80 g"_s, u"Tee  200 g"_s}));
     EXPECT_EQ(entries()->currentRow(), 0);
     EXPECT_EQ(entry(Nutrient::Energy)->text(), QStringLiteral("280,0"));
 
@@ -324,7 +328,7 @@ TEST_F(StatistikWindow, GroupDeletionDialogDeletesTheMonthOfEveryUser)
     EXPECT_EQ(env.dialogs.shown()[0].icon, MsgIcon::Stop);
     QApplication::processEvents();
     EXPECT_FALSE(window->groupDialog() && window->groupDialog()->isVisible());
-    EXPECT_EQ(ctx->userDb->openRecordset(QString::fromLatin1(statistiktabelle::kTable))->recordCount(), 4);
+    EXPECT_EQ(ctx->users().database()->openRecordset(QString::fromLatin1(statistiktabelle::kTable))->recordCount(), 4);
     EXPECT_EQ(entries()->currentRow(), 0);
 }
 
@@ -340,8 +344,8 @@ TEST_F(StatistikWindow, GroupDeletionWithoutAutorefreshLeavesTheWindow)
     dialog->findChild<QComboBox*>(QStringLiteral("Combo2"))->setCurrentText(QStringLiteral("2001"));
     QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("Gruppenlöschen")), Qt::LeftButton);
     EXPECT_TRUE(env.dialogs.shown().empty());
-    EXPECT_EQ(ctx->userDb->openRecordset(QString::fromLatin1(statistiktabelle::kTable))->recordCount(), 1);
-    EXPECT_EQ(texts(dates()), (QStringList{"10-01-01", "10-02-01"}));
+    EXPECT_EQ(ctx->users().database()->openRecordset(QString::fromLatin1(statistiktabelle::kTable))->recordCount(), 1);
+    EXPECT_EQ(texts(dates()), (QStringList{u"10-01-01"_s, u"10-02-01"_s}));
 }
 
 TEST(StatistikModule, OpensInTheMainWindowAndCloses)
@@ -352,7 +356,7 @@ TEST(StatistikModule, OpensInTheMainWindowAndCloses)
     env.setCurrentUser(QStringLiteral("Anna"));
     auto program = env.startProgram();
     ASSERT_TRUE(program && program->mainWindow());
-    MainWindow* main = program->mainWindow();
+    MDIForm1* main = program->mainWindow();
     auto* w = qobject_cast<Statistik*>(main->showModule(Module::Statistics));
     ASSERT_TRUE(w);
     ASSERT_EQ(main->statistics(), static_cast<StatisticsHooks*>(w));

@@ -39,7 +39,7 @@ protected:
     {
         env.setIni(QStringLiteral("Einheiten"), QStringLiteral("Kalorien"), QString::fromLatin1(kalorien));
         ctx = env.startContext();
-        ASSERT_TRUE(ctx->userDb);
+        ASSERT_TRUE(ctx->users().isOpen());
         ASSERT_EQ(ctx->today, QStringLiteral("22-12-26"));
         statistik = std::make_unique<Statistik>(*ctx);
         statistik->fill();

@@ -5,10 +5,10 @@
 
 namespace kostmo {
 
-class AboutWindow : public QWidget {
+class About : public QWidget {
     Q_OBJECT
 public:
-    explicit AboutWindow(QWidget* parent = nullptr);
+    explicit About(QWidget* parent = nullptr);
 };
 
 } // namespace kostmo

@@ -1,7 +1,6 @@
 // The settings dialog.
-#include "app/ui/settingsdialog.h"
+#include "app/ui/settingss.h"
 
-#include "app/ui/mainwindow.h"
 #include "platform/ui/centre.h"
 
 #include <QCheckBox>
@@ -37,8 +36,8 @@ QString flag(bool on)
 
 } // namespace
 
-SettingsDialog::SettingsDialog(AppContext& ctx, MainWindow* main, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_ctx(ctx), m_main(main)
+Settingss::Settingss(AppContext& ctx, ModuleHost* host, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_ctx(ctx), m_host(host), m_frame(parent)
 {
     setObjectName(QStringLiteral("Settingss"));
     setWindowTitle(QStringLiteral("Kostmo Konfiguration"));
@@ -80,7 +79,7 @@ SettingsDialog::SettingsDialog(AppContext& ctx, MainWindow* main, QWidget* paren
     ok->setDefault(true);
     auto* cancel = new QPushButton(QStringLiteral("Abbrechen"), this);
     cancel->setObjectName(QStringLiteral("Command3D1"));
-    connect(ok, &QPushButton::clicked, this, &SettingsDialog::apply);
+    connect(ok, &QPushButton::clicked, this, &Settingss::apply);
     connect(cancel, &QPushButton::clicked, this, &QWidget::close);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -122,7 +121,7 @@ SettingsDialog::SettingsDialog(AppContext& ctx, MainWindow* main, QWidget* paren
     centreOnScreen(this);
 }
 
-void SettingsDialog::apply()
+void Settingss::apply()
 {
     Settings& s = m_ctx.settings;
     s.autorefresh = flag(m_autorefresh->isChecked());
@@ -139,26 +138,11 @@ void SettingsDialog::apply()
     close();
 }
 
-void SettingsDialog::closeEvent(QCloseEvent* event)
+void Settingss::closeEvent(QCloseEvent* event)
 {
-    if (m_main)
-        m_main->setStatusText(QString());
+    if (m_host && m_frame)
+        m_host->setStatusText(QString());
     QWidget::closeEvent(event);
-}
-
-SettingsDialog* showSettingsDialog(MainWindow& main)
-{
-    SettingsDialog* dialog = nullptr;
-    // A closed dialog may still wait for its deletion.
-    for (SettingsDialog* open : main.findChildren<SettingsDialog*>(QString(), Qt::FindDirectChildrenOnly))
-        if (open->isVisible())
-            dialog = open;
-    if (!dialog)
-        dialog = new SettingsDialog(main.context(), &main, &main);
-    dialog->show();
-    dialog->raise();
-    dialog->activateWindow();
-    return dialog;
 }
 
 } // namespace kostmo

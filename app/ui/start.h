@@ -10,11 +10,11 @@ class QLineEdit;
 
 namespace kostmo {
 
-class StartDialog : public QWidget {
+class Start : public QWidget {
     Q_OBJECT
 public:
     // `accepted` runs after a valid name has become the current user (user state 0).
-    StartDialog(AppContext& ctx, std::function<void()> accepted, QWidget* parent = nullptr);
+    Start(AppContext& ctx, std::function<void()> accepted, QWidget* parent = nullptr);
 
     // OK button and Enter in the name field.
     void confirm();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/appcontext.h"
+#include "app/ui/modulehooks.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -11,14 +12,14 @@ class QRadioButton;
 
 namespace kostmo {
 
-class MainWindow;
 
-class SettingsDialog : public QWidget {
+class Settingss : public QWidget {
     Q_OBJECT
 public:
     // A separate window; its controls show ctx.settings. Closing it empties the status panel of
     // `main` (when given).
-    SettingsDialog(AppContext& ctx, MainWindow* main, QWidget* parent = nullptr);
+    // `host` is told when the dialog closes; `parent` is the frame it belongs to.
+    Settingss(AppContext& ctx, ModuleHost* host, QWidget* parent = nullptr);
 
     // "OK": the controls into ctx.settings and ko20.ini, then close.
     void apply();
@@ -28,7 +29,8 @@ protected:
 
 private:
     AppContext& m_ctx;
-    QPointer<MainWindow> m_main;
+    ModuleHost* m_host = nullptr;
+    QPointer<QWidget> m_frame;
     QRadioButton* m_kcal = nullptr;
     QRadioButton* m_kj = nullptr;
     QRadioButton* m_grams = nullptr;
@@ -40,7 +42,5 @@ private:
     QRadioButton* m_ignore = nullptr;    // "3"
 };
 
-// Creates the settings dialog (or takes the open one) and shows it in front of `main`.
-SettingsDialog* showSettingsDialog(MainWindow& main);
 
 } // namespace kostmo

@@ -4,6 +4,7 @@
 #include "app/appcontext.h"
 #include "app/ui/modulehooks.h"
 #include "nutrition/foodview.h"
+#include "nutrition/ui/kategorie1.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -22,36 +23,22 @@ class QToolButton;
 
 namespace kostmo {
 
+
 class SpinButton;
 
-// The category window "Kategorie1": ten buttons, each runs the browser's category search.
-class CategoryWindow : public QWidget {
+class Nahrungsmittel : public QWidget {
     Q_OBJECT
 public:
-    struct Category {
-        const char* objectName;
-        const char* caption;
-        const char* value;
-    };
-    static const std::array<Category, 10>& categories();
+    Nahrungsmittel(AppContext& ctx, ModuleHost& host, QWidget* parent = nullptr);
+    ~Nahrungsmittel() override;
 
-    explicit CategoryWindow(QWidget* parent = nullptr);
-
-Q_SIGNALS:
-    void chosen(const QString& category);
-};
-
-class FoodBrowser : public QWidget, public FoodBrowserHooks {
-    Q_OBJECT
-public:
-    FoodBrowser(AppContext& ctx, ModuleHost& host, QWidget* parent = nullptr);
-    ~FoodBrowser() override;
-
-    // FoodBrowserHooks
-    void setReferenceCell(Nutrient n, const QString& text) override;
-    void refreshReferenceColumn() override;
-    void showTodayTotals() override;
-    void markTodayTotals() override;
+    // The column "Sollwerte": one cell, or all from the current user's record (display units).
+    void setReferenceCell(Nutrient n, const QString& text);
+    void refreshReferenceColumn();
+    // Computes and shows today's totals in the column "Summe" and marks them; marks them again
+    // against the shared state's reference values.
+    void showTodayTotals();
+    void markTodayTotals();
 
     // Commands.
     void searchByButton();
@@ -75,7 +62,7 @@ public:
     // Empties the list, runs the food search with the search text and selects the first entry.
     void refillList();
 
-    CategoryWindow* categoryWindow() const { return m_category.data(); }
+    Kategorie1* categoryWindow() const { return m_category.data(); }
     // Row of a nutrient in the value grid.
     static int gridRow(Nutrient n);
 
@@ -123,7 +110,7 @@ private:
     QTableWidget* m_grid = nullptr;
     QPushButton* m_essich = nullptr;
     QActionGroup* m_sortGroup = nullptr;
-    QPointer<CategoryWindow> m_category;
+    QPointer<Kategorie1> m_category;
 
     std::optional<ShownFood> m_shown;
     std::optional<qint64> m_shownRow; // bookmark of the food table row shown last

@@ -1,14 +1,16 @@
 // The food browser "Nahrungsmittel".
-#include "nutrition/ui/foodbrowser.h"
+#include "nutrition/ui/nahrungsmittel.h"
 
 #include "app/usertables.h"
 #include "nutrition/foodlistprint.h"
 #include "nutrition/foodsearch.h"
 #include "nutrition/kaltab.h"
 #include "nutrition/ui/childclose.h"
+#include "nutrition/ui/kategorie1.h"
 #include "nutrition/ui/spinbutton.h"
 #include "platform/dbfailure.h"
 #include "platform/ui/centre.h"
+#include "statistics/statistiktabelle.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -89,48 +91,10 @@ QIcon toolIcon(const QWidget* w, const char* resource, const char* theme, QStyle
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
-// Category window
-
-const std::array<CategoryWindow::Category, 10>& CategoryWindow::categories()
-{
-    static const std::array<Category, 10> list = {{
-        {"Allesbutton", "Gemüse", "Gemüse"},
-        {"Suessbutton", "Süßwaren", "Süsswaren"},
-        {"Getränkebutton", "Getränke", "Getränke"},
-        {"Milchbutton", "Milchprodukte", "Milchprodukte"},
-        {"Obstbutton", "Obst", "Obst"},
-        {"Sonsbutton", "Sonstiges", "Sonstiges"},
-        {"Brotbutton", "Getreide/Brot", "Getreide"},
-        {"Fischbutton", "Fisch", "Fisch"},
-        {"Geflügelbutton", "Geflügel", "Geflügel"},
-        {"Fleischbutton", "Fleisch", "Fleisch"},
-    }};
-    return list;
-}
-
-CategoryWindow::CategoryWindow(QWidget* parent) : QWidget(parent, Qt::Window)
-{
-    setObjectName(QStringLiteral("Kategorie1"));
-    setWindowTitle(QStringLiteral("Kategoriesuche"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    auto* grid = new QGridLayout(this);
-    int i = 0;
-    for (const Category& c : categories()) {
-        auto* b = new QPushButton(QString::fromUtf8(c.caption), this);
-        b->setObjectName(QString::fromUtf8(c.objectName));
-        b->setMinimumWidth(120);
-        const QString value = QString::fromUtf8(c.value);
-        connect(b, &QPushButton::clicked, this, [this, value] { Q_EMIT chosen(value); });
-        grid->addWidget(b, i % 5, i / 5);
-        ++i;
-    }
-}
-
-// ---------------------------------------------------------------------------------------------
 // Browser
 
 template <typename F>
-void FoodBrowser::guarded(F&& handler)
+void Nahrungsmittel::guarded(F&& handler)
 {
     try {
         handler();
@@ -139,7 +103,7 @@ void FoodBrowser::guarded(F&& handler)
     }
 }
 
-int FoodBrowser::gridRow(Nutrient n)
+int Nahrungsmittel::gridRow(Nutrient n)
 {
     for (int r = 0; r < kNutrientCount; ++r)
         if (kBrowserOrder[r] == n)
@@ -147,7 +111,7 @@ int FoodBrowser::gridRow(Nutrient n)
     return -1;
 }
 
-FoodBrowser::FoodBrowser(AppContext& ctx, ModuleHost& host, QWidget* parent)
+Nahrungsmittel::Nahrungsmittel(AppContext& ctx, ModuleHost& host, QWidget* parent)
     : QWidget(parent), m_host(host), m_ctx(ctx), m_units(m_ctx.settings.units())
 {
     BusyPointer busy(m_ctx.dialogs());
@@ -164,6 +128,19 @@ FoodBrowser::FoodBrowser(AppContext& ctx, ModuleHost& host, QWidget* parent)
     connect(&m_ctx.foods(), &FoodStore::foodAdded, this, [this] {
         if (m_ctx.settings.autorefreshOn())
             refillList();
+    });
+    // The calculator's results become the reference column at once (a manual change does not).
+    connect(&m_ctx.users(), &UserStore::userSaved, this, [this](const QString& name, UserStore::Source source) {
+        if (source != UserStore::Source::Calculated || !m_ctx.settings.autorefreshOn() ||
+            name.compare(m_ctx.currentUser, Qt::CaseInsensitive) != 0)
+            return;
+        guarded([this] { refreshReferenceColumn(); });
+        markTodayTotals();
+    });
+    // Eating (here or elsewhere) shows today's totals anew.
+    connect(&m_ctx.intake(), &IntakeStore::intakeAdded, this, [this](const QString& user, const QString& date) {
+        if (user == m_ctx.currentUser && date == m_ctx.today)
+            guarded([this] { showTodayTotals(); });
     });
     setWindowTitle(QStringLiteral("Nahrungsmittel"));
     setMouseTracking(true);
@@ -207,6 +184,8 @@ FoodBrowser::FoodBrowser(AppContext& ctx, ModuleHost& host, QWidget* parent)
     m_text6 = new QLineEdit(amounts);
     m_text6->setObjectName(QStringLiteral("Text6"));
     m_text6->setMaximumWidth(90);
+    // The amount is stored as typed: no longer than its field in the intake record.
+    m_text6->setMaxLength(statistiktabelle::definition().fields[statistiktabelle::Menge].size);
     m_text6->installEventFilter(this);
     m_spin = new SpinButton(amounts);
     m_spin->setObjectName(QStringLiteral("Spin2"));
@@ -274,13 +253,13 @@ FoodBrowser::FoodBrowser(AppContext& ctx, ModuleHost& host, QWidget* parent)
     body->addLayout(right, 3);
     outer->addLayout(body, 1);
 
-    connect(m_suchbutton, &QPushButton::clicked, this, &FoodBrowser::searchByButton);
-    connect(m_kategorieButton, &QPushButton::clicked, this, &FoodBrowser::openCategoryWindow);
-    connect(m_list, &QListWidget::itemSelectionChanged, this, &FoodBrowser::showSelected);
-    connect(m_text6, &QLineEdit::textChanged, this, &FoodBrowser::recompute);
+    connect(m_suchbutton, &QPushButton::clicked, this, &Nahrungsmittel::searchByButton);
+    connect(m_kategorieButton, &QPushButton::clicked, this, &Nahrungsmittel::openCategoryWindow);
+    connect(m_list, &QListWidget::itemSelectionChanged, this, &Nahrungsmittel::showSelected);
+    connect(m_text6, &QLineEdit::textChanged, this, &Nahrungsmittel::recompute);
     connect(m_spin, &SpinButton::up, this, [this] { spin(true); });
     connect(m_spin, &SpinButton::down, this, [this] { spin(false); });
-    connect(m_essich, &QPushButton::clicked, this, &FoodBrowser::eat);
+    connect(m_essich, &QPushButton::clicked, this, &Nahrungsmittel::eat);
 
     // Opening: sorting off, captions, reference values, today's totals.
     m_ctx.foodListSorted = false;
@@ -292,9 +271,9 @@ FoodBrowser::FoodBrowser(AppContext& ctx, ModuleHost& host, QWidget* parent)
     guarded([this] { showTodayTotals(); });
 }
 
-FoodBrowser::~FoodBrowser() = default;
+Nahrungsmittel::~Nahrungsmittel() = default;
 
-void FoodBrowser::fitGrid()
+void Nahrungsmittel::fitGrid()
 {
     // Wide enough for every column and high enough for all ten rows, so nothing scrolls.
     const QFontMetrics fm = m_grid->fontMetrics();
@@ -315,7 +294,7 @@ void FoodBrowser::fitGrid()
     m_grid->setMinimumSize(width, height);
 }
 
-void FoodBrowser::buildMenus()
+void Nahrungsmittel::buildMenus()
 {
     auto* bar = new QMenuBar(this);
     bar->setObjectName(QStringLiteral("menuBar"));
@@ -332,36 +311,36 @@ void FoodBrowser::buildMenus()
         m_sortGroup->addAction(a);
     }
     m_sortGroup->actions().constFirst()->setChecked(true);
-    connect(m_sortGroup, &QActionGroup::triggered, this, &FoodBrowser::choseSort);
+    connect(m_sortGroup, &QActionGroup::triggered, this, &Nahrungsmittel::choseSort);
 
     QMenu* records = bar->addMenu(QStringLiteral("&Datensätze"));
     records->setObjectName(QStringLiteral("datensaetze"));
     QAction* edit = records->addAction(QStringLiteral("Nahrungsmittel editieren"));
     edit->setObjectName(QStringLiteral("nmed"));
-    connect(edit, &QAction::triggered, this, &FoodBrowser::editFood);
+    connect(edit, &QAction::triggered, this, &Nahrungsmittel::editFood);
     QAction* add = records->addAction(QStringLiteral("Nahrungsmittel hinzufügen"));
     add->setObjectName(QStringLiteral("nmhinzu"));
-    connect(add, &QAction::triggered, this, &FoodBrowser::addFood);
+    connect(add, &QAction::triggered, this, &Nahrungsmittel::addFood);
     QAction* del = records->addAction(QStringLiteral("Nahrungsmittel löschen"));
     del->setObjectName(QStringLiteral("nmlösch"));
-    connect(del, &QAction::triggered, this, &FoodBrowser::deleteFood);
+    connect(del, &QAction::triggered, this, &Nahrungsmittel::deleteFood);
 
     QAction* print = bar->addAction(QStringLiteral("D&rucken"));
     print->setObjectName(QStringLiteral("nd"));
-    connect(print, &QAction::triggered, this, &FoodBrowser::printAtOnce);
+    connect(print, &QAction::triggered, this, &Nahrungsmittel::printAtOnce);
 
     QMenu* help = bar->addMenu(QStringLiteral("Hilfe"));
     help->setObjectName(QStringLiteral("hilfe"));
     QAction* index = help->addAction(QStringLiteral("Index "));
     index->setObjectName(QStringLiteral("helper1"));
-    connect(index, &QAction::triggered, this, &FoodBrowser::showHelp);
+    connect(index, &QAction::triggered, this, &Nahrungsmittel::showHelp);
 
     QAction* preview = bar->addAction(QStringLiteral("Druckvorschau"));
     preview->setObjectName(QStringLiteral("druckvorschau"));
     connect(preview, &QAction::triggered, this, [this] { guarded([this] { printFoodList(m_ctx, ReportOutput::Preview); }); });
 }
 
-QWidget* FoodBrowser::buildToolbar()
+QWidget* Nahrungsmittel::buildToolbar()
 {
     auto* panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("Picture1"));
@@ -374,19 +353,19 @@ QWidget* FoodBrowser::buildToolbar()
         const char* theme;
         QStyle::StandardPixmap fallback;
         const char* hint;
-        void (FoodBrowser::*command)();
+        void (Nahrungsmittel::*command)();
     };
     const Tool tools[] = {
         {"Command3D5", "hinzufuegen.png", "list-add", QStyle::SP_FileDialogNewFolder, "Neues Nahrungsmittel eingeben",
-         &FoodBrowser::addFood},
+         &Nahrungsmittel::addFood},
         {"Command3D1", "editieren.png", "document-properties", QStyle::SP_FileDialogDetailedView,
-         "Nahrungsmittel editieren", &FoodBrowser::editFood},
+         "Nahrungsmittel editieren", &Nahrungsmittel::editFood},
         {"Command3D6", "loeschen.png", "edit-delete", QStyle::SP_TrashIcon, "Nahrungsmittel löschen",
-         &FoodBrowser::deleteFood},
+         &Nahrungsmittel::deleteFood},
         {"Command3D2", "drucken.png", "document-print", QStyle::SP_DriveFDIcon, "Druckt ausgewählte Nahrungsmittel aus",
-         &FoodBrowser::printWithSetup},
+         &Nahrungsmittel::printWithSetup},
         {"command3d3", "schliessen.png", "window-close", QStyle::SP_DialogCloseButton,
-         "Verlassen der Nahrungsmitteldatenbank", &FoodBrowser::closeBrowser},
+         "Verlassen der Nahrungsmitteldatenbank", &Nahrungsmittel::closeBrowser},
     };
     for (const Tool& t : tools) {
         auto* b = new QToolButton(panel);
@@ -406,13 +385,13 @@ QWidget* FoodBrowser::buildToolbar()
     return panel;
 }
 
-void FoodBrowser::setStatusHint(QWidget* w, const QString& text)
+void Nahrungsmittel::setStatusHint(QWidget* w, const QString& text)
 {
     w->setProperty("statusHint", text);
     w->installEventFilter(this);
 }
 
-bool FoodBrowser::eventFilter(QObject* watched, QEvent* event)
+bool Nahrungsmittel::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Enter) {
         const QVariant hint = watched->property("statusHint");
@@ -434,7 +413,7 @@ bool FoodBrowser::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void FoodBrowser::closeEvent(QCloseEvent* event)
+void Nahrungsmittel::closeEvent(QCloseEvent* event)
 {
     if (m_category)
         m_category->close();
@@ -442,7 +421,7 @@ void FoodBrowser::closeEvent(QCloseEvent* event)
     QWidget::closeEvent(event);
 }
 
-void FoodBrowser::mouseMoveEvent(QMouseEvent* event)
+void Nahrungsmittel::mouseMoveEvent(QMouseEvent* event)
 {
     m_host.setStatusText(QString());
     QWidget::mouseMoveEvent(event);
@@ -451,31 +430,29 @@ void FoodBrowser::mouseMoveEvent(QMouseEvent* event)
 // ---------------------------------------------------------------------------------------------
 // Hooks
 
-void FoodBrowser::setReferenceCell(Nutrient n, const QString& text)
+void Nahrungsmittel::setReferenceCell(Nutrient n, const QString& text)
 {
     m_grid->item(gridRow(n), ReferenceColumn)->setText(text);
 }
 
-void FoodBrowser::refreshReferenceColumn()
+void Nahrungsmittel::refreshReferenceColumn()
 {
     for (int r = 0; r < kNutrientCount; ++r)
         m_grid->item(r, ReferenceColumn)->setText(QString());
-    if (!m_ctx.userdaten)
+    if (!m_ctx.users().hasUserTable())
         return;
-    Table& users = *m_ctx.userdaten;
-    users.setIndex(QString::fromLatin1(userdaten::kIndex));
-    users.seek(m_ctx.currentUser);
-    if (users.noMatch())
+    const std::optional<RowValues> user = m_ctx.users().findUser(m_ctx.currentUser);
+    if (!user)
         return;
     Naehrwerte reference;
     for (Nutrient n : kAllNutrients)
-        reference[n] = users.value(userdatenPosition(n)).toDouble();
+        reference[n] = user->value(userdatenPosition(n)).toDouble();
     const NutrientTexts texts = referenceTexts(reference, m_units);
     for (Nutrient n : kAllNutrients)
         setReferenceCell(n, texts[index(n)]);
 }
 
-void FoodBrowser::showTodayTotals()
+void Nahrungsmittel::showTodayTotals()
 {
     m_todayTotals = todaysTotals(m_ctx);
     m_haveTotals = true;
@@ -483,7 +460,7 @@ void FoodBrowser::showTodayTotals()
     markTodayTotals();
 }
 
-void FoodBrowser::markTodayTotals()
+void Nahrungsmittel::markTodayTotals()
 {
     if (!m_haveTotals)
         return;
@@ -496,28 +473,28 @@ void FoodBrowser::markTodayTotals()
 // ---------------------------------------------------------------------------------------------
 // Search
 
-QString FoodBrowser::searchText() const
+QString Nahrungsmittel::searchText() const
 {
     return m_text1->text();
 }
 
-void FoodBrowser::setSearchText(const QString& text)
+void Nahrungsmittel::setSearchText(const QString& text)
 {
     m_text1->setText(text);
 }
 
-void FoodBrowser::clearList()
+void Nahrungsmittel::clearList()
 {
     const QSignalBlocker block(m_list);
     m_list->clear();
 }
 
-void FoodBrowser::focusSearchText()
+void Nahrungsmittel::focusSearchText()
 {
     m_text1->setFocus();
 }
 
-void FoodBrowser::fillList(const QStringList& names)
+void Nahrungsmittel::fillList(const QStringList& names)
 {
     m_list->setUpdatesEnabled(false);
     {
@@ -528,23 +505,23 @@ void FoodBrowser::fillList(const QStringList& names)
     m_list->setUpdatesEnabled(true);
 }
 
-void FoodBrowser::selectFirstEntry()
+void Nahrungsmittel::selectFirstEntry()
 {
     if (m_list->count() > 0)
         m_list->setCurrentRow(0);
 }
 
-void FoodBrowser::searchByButton()
+void Nahrungsmittel::searchByButton()
 {
     guarded([this] { search(true); });
 }
 
-void FoodBrowser::searchByEnter()
+void Nahrungsmittel::searchByEnter()
 {
     guarded([this] { search(false); });
 }
 
-void FoodBrowser::search(bool byButton)
+void Nahrungsmittel::search(bool byButton)
 {
     if (byButton && m_category)
         m_category->close();
@@ -564,7 +541,7 @@ void FoodBrowser::search(bool byButton)
     m_text1->selectAll();
 }
 
-void FoodBrowser::refillList()
+void Nahrungsmittel::refillList()
 {
     guarded([this] {
         clearList();
@@ -574,11 +551,11 @@ void FoodBrowser::refillList()
     });
 }
 
-void FoodBrowser::openCategoryWindow()
+void Nahrungsmittel::openCategoryWindow()
 {
     if (!m_category) {
-        m_category = new CategoryWindow(this);
-        connect(m_category, &CategoryWindow::chosen, this, [this](const QString& value) {
+        m_category = new Kategorie1(this);
+        connect(m_category, &Kategorie1::chosen, this, [this](const QString& value) {
             categorySearch(value);
             if (m_category)
                 m_category->close();
@@ -590,7 +567,7 @@ void FoodBrowser::openCategoryWindow()
     m_category->activateWindow();
 }
 
-void FoodBrowser::categorySearch(const QString& category)
+void Nahrungsmittel::categorySearch(const QString& category)
 {
     guarded([this, &category] {
         clearList();
@@ -608,7 +585,7 @@ void FoodBrowser::categorySearch(const QString& category)
     });
 }
 
-void FoodBrowser::choseSort(QAction* action)
+void Nahrungsmittel::choseSort(QAction* action)
 {
     for (const SortItem& item : kSortItems) {
         if (action->objectName() != QString::fromUtf8(item.objectName))
@@ -626,7 +603,7 @@ void FoodBrowser::choseSort(QAction* action)
 // ---------------------------------------------------------------------------------------------
 // Showing a food
 
-void FoodBrowser::showSelected()
+void Nahrungsmittel::showSelected()
 {
     const QList<QListWidgetItem*> selected = m_list->selectedItems();
     if (selected.isEmpty())
@@ -635,7 +612,7 @@ void FoodBrowser::showSelected()
     guarded([this, &name] { showFood(name); });
 }
 
-void FoodBrowser::clearShownFood()
+void Nahrungsmittel::clearShownFood()
 {
     m_shown.reset();
     m_shownRow.reset();
@@ -647,7 +624,7 @@ void FoodBrowser::clearShownFood()
     m_text6->clear();
 }
 
-void FoodBrowser::showFood(const QString& name)
+void Nahrungsmittel::showFood(const QString& name)
 {
     const std::optional<RowValues> row = m_ctx.foods().findByName(name);
     if (!row) {
@@ -673,7 +650,7 @@ void FoodBrowser::showFood(const QString& name)
         setChosen(portionTexts(food));
 }
 
-void FoodBrowser::recompute()
+void Nahrungsmittel::recompute()
 {
     if (!m_shown || m_shown->recipe)
         return;
@@ -681,7 +658,7 @@ void FoodBrowser::recompute()
         setChosen(*texts);
 }
 
-void FoodBrowser::spin(bool up)
+void Nahrungsmittel::spin(bool up)
 {
     QString name = m_shown ? m_shown->name : QString();
     const QList<QListWidgetItem*> selected = m_list->selectedItems();
@@ -691,18 +668,18 @@ void FoodBrowser::spin(bool up)
         m_text6->setText(*next);
 }
 
-void FoodBrowser::setColumn(int column, const NutrientTexts& texts)
+void Nahrungsmittel::setColumn(int column, const NutrientTexts& texts)
 {
     for (Nutrient n : kAllNutrients)
         m_grid->item(gridRow(n), column)->setText(texts[index(n)]);
 }
 
-void FoodBrowser::setChosen(const NutrientTexts& texts)
+void Nahrungsmittel::setChosen(const NutrientTexts& texts)
 {
     setColumn(ChosenColumn, texts);
 }
 
-NutrientTexts FoodBrowser::chosenColumn() const
+NutrientTexts Nahrungsmittel::chosenColumn() const
 {
     NutrientTexts texts;
     for (Nutrient n : kAllNutrients)
@@ -713,7 +690,7 @@ NutrientTexts FoodBrowser::chosenColumn() const
 // ---------------------------------------------------------------------------------------------
 // Eat, delete, print, editor, help, close
 
-void FoodBrowser::eat()
+void Nahrungsmittel::eat()
 {
     guarded([this] {
         m_ctx.refreshToday();
@@ -721,6 +698,12 @@ void FoodBrowser::eat()
         std::optional<IntakeEntry> entry;
         if (!selected.isEmpty()) {
             const EatInput input{selected.constFirst()->text(), m_text6->text(), m_label2->text(), chosenColumn()};
+            // The shown values belong to the last quantity that was a number: a record with
+            // another amount in its text would not agree with them.
+            if (storedFromShown(input.shown, m_units) && !eatableQuantity(input.name, input.quantityText)) {
+                m_ctx.dialogs().message(QStringLiteral("Fehlende oder falsche Mengenangabe !!"), kProgramTitle);
+                return;
+            }
             entry = buildIntakeEntry(input, m_units, m_ctx.currentUser, m_ctx.today);
         }
         if (!entry) {
@@ -728,12 +711,12 @@ void FoodBrowser::eat()
                                     QStringLiteral("Fehler"), MsgIcon::Exclamation);
             return;
         }
+        // Today's totals follow through the store's intakeAdded.
         appendIntake(m_ctx, *entry);
-        showTodayTotals();
     });
 }
 
-void FoodBrowser::deleteFood()
+void Nahrungsmittel::deleteFood()
 {
     const QString notSelected = QStringLiteral("Sie müssen erst einen Datensatz auswählen");
     if (m_list->selectedItems().isEmpty()) {
@@ -751,6 +734,8 @@ void FoodBrowser::deleteFood()
         if (!m_shownRow)
             throw DbError(DbErrorKind::NoCurrentRecord, QString());
         m_ctx.foods().remove(*m_shownRow);
+        // Nothing of the deleted food stays on screen; a second delete still finds it gone.
+        clearShownFood();
         m_shownRowDeleted = true;
     } catch (const DbError& e) {
         if (e.kind() == DbErrorKind::NoCurrentRecord)
@@ -770,14 +755,14 @@ void FoodBrowser::deleteFood()
     }
 }
 
-void FoodBrowser::printWithSetup()
+void Nahrungsmittel::printWithSetup()
 {
     if (!m_ctx.dialogs().printerSetup(m_ctx.printer))
         return;
     printAtOnce();
 }
 
-void FoodBrowser::printAtOnce()
+void Nahrungsmittel::printAtOnce()
 {
     guarded([this] {
         BusyPointer busy(m_ctx.dialogs());
@@ -785,7 +770,7 @@ void FoodBrowser::printAtOnce()
     });
 }
 
-void FoodBrowser::openEditor(bool changeMode)
+void Nahrungsmittel::openEditor(bool changeMode)
 {
     // Change acts on the food shown last.
     std::optional<qint64> shown;
@@ -794,22 +779,22 @@ void FoodBrowser::openEditor(bool changeMode)
     m_host.openFoodEditor(changeMode, shown);
 }
 
-void FoodBrowser::editFood()
+void Nahrungsmittel::editFood()
 {
     openEditor(true);
 }
 
-void FoodBrowser::addFood()
+void Nahrungsmittel::addFood()
 {
     openEditor(false);
 }
 
-void FoodBrowser::showHelp()
+void Nahrungsmittel::showHelp()
 {
     m_ctx.help().showHelp(m_ctx.dataPath(QStringLiteral("kostmo.hlp")), QStringLiteral("index"));
 }
 
-void FoodBrowser::closeBrowser()
+void Nahrungsmittel::closeBrowser()
 {
     if (m_category)
         m_category->close();

@@ -1,7 +1,8 @@
 // The first-start dialog "start".
-#include "app/ui/startdialog.h"
+#include "app/ui/start.h"
 
 #include "app/startup.h"
+#include "app/users.h"
 #include "app/usertables.h"
 #include "platform/dbfailure.h"
 #include "platform/ui/centre.h"
@@ -18,7 +19,7 @@
 
 namespace kostmo {
 
-StartDialog::StartDialog(AppContext& ctx, std::function<void()> accepted, QWidget* parent)
+Start::Start(AppContext& ctx, std::function<void()> accepted, QWidget* parent)
     : QWidget(parent, Qt::Window), m_ctx(ctx), m_accepted(std::move(accepted))
 {
     setObjectName(QStringLiteral("start"));
@@ -52,7 +53,7 @@ StartDialog::StartDialog(AppContext& ctx, std::function<void()> accepted, QWidge
 
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("Command3D1"));
-    connect(ok, &QPushButton::clicked, this, &StartDialog::confirm);
+    connect(ok, &QPushButton::clicked, this, &Start::confirm);
 
     auto* top = new QHBoxLayout;
     top->addWidget(pictureLeft, 0, Qt::AlignTop);
@@ -75,7 +76,7 @@ StartDialog::StartDialog(AppContext& ctx, std::function<void()> accepted, QWidge
     centreOnScreen(this);
 }
 
-bool StartDialog::eventFilter(QObject* watched, QEvent* event)
+bool Start::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_name && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
@@ -87,7 +88,7 @@ bool StartDialog::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void StartDialog::confirm()
+void Start::confirm()
 {
     const QString name = m_name->text();
     if (name.isEmpty()) {
@@ -96,6 +97,15 @@ void StartDialog::confirm()
     }
     if (name.size() > userdaten::kMaxNameLength) {
         showDatabaseError(m_ctx.dialogs(), QStringLiteral("Der Username darf maximal 20 Zeichen lang sein"));
+        return;
+    }
+    try {
+        if (userExists(m_ctx, name)) {
+            showDatabaseError(m_ctx.dialogs(), kUserExistsText);
+            return;
+        }
+    } catch (const DbError& e) {
+        showDatabaseError(m_ctx.dialogs(), e);
         return;
     }
     m_ctx.currentUser = name;

@@ -19,17 +19,17 @@ class QMenu;
 
 namespace kostmo {
 
-class MainWindow : public QMainWindow, public ModuleHost {
+class MDIForm1 : public QMainWindow, public ModuleHost {
     Q_OBJECT
 public:
     // Replaces createModuleWindow (tests plug in stand-in windows); returning nullptr falls back
     // to createModuleWindow.
-    using ModuleFactory = std::function<QWidget*(Module, MainWindow&)>;
+    using ModuleFactory = std::function<QWidget*(Module, MDIForm1&)>;
 
-    explicit MainWindow(AppContext& ctx, QWidget* parent = nullptr);
+    explicit MDIForm1(AppContext& ctx, QWidget* parent = nullptr);
     // With a module factory that is already used while loading (the calculator at a first start).
-    MainWindow(AppContext& ctx, ModuleFactory factory, QWidget* parent = nullptr);
-    ~MainWindow() override;
+    MDIForm1(AppContext& ctx, ModuleFactory factory, QWidget* parent = nullptr);
+    ~MDIForm1() override;
 
     AppContext& context() const { return m_ctx; }
     QMdiArea* mdiArea() const { return m_mdi; }
@@ -49,7 +49,6 @@ public:
     // the module is not available.
     QWidget* showModule(Module m);
 
-    FoodBrowserHooks* foodBrowser() const;
     StatisticsHooks* statistics() const;
 
     bool moduleCommandsEnabled() const { return m_commandsEnabled; }
@@ -65,7 +64,7 @@ public:
 
     // As the constructor's factory; likewise for createSettingsWindow.
     void setModuleFactory(ModuleFactory factory) { m_moduleFactory = std::move(factory); }
-    using WindowFactory = std::function<QWidget*(MainWindow&)>;
+    using WindowFactory = std::function<QWidget*(MDIForm1&)>;
     void setSettingsFactory(WindowFactory factory) { m_settingsFactory = std::move(factory); }
 
 Q_SIGNALS:
@@ -79,9 +78,9 @@ private:
     void buildToolbar();
     void buildMenus();
     QAbstractButton* addToolButton(QWidget* parent, const char* name, const char* icon, const QString& hint,
-                                   void (MainWindow::*command)());
+                                   void (MDIForm1::*command)());
     QAction* addCommand(QMenu* menu, const char* name, const QString& caption, const QKeySequence& shortcut,
-                        void (MainWindow::*command)());
+                        void (MDIForm1::*command)());
     void closeModules(std::initializer_list<Module> modules);
     void keepStatusEmptyWhenClosed(QObject* window);
 
@@ -129,14 +128,18 @@ private:
     QPointer<QWidget> m_settings;
     QPointer<QWidget> m_userList;
     QPointer<QWidget> m_userShow;
+    QString m_userBeforeAdd;
     QPointer<QWidget> m_about;
 };
 
 // Creates the window of a module as a child widget of `main`; nullptr for modules not built yet.
-QWidget* createModuleWindow(Module m, MainWindow& main);
+QWidget* createModuleWindow(Module m, MDIForm1& main);
 // Fills a food editor made by createModuleWindow for adding or for changing the food `id`.
 void startFoodEditor(QWidget* editor, bool change, std::optional<qint64> id);
 // Creates the settings dialog (a top-level window); nullptr until it is built.
-QWidget* createSettingsWindow(MainWindow& main);
+QWidget* createSettingsWindow(MDIForm1& main);
+// Shows the open settings dialog of `main`, or a new one, in front.
+class Settingss;
+Settingss* showSettingsDialog(MDIForm1& main);
 
 } // namespace kostmo

@@ -1,11 +1,9 @@
 // The main window MDIForm1: toolbar, menus, status panel, routing, users, compaction, exit.
-#include "app/ui/mainwindow.h"
+#include "app/ui/mdiform1.h"
 
 #include "app/compaction.h"
 #include "app/startup.h"
-#include "app/ui/aboutwindow.h"
-#include "app/ui/userlist.h"
-#include "app/ui/usershow.h"
+#include "app/ui/about.h"
 #include "app/users.h"
 #include "app/usertables.h"
 #include "platform/dbfailure.h"
@@ -52,9 +50,9 @@ QWidget* toolGroup(QWidget* parent, const QString& caption, const char* labelNam
 
 } // namespace
 
-MainWindow::MainWindow(AppContext& ctx, QWidget* parent) : MainWindow(ctx, ModuleFactory(), parent) {}
+MDIForm1::MDIForm1(AppContext& ctx, QWidget* parent) : MDIForm1(ctx, ModuleFactory(), parent) {}
 
-MainWindow::MainWindow(AppContext& ctx, ModuleFactory factory, QWidget* parent)
+MDIForm1::MDIForm1(AppContext& ctx, ModuleFactory factory, QWidget* parent)
     : QMainWindow(parent), m_ctx(ctx), m_moduleFactory(std::move(factory))
 {
     setObjectName(QStringLiteral("MDIForm1"));
@@ -92,7 +90,7 @@ MainWindow::MainWindow(AppContext& ctx, ModuleFactory factory, QWidget* parent)
     }
 }
 
-MainWindow::~MainWindow()
+MDIForm1::~MDIForm1()
 {
     // Children die after this body; their destroyed() signals must not reach this window any more.
     const auto children = findChildren<QObject*>();
@@ -102,8 +100,8 @@ MainWindow::~MainWindow()
 
 // ---- building ------------------------------------------------------------------------------
 
-QAbstractButton* MainWindow::addToolButton(QWidget* parent, const char* name, const char* icon, const QString& hint,
-                                           void (MainWindow::*command)())
+QAbstractButton* MDIForm1::addToolButton(QWidget* parent, const char* name, const char* icon, const QString& hint,
+                                           void (MDIForm1::*command)())
 {
     auto* button = new QToolButton(parent);
     button->setObjectName(QString::fromLatin1(name));
@@ -118,7 +116,7 @@ QAbstractButton* MainWindow::addToolButton(QWidget* parent, const char* name, co
     return button;
 }
 
-void MainWindow::buildToolbar()
+void MDIForm1::buildToolbar()
 {
     auto* bar = new QToolBar(this);
     bar->setObjectName(QStringLiteral("Toolbar"));
@@ -138,30 +136,30 @@ void MainWindow::buildToolbar()
     QHBoxLayout* main = nullptr;
     row->addWidget(toolGroup(picture, QStringLiteral("Hauptmodule"), "Label1", &main));
     main->addWidget(addToolButton(picture, "Command3D2", "food.png", QStringLiteral("Aufruf Nahrungsmitteldatenbank"),
-                                  &MainWindow::toolbarFood));
+                                  &MDIForm1::toolbarFood));
     main->addWidget(addToolButton(picture, "Command3D1", "recipes.png", QStringLiteral("Aufruf Rezeptmodul"),
-                                  &MainWindow::toolbarRecipes));
+                                  &MDIForm1::toolbarRecipes));
     main->addWidget(addToolButton(picture, "Command3D5", "mealmaster.png", QStringLiteral("Aufruf Meal-Master Modul"),
-                                  &MainWindow::toolbarMealMaster));
+                                  &MDIForm1::toolbarMealMaster));
 
     QHBoxLayout* utilities = nullptr;
     row->addWidget(toolGroup(picture, QStringLiteral("Utilities"), "Label2", &utilities));
     utilities->addWidget(addToolButton(picture, "Command3D4", "calculator.png", QStringLiteral("Lädt Nährstoffrechner"),
-                                       &MainWindow::toolbarCalculator));
+                                       &MDIForm1::toolbarCalculator));
     utilities->addWidget(addToolButton(picture, "Command3D3", "statistics.png",
                                        QStringLiteral("Zeigt Statistik des ausgewählten Users"),
-                                       &MainWindow::toolbarStatistics));
+                                       &MDIForm1::toolbarStatistics));
     utilities->addWidget(addToolButton(picture, "Settings", "settings.png", QStringLiteral("Programm Setup"),
-                                       &MainWindow::openSettings));
+                                       &MDIForm1::openSettings));
     utilities->addWidget(addToolButton(picture, "command3d7", "compact.png", QStringLiteral("Datenbankpflege"),
-                                       &MainWindow::compactDatabaseCommand));
+                                       &MDIForm1::compactDatabaseCommand));
 
     row->addStretch(1);
     auto* end = new QHBoxLayout;
     end->setSpacing(2);
-    end->addWidget(addToolButton(picture, "Command3D6", "help.png", QStringLiteral("Hilfe"), &MainWindow::openHelp));
+    end->addWidget(addToolButton(picture, "Command3D6", "help.png", QStringLiteral("Hilfe"), &MDIForm1::openHelp));
     end->addWidget(
-        addToolButton(picture, "Ende", "exit.png", QStringLiteral("Und tschueß..."), &MainWindow::exitCommand));
+        addToolButton(picture, "Ende", "exit.png", QStringLiteral("Und tschueß..."), &MDIForm1::exitCommand));
     row->addLayout(end);
     row->setAlignment(end, Qt::AlignBottom);
 
@@ -173,8 +171,8 @@ void MainWindow::buildToolbar()
         m_moduleCommands.push_back(picture->findChild<QToolButton*>(QString::fromLatin1(name)));
 }
 
-QAction* MainWindow::addCommand(QMenu* menu, const char* name, const QString& caption, const QKeySequence& shortcut,
-                                void (MainWindow::*command)())
+QAction* MDIForm1::addCommand(QMenu* menu, const char* name, const QString& caption, const QKeySequence& shortcut,
+                                void (MDIForm1::*command)())
 {
     auto* action = menu->addAction(caption);
     action->setObjectName(QString::fromLatin1(name));
@@ -184,68 +182,68 @@ QAction* MainWindow::addCommand(QMenu* menu, const char* name, const QString& ca
     return action;
 }
 
-void MainWindow::buildMenus()
+void MDIForm1::buildMenus()
 {
     QMenuBar* bar = menuBar();
 
-    auto topCommand = [&](const char* name, const QString& caption, void (MainWindow::*command)()) {
+    auto topCommand = [&](const char* name, const QString& caption, void (MDIForm1::*command)()) {
         QAction* action = bar->addAction(caption);
         action->setObjectName(QString::fromLatin1(name));
         connect(action, &QAction::triggered, this, command);
         m_moduleCommands.push_back(action);
     };
-    topCommand("nmdb", QStringLiteral("&Nahrungsmittel"), &MainWindow::menuFood);
-    topCommand("rez", QStringLiteral("&Rezepte"), &MainWindow::menuRecipes);
-    topCommand("mmaster", QStringLiteral("&MM"), &MainWindow::menuMealMaster);
+    topCommand("nmdb", QStringLiteral("&Nahrungsmittel"), &MDIForm1::menuFood);
+    topCommand("rez", QStringLiteral("&Rezepte"), &MDIForm1::menuRecipes);
+    topCommand("mmaster", QStringLiteral("&MM"), &MDIForm1::menuMealMaster);
 
     QMenu* ut = bar->addMenu(QStringLiteral("U&tilities"));
     ut->setObjectName(QStringLiteral("ut"));
     m_moduleCommands.push_back(ut->menuAction());
     m_moduleCommands.push_back(addCommand(ut, "rech", QStringLiteral("Rechner"), QKeySequence(Qt::CTRL | Qt::Key_R),
-                                          &MainWindow::menuCalculator));
+                                          &MDIForm1::menuCalculator));
     m_moduleCommands.push_back(addCommand(ut, "stat", QStringLiteral("Statistik"), QKeySequence(Qt::CTRL | Qt::Key_S),
-                                          &MainWindow::menuStatistics));
+                                          &MDIForm1::menuStatistics));
     m_moduleCommands.push_back(addCommand(ut, "sete", QStringLiteral("Settings"), QKeySequence(Qt::CTRL | Qt::Key_G),
-                                          &MainWindow::openSettings));
+                                          &MDIForm1::openSettings));
     m_moduleCommands.push_back(addCommand(ut, "dbpfleg", QStringLiteral("Datenbankpflege"),
-                                          QKeySequence(Qt::CTRL | Qt::Key_D), &MainWindow::compactDatabaseCommand));
+                                          QKeySequence(Qt::CTRL | Qt::Key_D), &MDIForm1::compactDatabaseCommand));
 
     QMenu* ola = bar->addMenu(QStringLiteral("&User"));
     ola->setObjectName(QStringLiteral("ola"));
     m_moduleCommands.push_back(ola->menuAction());
     m_moduleCommands.push_back(addCommand(ola, "changeuser", QStringLiteral("User &wechseln"),
-                                          QKeySequence(Qt::CTRL | Qt::Key_W), &MainWindow::switchUserCommand));
+                                          QKeySequence(Qt::CTRL | Qt::Key_W), &MDIForm1::switchUserCommand));
     m_moduleCommands.push_back(addCommand(ola, "newuser", QStringLiteral("User &hinzufügen"),
-                                          QKeySequence(Qt::CTRL | Qt::Key_H), &MainWindow::addUserCommand));
+                                          QKeySequence(Qt::CTRL | Qt::Key_H), &MDIForm1::addUserCommand));
     m_moduleCommands.push_back(addCommand(ola, "deluser", QStringLiteral("User &löschen"),
-                                          QKeySequence(Qt::CTRL | Qt::Key_L), &MainWindow::deleteUserCommand));
+                                          QKeySequence(Qt::CTRL | Qt::Key_L), &MDIForm1::deleteUserCommand));
     m_moduleCommands.push_back(addCommand(ola, "schowuser", QStringLiteral("User &anzeigen"),
-                                          QKeySequence(Qt::CTRL | Qt::Key_A), &MainWindow::showUsersCommand));
+                                          QKeySequence(Qt::CTRL | Qt::Key_A), &MDIForm1::showUsersCommand));
 
     QMenu* infas = bar->addMenu(QStringLiteral("&Info"));
     infas->setObjectName(QStringLiteral("infas"));
-    m_moduleCommands.push_back(addCommand(infas, "inf", QStringLiteral("Über Kostmo"), {}, &MainWindow::openAbout));
-    addCommand(infas, "kostmohilfe1", QStringLiteral("Hilfe Index "), QKeySequence(Qt::Key_F1), &MainWindow::openHelp);
+    m_moduleCommands.push_back(addCommand(infas, "inf", QStringLiteral("Über Kostmo"), {}, &MDIForm1::openAbout));
+    addCommand(infas, "kostmohilfe1", QStringLiteral("Hilfe Index "), QKeySequence(Qt::Key_F1), &MDIForm1::openHelp);
 }
 
 // ---- frame ---------------------------------------------------------------------------------
 
-void MainWindow::setStatusText(const QString& text)
+void MDIForm1::setStatusText(const QString& text)
 {
     m_status->setText(text);
 }
 
-QString MainWindow::statusText() const
+QString MDIForm1::statusText() const
 {
     return m_status->text();
 }
 
-void MainWindow::updateTitle()
+void MDIForm1::updateTitle()
 {
     setWindowTitle(mainWindowTitle(m_ctx.currentUser));
 }
 
-bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+bool MDIForm1::eventFilter(QObject* watched, QEvent* event)
 {
     const QVariant hint = watched->property(kHintProperty);
     if (hint.isValid()) {
@@ -260,12 +258,12 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-void MainWindow::keepStatusEmptyWhenClosed(QObject* window)
+void MDIForm1::keepStatusEmptyWhenClosed(QObject* window)
 {
     connect(window, &QObject::destroyed, this, [this] { setStatusText(QString()); });
 }
 
-QWidget* MainWindow::module(Module m) const
+QWidget* MDIForm1::module(Module m) const
 {
     auto it = m_modules.find(m);
     if (it == m_modules.end() || !it->second)
@@ -273,7 +271,7 @@ QWidget* MainWindow::module(Module m) const
     return it->second->widget();
 }
 
-QWidget* MainWindow::showModule(Module m)
+QWidget* MDIForm1::showModule(Module m)
 {
     if (QWidget* w = module(m)) {
         QMdiSubWindow* sub = m_modules[m];
@@ -305,7 +303,7 @@ QWidget* MainWindow::showModule(Module m)
     return w;
 }
 
-void MainWindow::closeModule(Module m)
+void MDIForm1::closeModule(Module m)
 {
     auto it = m_modules.find(m);
     if (it == m_modules.end())
@@ -313,35 +311,36 @@ void MainWindow::closeModule(Module m)
     QMdiSubWindow* sub = it->second;
     m_modules.erase(it);
     if (sub) {
-        // Deleted later: the call may come from a handler of that very window.
+        // Deleted later: the call may come from a handler of that very window. Until then it
+        // follows no store.
+        if (QWidget* w = sub->widget()) {
+            for (QObject* store : {static_cast<QObject*>(&m_ctx.foods()), static_cast<QObject*>(&m_ctx.users()),
+                                   static_cast<QObject*>(&m_ctx.intake())})
+                QObject::disconnect(store, nullptr, w, nullptr);
+        }
         sub->hide();
         sub->deleteLater();
     }
 }
 
-void MainWindow::openFoodEditor(bool change, std::optional<qint64> id)
+void MDIForm1::openFoodEditor(bool change, std::optional<qint64> id)
 {
     closeModule(Module::FoodEditor);
     startFoodEditor(showModule(Module::FoodEditor), change, id);
 }
 
-void MainWindow::closeModules(std::initializer_list<Module> modules)
+void MDIForm1::closeModules(std::initializer_list<Module> modules)
 {
     for (Module m : modules)
         closeModule(m);
 }
 
-FoodBrowserHooks* MainWindow::foodBrowser() const
+StatisticsHooks* MDIForm1::statistics() const
 {
-    return dynamic_cast<FoodBrowserHooks*>(module(Module::FoodBrowser));
+    return qobject_cast<StatisticsHooks*>(module(Module::Statistics));
 }
 
-StatisticsHooks* MainWindow::statistics() const
-{
-    return dynamic_cast<StatisticsHooks*>(module(Module::Statistics));
-}
-
-void MainWindow::setModuleCommandsEnabled(bool enabled)
+void MDIForm1::setModuleCommandsEnabled(bool enabled)
 {
     m_commandsEnabled = enabled;
     for (QObject* command : m_moduleCommands) {
@@ -352,7 +351,7 @@ void MainWindow::setModuleCommandsEnabled(bool enabled)
     }
 }
 
-void MainWindow::fillStatistics()
+void MDIForm1::fillStatistics()
 {
     showModule(Module::Statistics);
     if (StatisticsHooks* s = statistics())
@@ -361,47 +360,47 @@ void MainWindow::fillStatistics()
 
 // ---- routing -------------------------------------------------------------------------------
 
-void MainWindow::toolbarFood()
+void MDIForm1::toolbarFood()
 {
     BusyPointer busy(m_ctx.dialogs());
     showModule(Module::FoodBrowser);
 }
 
-void MainWindow::menuFood()
+void MDIForm1::menuFood()
 {
     BusyPointer busy(m_ctx.dialogs());
     showModule(Module::FoodBrowser);
 }
 
-void MainWindow::toolbarRecipes()
+void MDIForm1::toolbarRecipes()
 {
     showModule(Module::RecipeBrowser);
 }
 
-void MainWindow::menuRecipes()
+void MDIForm1::menuRecipes()
 {
     BusyPointer busy(m_ctx.dialogs());
     showModule(Module::RecipeBrowser);
 }
 
-void MainWindow::toolbarMealMaster()
+void MDIForm1::toolbarMealMaster()
 {
     showModule(Module::MealMaster);
 }
 
-void MainWindow::menuMealMaster()
+void MDIForm1::menuMealMaster()
 {
     BusyPointer busy(m_ctx.dialogs());
     showModule(Module::MealMaster);
 }
 
-void MainWindow::toolbarCalculator()
+void MDIForm1::toolbarCalculator()
 {
     closeModules({Module::FoodBrowser, Module::Statistics, Module::RecipeBrowser, Module::MealMaster});
     showModule(Module::Calculator);
 }
 
-void MainWindow::menuCalculator()
+void MDIForm1::menuCalculator()
 {
     {
         BusyPointer busy(m_ctx.dialogs());
@@ -410,19 +409,19 @@ void MainWindow::menuCalculator()
     closeModules({Module::FoodBrowser, Module::Statistics});
 }
 
-void MainWindow::toolbarStatistics()
+void MDIForm1::toolbarStatistics()
 {
     fillStatistics();
     closeModules({Module::Calculator, Module::FoodBrowser});
 }
 
-void MainWindow::menuStatistics()
+void MDIForm1::menuStatistics()
 {
     closeModule(Module::FoodBrowser);
     fillStatistics();
 }
 
-void MainWindow::openSettings()
+void MDIForm1::openSettings()
 {
     closeModules(
         {Module::FoodBrowser, Module::Statistics, Module::Calculator, Module::RecipeBrowser, Module::MealMaster});
@@ -440,15 +439,15 @@ void MainWindow::openSettings()
     m_settings->activateWindow();
 }
 
-void MainWindow::openHelp()
+void MDIForm1::openHelp()
 {
     m_ctx.help().showHelp(m_ctx.dataPath(QStringLiteral("kostmo.hlp")), QStringLiteral("index"));
 }
 
-void MainWindow::openAbout()
+void MDIForm1::openAbout()
 {
     if (!m_about) {
-        m_about = new AboutWindow(this);
+        m_about = new About(this);
         keepStatusEmptyWhenClosed(m_about);
     }
     m_about->show();
@@ -456,31 +455,35 @@ void MainWindow::openAbout()
     m_about->activateWindow();
 }
 
-void MainWindow::showDbError(const QString& text)
+void MDIForm1::showDbError(const QString& text)
 {
     showDatabaseError(m_ctx.dialogs(), text);
 }
 
 // ---- exit and compaction -------------------------------------------------------------------
 
-void MainWindow::recordCurrentUser()
+void MDIForm1::recordCurrentUser()
 {
     if (m_ctx.userState == UserState::FirstStart)
         return;
     try {
-        writeCurrentUser(m_ctx);
+        // A user being added exists only once the calculator has saved it.
+        if (m_ctx.userState == UserState::AddingUser)
+            m_ctx.users().writeCurrentUser(m_userBeforeAdd);
+        else
+            writeCurrentUser(m_ctx);
     } catch (const DbError& e) {
         showDbError(e.message());
     }
 }
 
-void MainWindow::exitCommand()
+void MDIForm1::exitCommand()
 {
     recordCurrentUser();
     endProgram();
 }
 
-void MainWindow::endProgram()
+void MDIForm1::endProgram()
 {
     if (m_ended)
         return;
@@ -496,7 +499,7 @@ void MainWindow::endProgram()
     });
 }
 
-void MainWindow::closeEvent(QCloseEvent* event)
+void MDIForm1::closeEvent(QCloseEvent* event)
 {
     // Closing the frame leaves the program like the exit command.
     if (!m_ended) {
@@ -509,7 +512,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
     QMainWindow::closeEvent(event);
 }
 
-void MainWindow::compactDatabaseCommand()
+void MDIForm1::compactDatabaseCommand()
 {
     FileRequest request;
     request.title = QStringLiteral("Datenbank komprimieren");
@@ -535,135 +538,6 @@ void MainWindow::compactDatabaseCommand()
     }
     m_ctx.dialogs().message(kCompactionDone, kProgramTitle, MsgIcon::None, MsgButtons::Ok);
     endProgram();
-}
-
-// ---- users ---------------------------------------------------------------------------------
-
-QStringList MainWindow::listedUserNames()
-{
-    try {
-        return userNames(m_ctx);
-    } catch (const DbError& e) {
-        showDbError(e.message());
-        return {};
-    }
-}
-
-void MainWindow::switchUserCommand()
-{
-    closeModule(Module::Statistics);
-    const QStringList names = listedUserNames();
-    if (names.isEmpty())
-        return;
-    auto* list = qobject_cast<UserListWindow*>(m_userList.data());
-    if (!list) {
-        list = new UserListWindow(this);
-        connect(list, &UserListWindow::userChosen, this, &MainWindow::switchToUser);
-        keepStatusEmptyWhenClosed(list);
-        m_userList = list;
-    }
-    list->setNames(names);
-    list->show();
-    list->raise();
-    list->activateWindow();
-}
-
-void MainWindow::switchToUser(const QString& name)
-{
-    BusyPointer busy(m_ctx.dialogs());
-    closeModules({Module::Calculator, Module::FoodBrowser});
-    try {
-        kostmo::switchUser(m_ctx, name);
-    } catch (const DbError& e) {
-        showDbError(e.message());
-        return;
-    }
-    if (m_ctx.settings.autorefreshOn()) {
-        if (FoodBrowserHooks* browser = foodBrowser()) {
-            browser->refreshReferenceColumn();
-            browser->showTodayTotals();
-        }
-    }
-    updateTitle();
-    if (m_userList)
-        m_userList->close();
-}
-
-void MainWindow::addUserCommand()
-{
-    closeModules(
-        {Module::FoodBrowser, Module::Statistics, Module::Calculator, Module::RecipeBrowser, Module::MealMaster});
-    try {
-        if (!roomForAnotherUser(m_ctx)) {
-            m_ctx.dialogs().message(
-                QStringLiteral("Es sind maximal 5 User möglich. Löschen Sie unter 'Benutzer löschen' einen Benutzer"),
-                kProgramTitle, MsgIcon::None, MsgButtons::Ok);
-            return;
-        }
-    } catch (const DbError& e) {
-        showDbError(e.message());
-        return;
-    }
-    const QString name = m_ctx.dialogs()
-                             .input(QStringLiteral("Geben Sie Ihren Namen ein !"), QStringLiteral("Neuer User"))
-                             .value_or(QString());
-    switch (checkNewUserName(name)) {
-    case NewNameCheck::Empty:
-        return;
-    case NewNameCheck::TooLong:
-        showDbError(QStringLiteral("Der Username darf maximal 20 Zeichen lang sein"));
-        return;
-    case NewNameCheck::Ok:
-        break;
-    }
-    m_ctx.currentUser = name;
-    m_ctx.userState = UserState::AddingUser;
-    setModuleCommandsEnabled(false);
-    showModule(Module::Calculator);
-}
-
-void MainWindow::deleteUserCommand()
-{
-    const QString name =
-        m_ctx.dialogs()
-            .input(QStringLiteral("Geben Sie den Namen des zu löschenden Benutzers ein"), kProgramTitle)
-            .value_or(QString());
-    DeleteUserResult result;
-    try {
-        result = deleteUser(m_ctx, name);
-    } catch (const DbError& e) {
-        showDbError(e.message());
-        return;
-    }
-    switch (result) {
-    case DeleteUserResult::IsCurrentUser:
-        m_ctx.dialogs().message(QStringLiteral("Der zur Zeit aktive User kann nicht gelöscht werden !"),
-                                QStringLiteral("Fehler"), MsgIcon::Stop, MsgButtons::Ok);
-        break;
-    case DeleteUserResult::NotFound:
-        m_ctx.dialogs().message(QStringLiteral("User nicht gelöscht, bzw. nicht vorhanden"), kProgramTitle,
-                                MsgIcon::None, MsgButtons::Ok);
-        break;
-    case DeleteUserResult::Deleted:
-        break;
-    }
-}
-
-void MainWindow::showUsersCommand()
-{
-    const QStringList names = listedUserNames();
-    if (names.isEmpty())
-        return;
-    auto* show = qobject_cast<UserShowWindow*>(m_userShow.data());
-    if (!show) {
-        show = new UserShowWindow(this);
-        keepStatusEmptyWhenClosed(show);
-        m_userShow = show;
-    }
-    show->setNames(names);
-    show->show();
-    show->raise();
-    show->activateWindow();
 }
 
 } // namespace kostmo

@@ -1,5 +1,5 @@
 // The about window "Über Kostmo".
-#include "app/ui/aboutwindow.h"
+#include "app/ui/about.h"
 
 #include "app/about.h"
 #include "platform/ui/centre.h"
@@ -11,7 +11,7 @@
 
 namespace kostmo {
 
-AboutWindow::AboutWindow(QWidget* parent) : QWidget(parent, Qt::Window)
+About::About(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("about"));
     setWindowTitle(QStringLiteral("Über Kostmo"));

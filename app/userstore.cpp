@@ -1,0 +1,212 @@
+// The user store: kostat.mdb with kobenutzer and userdaten.
+#include "app/userstore.h"
+
+#include "app/usertables.h"
+#include "statistics/statistiktabelle.h"
+
+namespace kostmo {
+
+namespace {
+
+[[noreturn]] void notOpen(const char* what)
+{
+    throw DbError(DbErrorKind::Other, QStringLiteral("%1 ist nicht geöffnet").arg(QLatin1String(what)));
+}
+
+void writeName(Table& t, const QString& name)
+{
+    t.moveFirst();
+    if (t.hasCurrent())
+        t.edit();
+    else
+        t.addNew();
+    t.setValue(kobenutzer::Name, name);
+    t.update();
+}
+
+// A text that does not fit its field is not written.
+void put(Cursor& c, int pos, const QVariant& value)
+{
+    try {
+        c.setValue(pos, value);
+    } catch (const DbError& e) {
+        if (e.kind() != DbErrorKind::ValueDoesNotFit || c.definition().fields[std::size_t(pos)].type != FieldType::Text)
+            throw;
+    }
+}
+
+} // namespace
+
+UserStore::UserStore(QObject* parent) : QObject(parent) {}
+
+UserStore::~UserStore()
+{
+    close();
+}
+
+void UserStore::openDatabase(const QString& path)
+{
+    m_db = Database::open(path);
+}
+
+void UserStore::openCurrentUserTable()
+{
+    m_current = db().openTable(QString::fromLatin1(kobenutzer::kTable));
+}
+
+void UserStore::openUserTable()
+{
+    m_users = db().openTable(QString::fromLatin1(userdaten::kTable));
+}
+
+void UserStore::close()
+{
+    m_current.reset();
+    m_users.reset();
+    if (m_db)
+        m_db->close();
+    m_db.reset();
+}
+
+void UserStore::reopen(const QString& path)
+{
+    openDatabase(path);
+    openCurrentUserTable();
+    openUserTable();
+    m_users->setIndex(QString::fromLatin1(userdaten::kIndex));
+}
+
+Database& UserStore::db()
+{
+    if (!m_db)
+        notOpen("kostat.mdb");
+    return *m_db;
+}
+
+Table& UserStore::current()
+{
+    if (!m_current)
+        notOpen("kobenutzer");
+    return *m_current;
+}
+
+Table& UserStore::users()
+{
+    if (!m_users)
+        notOpen("userdaten");
+    return *m_users;
+}
+
+std::optional<RowValues> UserStore::currentUserRecord()
+{
+    Table& t = current();
+    t.moveFirst();
+    if (!t.hasCurrent())
+        return std::nullopt;
+    return RowValues::current(t);
+}
+
+void UserStore::writeCurrentUser(const QString& name)
+{
+    writeName(current(), name);
+}
+
+QString UserStore::lastCollection()
+{
+    Table& t = current();
+    t.moveFirst();
+    if (!t.hasCurrent())
+        return QString();
+    return t.value(kobenutzer::MealMaster).toString();
+}
+
+void UserStore::writeLastCollection(const QString& path)
+{
+    Table& t = current();
+    t.moveFirst();
+    if (!t.hasCurrent())
+        return;
+    t.edit();
+    try {
+        t.setValue(kobenutzer::MealMaster, path);
+        t.update();
+    } catch (const DbError&) {
+        t.cancelUpdate();
+        throw;
+    }
+}
+
+QStringList UserStore::names()
+{
+    auto all = db().openRecordset(QString::fromLatin1(userdaten::kTable));
+    QStringList out;
+    for (const QVariant& v : all->column(userdaten::Name))
+        out << v.toString();
+    return out;
+}
+
+int UserStore::count()
+{
+    return users().recordCount();
+}
+
+std::optional<RowValues> UserStore::findUser(const QString& name)
+{
+    Table& t = users();
+    t.setIndex(QString::fromLatin1(userdaten::kIndex));
+    t.seek(name);
+    if (t.noMatch() || !t.hasCurrent())
+        return std::nullopt;
+    return RowValues::current(t);
+}
+
+void UserStore::saveUser(std::optional<qint64> id, const FieldValues& fields, Source source,
+                         const std::optional<QString>& currentUser)
+{
+    Table& t = users();
+    Table& cur = current();
+    std::optional<Transaction> tx;
+    if (m_db)
+        tx.emplace(*m_db);
+    try {
+        if (id) {
+            t.moveToBookmark(*id);
+            t.edit();
+        } else {
+            t.addNew();
+        }
+        for (const auto& [pos, value] : fields)
+            put(t, pos, value);
+        t.update();
+        if (currentUser)
+            writeName(cur, *currentUser);
+        if (tx)
+            tx->commit();
+    } catch (const DbError&) {
+        if (t.editing())
+            t.cancelUpdate();
+        if (cur.editing())
+            cur.cancelUpdate();
+        throw;
+    }
+    Q_EMIT userSaved(t.value(userdaten::Name).toString(), source);
+}
+
+void UserStore::removeUser(qint64 id, const QString& name)
+{
+    Database& d = db();
+    Table& t = users();
+    {
+        Transaction tx(d);
+        t.moveToBookmark(id);
+        t.remove();
+        auto intake = d.openRecordset(QString::fromLatin1(statistiktabelle::kTable),
+                                      Criterion::equals(QString::fromLatin1(statistiktabelle::kUserField), name));
+        intake->removeAll();
+        tx.commit();
+    }
+    t.moveFirst();
+    Q_EMIT userRemoved(name);
+}
+
+} // namespace kostmo

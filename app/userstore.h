@@ -1,0 +1,75 @@
+// The user store: kostat.mdb with kobenutzer (the current user) and userdaten (one record a user).
+#pragma once
+
+#include "platform/database.h"
+#include "platform/rowvalues.h"
+
+#include <QObject>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+namespace kostmo {
+
+class UserStore : public QObject {
+    Q_OBJECT
+public:
+    explicit UserStore(QObject* parent = nullptr);
+    ~UserStore() override;
+
+    // Opening in the start-up steps: the database, then kobenutzer and userdaten. Each throws
+    // DbError; close() and reopen() serve the compaction.
+    void openDatabase(const QString& path);
+    void openCurrentUserTable();
+    void openUserTable();
+    void close();
+    void reopen(const QString& path);
+
+    bool isOpen() const { return bool(m_db); }
+    bool hasCurrentUserTable() const { return bool(m_current); }
+    bool hasUserTable() const { return bool(m_users); }
+    // kostat.mdb, for the intake store that keeps its table there.
+    Database* database() const { return m_db.get(); }
+
+    // The first kobenutzer record; nothing when the table is empty.
+    std::optional<RowValues> currentUserRecord();
+    // Writes `name` into field 0 of the first kobenutzer record, adding one when there is none.
+    void writeCurrentUser(const QString& name);
+
+    // Field 1 of the first kobenutzer record, the Meal-Master collection opened last; an empty
+    // text when there is no record. writeLastCollection() does nothing without a record.
+    QString lastCollection();
+    void writeLastCollection(const QString& path);
+
+    // Field 0 of every userdaten record, in stored order, and their number.
+    QStringList names();
+    int count();
+    // The user's record through userindex (letter case ignored); nothing when there is none.
+    std::optional<RowValues> findUser(const QString& name);
+
+    // Reference values computed by the calculator, or typed in by hand.
+    enum class Source { Calculated, Manual };
+    // In one transaction: writes the fields into the user record `id`, or into a new one when
+    // `id` is none; with `currentUser` also writes that name into kobenutzer. A text that does
+    // not fit its field is not written. Emits userSaved.
+    void saveUser(std::optional<qint64> id, const FieldValues& fields, Source source,
+                  const std::optional<QString>& currentUser = std::nullopt);
+    // In one transaction: deletes the user record `id` and every intake record of `name`.
+    void removeUser(qint64 id, const QString& name);
+
+Q_SIGNALS:
+    // A user record was written (its name as stored).
+    void userSaved(const QString& name, kostmo::UserStore::Source source);
+    void userRemoved(const QString& name);
+
+private:
+    Database& db();
+    Table& current();
+    Table& users();
+
+    std::unique_ptr<Database> m_db;
+    std::unique_ptr<Table> m_current; // kobenutzer
+    std::unique_ptr<Table> m_users;   // userdaten
+};
+
+} // namespace kostmo

@@ -1,0 +1,231 @@
+// The intake store: statistiktabelle in kostat.mdb.
+#include "statistics/intakestore.h"
+
+#include "statistics/statistiktabelle.h"
+
+#include <set>
+
+namespace kostmo {
+
+namespace {
+
+const QString kTable = QString::fromLatin1(statistiktabelle::kTable);
+const QString kUser = QString::fromLatin1(statistiktabelle::kUserField);
+const QString kDate = QString::fromLatin1(statistiktabelle::kDateField);
+const QString kEntry = QString::fromLatin1(statistiktabelle::kEntryField);
+
+// A value that does not fit its field is not written.
+void put(Cursor& c, int pos, const QVariant& value)
+{
+    try {
+        c.setValue(pos, value);
+    } catch (const DbError& e) {
+        if (e.kind() != DbErrorKind::ValueDoesNotFit)
+            throw;
+    }
+}
+
+Criterion ofUser(const QString& user)
+{
+    return Criterion::equals(kUser, user);
+}
+
+Criterion entryOf(const QString& date, const QString& entry)
+{
+    return Criterion::equals(kEntry, entry).andEquals(kDate, date);
+}
+
+QStringList runsOf(const QList<QVariant>& dates)
+{
+    QStringList runs;
+    QString previous;
+    for (qsizetype i = 0; i < dates.size(); ++i) {
+        QString date = dates[i].toString();
+        if (i == 0 || date != previous)
+            runs << date;
+        previous = std::move(date);
+    }
+    return runs;
+}
+
+// The records of the set's last run, read backwards from its end; false when they are not the
+// `count` records dated `date`.
+bool readLastRun(Recordset& set, const QString& date, qsizetype count, DayTotals* day)
+{
+    QStringList entries;
+    set.moveLast();
+    for (qsizetype i = 0; i < count; ++i, set.movePrevious()) {
+        if (!set.hasCurrent() || set.value(statistiktabelle::Datum).toString() != date)
+            return false;
+        entries.prepend(set.value(statistiktabelle::Nahrungsmittel).toString());
+        day->totals += intakeValues(set);
+    }
+    day->entries = entries;
+    return true;
+}
+
+} // namespace
+
+Naehrwerte intakeValues(const Cursor& record)
+{
+    Naehrwerte values;
+    for (Nutrient n : kAllNutrients)
+        values[n] = record.value(statistikPosition(n)).toDouble();
+    return values;
+}
+
+IntakeStore::IntakeStore(QObject* parent) : QObject(parent) {}
+
+IntakeStore::~IntakeStore() = default;
+
+void IntakeStore::attach(Database* userDb)
+{
+    if (userDb != m_db)
+        m_set.reset();
+    m_db = userDb;
+}
+
+void IntakeStore::openSet()
+{
+    m_set = db().openRecordset(kTable);
+}
+
+void IntakeStore::close()
+{
+    m_set.reset();
+    m_db = nullptr;
+}
+
+Database& IntakeStore::db()
+{
+    if (!m_db || !m_db->isOpen())
+        throw DbError(DbErrorKind::Other, QStringLiteral("kostat.mdb ist nicht geöffnet"));
+    return *m_db;
+}
+
+Recordset& IntakeStore::reopen(const Criterion& filter)
+{
+    auto set = db().openRecordset(kTable, filter);
+    m_set = std::move(set);
+    return *m_set;
+}
+
+void IntakeStore::append(const IntakeEntry& entry)
+{
+    if (!m_set)
+        m_set = db().openRecordset(kTable);
+    Recordset& set = *m_set;
+    set.addNew();
+    try {
+        // The entry text says what was eaten: a record without it is refused.
+        set.setValue(statistiktabelle::Nahrungsmittel, entry.text);
+        for (Nutrient n : kAllNutrients)
+            put(set, statistikPosition(n), entry.values[n]);
+        put(set, statistiktabelle::Einheit, entry.unit);
+        put(set, statistiktabelle::Menge, entry.amount);
+        put(set, statistiktabelle::User, entry.user);
+        put(set, statistiktabelle::Datum, entry.date);
+        set.update();
+    } catch (const DbError&) {
+        set.cancelUpdate();
+        throw;
+    }
+    Q_EMIT intakeAdded(entry.user, entry.date);
+}
+
+Naehrwerte IntakeStore::totals(const QString& user, const QString& date)
+{
+    Recordset& set = reopen(Criterion::equals(kDate, date).andEquals(kUser, user));
+    Naehrwerte sum;
+    for (set.moveFirst(); !set.eof(); set.moveNext())
+        sum += intakeValues(set);
+    return sum;
+}
+
+QStringList IntakeStore::dateRuns(const QString& user)
+{
+    return runsOf(reopen(ofUser(user)).column(statistiktabelle::Datum));
+}
+
+StatisticsView IntakeStore::view(const QString& user)
+{
+    Recordset& set = reopen(ofUser(user));
+    const QList<QVariant> dates = set.column(statistiktabelle::Datum);
+    StatisticsView v;
+    v.dates = runsOf(dates);
+    if (v.dates.isEmpty())
+        return v;
+    const QString& last = v.dates.last();
+    if (v.dates.count(last) == 1) {
+        qsizetype first = dates.size();
+        while (first > 0 && dates[first - 1].toString() == last)
+            --first;
+        DayTotals day;
+        if (readLastRun(set, last, dates.size() - first, &day)) {
+            v.lastDay = day;
+            return v;
+        }
+    }
+    v.lastDay = dayTotals(user, last);
+    return v;
+}
+
+DayTotals IntakeStore::dayTotals(const QString& user, const QString& date)
+{
+    Recordset& set = reopen(ofUser(user).andEquals(kDate, date));
+    DayTotals day;
+    for (set.moveFirst(); !set.eof(); set.moveNext()) {
+        day.entries << set.value(statistiktabelle::Nahrungsmittel).toString();
+        day.totals += intakeValues(set);
+    }
+    return day;
+}
+
+std::optional<Naehrwerte> IntakeStore::entryValues(const QString& user, const QString& date, const QString& entry)
+{
+    Recordset& set = reopen(ofUser(user));
+    set.findFirst(entryOf(date, entry));
+    if (set.noMatch() || !set.hasCurrent())
+        return std::nullopt;
+    return intakeValues(set);
+}
+
+bool IntakeStore::deleteEntry(const QString& user, const QString& date, const QString& entry)
+{
+    Recordset& set = reopen(ofUser(user));
+    set.findFirst(entryOf(date, entry));
+    if (set.noMatch() || !set.hasCurrent())
+        return false;
+    set.remove();
+    Q_EMIT intakeRemoved();
+    return true;
+}
+
+int IntakeStore::deleteMonth(const QString& month, const QString& yy)
+{
+    const QString pattern = QStringLiteral("?\?-") + month + QLatin1Char('-') + yy;
+    const int removed = reopen(Criterion::like(kDate, pattern)).removeAll();
+    if (removed > 0)
+        Q_EMIT intakeRemoved();
+    return removed;
+}
+
+QStringList IntakeStore::storedYears()
+{
+    auto all = db().openRecordset(kTable);
+    std::set<QString> years;
+    QString previous;
+    for (const QVariant& v : all->column(statistiktabelle::Datum)) {
+        QString date = v.toString();
+        if (date == previous)
+            continue;
+        const QStringView yy = QStringView(date).mid(6, 2);
+        // Two-digit years 30..99 are 19xx, 00..29 are 20xx.
+        if (date.size() == 8 && yy[0].isDigit() && yy[1].isDigit())
+            years.insert((yy[0] >= QLatin1Char('3') ? QStringLiteral("19") : QStringLiteral("20")) + yy.toString());
+        previous = std::move(date);
+    }
+    return QStringList(years.begin(), years.end());
+}
+
+} // namespace kostmo

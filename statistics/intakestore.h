@@ -1,0 +1,87 @@
+// The intake store: statistiktabelle in kostat.mdb, appended to, totalled and deleted from.
+#pragma once
+
+#include "nutrition/naehrwerte.h"
+#include "platform/database.h"
+
+#include <QObject>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+namespace kostmo {
+
+struct IntakeEntry {
+    QString text;      // entry text
+    Naehrwerte values; // stored units
+    QString unit;
+    QString amount; // as typed
+    QString user;
+    QString date; // "dd-mm-yy"
+};
+
+struct DayTotals {
+    QStringList entries; // entry texts in stored order
+    Naehrwerte totals;
+};
+
+struct StatisticsView {
+    QStringList dates; // as dateRuns()
+    DayTotals lastDay; // as dayTotals() of the last date; empty without dates
+};
+
+class IntakeStore : public QObject {
+    Q_OBJECT
+public:
+    explicit IntakeStore(QObject* parent = nullptr);
+    ~IntakeStore() override;
+
+    // The user database the table lives in (kept by the user store), and the record set over
+    // the whole table (a start-up step). close() drops the set (compaction).
+    void attach(Database* userDb);
+    void openSet();
+    void close();
+    bool isOpen() const { return bool(m_set); }
+
+    // Appends one record; emits intakeAdded.
+    void append(const IntakeEntry& entry);
+    // Sum of the user's records dated `date`.
+    Naehrwerte totals(const QString& user, const QString& date);
+
+    // Dates of the user's records in stored order, one per run of equal dates (a date in two
+    // separate runs is listed twice).
+    QStringList dateRuns(const QString& user);
+    // Entry texts and totals of the user's records dated `date`.
+    DayTotals dayTotals(const QString& user, const QString& date);
+    // dateRuns() and the day totals of the last date together; the last date's records are read
+    // from the end of the user's set when they form its last run only.
+    StatisticsView view(const QString& user);
+    // Values of the first record, in stored order, of the user dated `date` with the entry text
+    // `entry`; nothing when there is none.
+    std::optional<Naehrwerte> entryValues(const QString& user, const QString& date, const QString& entry);
+    // Deletes that first record; false when there is none. Emits intakeRemoved.
+    bool deleteEntry(const QString& user, const QString& date, const QString& entry);
+    // Deletes, in one transaction, every record of any user dated with month `month` ("01".."12")
+    // of the two-digit year `yy`; returns how many. Emits intakeRemoved.
+    int deleteMonth(const QString& month, const QString& yy);
+    // The four-digit years of every stored date (yy 30..99 as 19yy, else 20yy), ascending, each once.
+    QStringList storedYears();
+
+Q_SIGNALS:
+    void intakeAdded(const QString& user, const QString& date);
+    void intakeRemoved();
+
+private:
+    Database& db();
+    // Creates the set anew from the whole table with `filter`; the old set stays when the new
+    // one cannot be created.
+    Recordset& reopen(const Criterion& filter);
+
+    Database* m_db = nullptr;
+    std::unique_ptr<Recordset> m_set;
+};
+
+// Ten values of one intake record at its statistiktabelle positions (empty fields count 0).
+Naehrwerte intakeValues(const Cursor& record);
+
+} // namespace kostmo
