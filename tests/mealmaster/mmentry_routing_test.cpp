@@ -97,7 +97,7 @@ TEST(MmEntryRouting, DeletingInTheEditorClearsTheTitleBox)
     env.addUser(QStringLiteral("Anna"), sampleReference());
     env.setCurrentUser(QStringLiteral("Anna"));
     auto app = env.startProgram();
-    MainWindow* main = app->mainWindow();
+    MDIForm1* main = app->mainWindow();
     ASSERT_TRUE(main);
     MmStore& store = *main->context().mealMaster;
     const QString path = env.path(QStringLiteral("sammlung.mdb"));
