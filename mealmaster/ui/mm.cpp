@@ -1,6 +1,7 @@
 // The Meal-Master window mm.
 #include "mealmaster/ui/mm.h"
 
+#include "mealmaster/mmentry.h"
 #include "mealmaster/mmimport.h"
 #include "mealmaster/mmprint.h"
 #include "mealmaster/mmwriter.h"
@@ -48,15 +49,6 @@ const QString kCaptionClosed = QStringLiteral("Meal-Master Rezepte");
 const QString kCaptionOpen = QStringLiteral("Meal-Master Rezepte: ");
 const QString kNoCollection = QStringLiteral("Sie haben noch keine Meal-Master Datenbank ausgewählt");
 const char* const kStatusProperty = "statusHint";
-
-const char* const kCategories[] = {
-    "Auflauf",     "Beilagen",    "Brot",        "China",       "Desserts",   "Diabetiker", "Eier",
-    "Einfach",     "Eintopf",     "Eis",         "Exotisch",    "Fisch",      "Fleisch",    "Fleischlos",
-    "Fondue",      "Fruechte",    "Gebaeck",     "Gefluegel",   "Gemuese",    "Getraenke",  "Gourmet",
-    "Hauptspeise", "Innereien",   "Kaese",       "Kalorienarm", "Kalt",       "Kartoffeln", "Kuchen",
-    "Marmelade",   "Mehlspeisen", "Menues",      "Mikrowelle",  "Pizza",      "Plaetzchen", "Reste",
-    "Salate",      "Saucen",      "Schmankerln", "Suesspeisen", "Suesswaren", "Suesswasser", "Suppen",
-    "Teigwaren",   "Vollwert",    "Vorspeisen",  "Weichtiere",  "Wild",       "Zutaten"};
 
 QFont ingredientFont()
 {
@@ -176,9 +168,7 @@ Mm::Mm(AppContext& ctx, MmStore& store, QWidget* parent) : QWidget(parent), m_ct
     m_titleSearch->installEventFilter(this);
     maskLayout->addWidget(new QLabel(QStringLiteral("Titel"), mask), 0, 0);
     maskLayout->addWidget(m_titleSearch, 0, 1);
-    QStringList categories;
-    for (const char* c : kCategories)
-        categories << QString::fromUtf8(c);
+    const QStringList& categories = mmentry::categories();
     for (int i = 0; i < 3; ++i) {
         m_categoryChecks[i] = new QCheckBox(QStringLiteral("Kategorie %1").arg(i + 1), mask);
         m_categoryChecks[i]->setObjectName(QStringLiteral("Check3D%1").arg(i + 1));
