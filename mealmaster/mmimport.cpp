@@ -1,6 +1,7 @@
 // Import of Meal-Master text into a collection: reader + store, by the duplicate option.
 #include "mealmaster/mmimport.h"
 
+#include "mealmaster/mmrezepte.h"
 #include "mealmaster/mmstore.h"
 #include "platform/numbers.h"
 
@@ -17,18 +18,7 @@ namespace {
 
 QString fieldName(int pos)
 {
-    switch (pos) {
-    case mmrezepte::Titel:
-        return u"Titel"_s;
-    case mmrezepte::Kategorien:
-        return u"Kategorien"_s;
-    case mmrezepte::Personen:
-        return u"Personen"_s;
-    case mmrezepte::Zubereitung:
-        return u"Zubereitung"_s;
-    default:
-        return u"Zutat%1"_s.arg(pos - mmrezepte::Zutat1 + 1);
-    }
+    return mmrezepte::definition().fields[std::size_t(pos)].name;
 }
 
 void noteSkipped(MmImportResult& result, const MmRecipe& r, const MmWriteResult& w)
