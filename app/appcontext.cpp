@@ -2,16 +2,17 @@
 #include "app/appcontext.h"
 
 #include "recipes/recipestore.h"
-
-#include <QDir>
+#include "statistics/statistiktabelle.h"
 
 namespace kostmo {
 
 AppContext::AppContext(Services services, QString iniFile)
-    : m_foods(std::make_unique<FoodStore>()), m_users(std::make_unique<UserStore>()),
-      m_intake(std::make_unique<IntakeStore>()), m_services(services), m_iniFile(std::move(iniFile))
+    : RunState(services, std::move(iniFile)), m_foods(std::make_unique<FoodStore>()),
+      m_users(std::make_unique<UserStore>()), m_intake(std::make_unique<IntakeStore>())
 {
-    refreshToday();
+    // Removing a user removes the user's intake records with it.
+    m_users->addUserRecordTable(QString::fromLatin1(statistiktabelle::kTable),
+                                QString::fromLatin1(statistiktabelle::kUserField));
 }
 
 AppContext::~AppContext()
@@ -23,23 +24,11 @@ AppContext::~AppContext()
     m_users->close();
 }
 
-QString AppContext::dataPath(const QString& fileName) const
-{
-    if (programDir.isEmpty())
-        return fileName;
-    return QDir(programDir).filePath(fileName);
-}
-
 RecipeStore& AppContext::recipes()
 {
     if (!m_recipes)
         m_recipes = std::make_unique<RecipeStore>([this] { return m_foods ? m_foods->database() : nullptr; });
     return *m_recipes;
-}
-
-void AppContext::refreshToday()
-{
-    today = formatToday(clock().today());
 }
 
 } // namespace kostmo

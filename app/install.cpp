@@ -1,7 +1,7 @@
 // Installation: program directory, databases with the seed food table, layouts, help file, ko20.ini.
 #include "app/install.h"
 
-#include "app/usertables.h"
+#include "core/usertables.h"
 #include "nutrition/kaltab.h"
 #include "platform/database.h"
 #include "platform/profile.h"

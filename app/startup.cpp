@@ -2,7 +2,7 @@
 #include "app/startup.h"
 
 #include "app/startupcheck.h"
-#include "app/usertables.h"
+#include "core/usertables.h"
 #include "nutrition/kaltab.h"
 #include "platform/profile.h"
 #include "statistics/statistiktabelle.h"

@@ -2,7 +2,7 @@
 #include "app/users.h"
 
 #include "app/startup.h"
-#include "app/usertables.h"
+#include "core/usertables.h"
 
 namespace kostmo {
 

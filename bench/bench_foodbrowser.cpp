@@ -2,7 +2,7 @@
 // that lists every food, showing a food, typing a quantity and eating.
 #include "app/ui/kostmoapp.h"
 #include "app/ui/mdiform1.h"
-#include "app/usertables.h"
+#include "core/usertables.h"
 #include "bench/benchdata.h"
 #include "nutrition/foodsearch.h"
 #include "nutrition/kaltab.h"

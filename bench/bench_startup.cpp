@@ -1,7 +1,7 @@
 // Start-up to the main window and the food search, with 10,000 foods and 200,000 intake records.
 #include "app/ui/kostmoapp.h"
 #include "app/ui/mdiform1.h"
-#include "app/usertables.h"
+#include "core/usertables.h"
 #include "bench/benchdata.h"
 #include "nutrition/foodsearch.h"
 #include "nutrition/kaltab.h"

@@ -1,6 +1,6 @@
 // Statistics window fill and today's totals with 200,000 intake records of five users.
 #include "app/startup.h"
-#include "app/usertables.h"
+#include "core/usertables.h"
 #include "bench/benchdata.h"
 #include "platform/database.h"
 #include "platform/helpviewer.h"

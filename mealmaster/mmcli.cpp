@@ -1,7 +1,7 @@
 // The headless Meal-Master commands on the same store, reader and writer as the windows.
 #include "mealmaster/mmcli.h"
 
-#include "app/settings.h"
+#include "core/settings.h"
 #include "mealmaster/mmimport.h"
 #include "mealmaster/mmstore.h"
 #include "mealmaster/mmwriter.h"

@@ -1,7 +1,7 @@
 // The nutrient requirement calculator.
 #include "nutrition/calculator.h"
 
-#include "app/usertables.h"
+#include "core/usertables.h"
 #include "platform/numbers.h"
 
 #include <limits>

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "app/appcontext.h"
-#include "nutrition/naehrwerte.h"
+#include "core/naehrwerte.h"
 
 #include <QString>
 #include <array>

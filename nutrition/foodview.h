@@ -1,7 +1,7 @@
 // What the food browser shows of one food, and the texts of its eat action; no widgets.
 #pragma once
 
-#include "nutrition/naehrwerte.h"
+#include "core/naehrwerte.h"
 #include "platform/rowvalues.h"
 #include "statistics/intake.h"
 

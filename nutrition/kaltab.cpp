@@ -33,4 +33,13 @@ const TableDef& nmdruck::definition()
     return def;
 }
 
+int kaltabPosition(Nutrient n)
+{
+    // Indexed by Nutrient.
+    static constexpr std::array<int, kNutrientCount> kPositions = {
+        kaltab::Kcal,     kaltab::Fett,   kaltab::Kohleh,  kaltab::Proteine,  kaltab::VitaminC,
+        kaltab::VitaminE, kaltab::Kalium, kaltab::Calcium, kaltab::Magnesium, kaltab::Cholesterin};
+    return kPositions[index(n)];
+}
+
 } // namespace kostmo

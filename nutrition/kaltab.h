@@ -1,6 +1,7 @@
 // The food table kaltab and the print work table nmdruck.
 #pragma once
 
+#include "core/naehrwerte.h"
 #include "platform/tabledef.h"
 
 namespace kostmo::kaltab {
@@ -62,3 +63,10 @@ enum Pos {
 const TableDef& definition();
 
 } // namespace kostmo::nmdruck
+
+namespace kostmo {
+
+// Position of a nutrient in kaltab.
+int kaltabPosition(Nutrient n);
+
+} // namespace kostmo

@@ -1,7 +1,7 @@
 // A recipe's nutrient values per person, from its ingredient amounts and the food table.
 #pragma once
 
-#include "nutrition/naehrwerte.h"
+#include "core/naehrwerte.h"
 
 #include <QLocale>
 #include <QString>

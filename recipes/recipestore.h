@@ -1,7 +1,7 @@
 // The own-recipe store over rezepte in diaet.mdb, with the food copies it keeps in kaltab.
 #pragma once
 
-#include "nutrition/naehrwerte.h"
+#include "core/naehrwerte.h"
 #include "recipes/rezepte.h"
 
 #include <QObject>

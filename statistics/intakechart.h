@@ -1,7 +1,7 @@
 // Daily totals of one nutrient over a period, for the intake chart "Verlauf".
 #pragma once
 
-#include "nutrition/naehrwerte.h"
+#include "core/naehrwerte.h"
 #include "platform/database.h"
 
 #include <QDate>

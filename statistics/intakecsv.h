@@ -1,7 +1,7 @@
 // Export of intake records as CSV for spreadsheets on a German desktop.
 #pragma once
 
-#include "nutrition/naehrwerte.h"
+#include "core/naehrwerte.h"
 #include "platform/database.h"
 
 #include <QByteArray>

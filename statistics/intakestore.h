@@ -1,7 +1,7 @@
 // The intake store: statistiktabelle in kostat.mdb, appended to, totalled and deleted from.
 #pragma once
 
-#include "nutrition/naehrwerte.h"
+#include "core/naehrwerte.h"
 #include "platform/database.h"
 
 #include <QObject>

@@ -20,4 +20,14 @@ const TableDef& statistiktabelle::definition()
     return def;
 }
 
+int statistikPosition(Nutrient n)
+{
+    // Indexed by Nutrient.
+    static constexpr std::array<int, kNutrientCount> kPositions = {
+        statistiktabelle::Kcal,      statistiktabelle::Fett,       statistiktabelle::Kohleh, statistiktabelle::Proteine,
+        statistiktabelle::VitaminC,  statistiktabelle::VitaminE,   statistiktabelle::Kalium, statistiktabelle::Calcium,
+        statistiktabelle::Magnesium, statistiktabelle::Cholesterin};
+    return kPositions[index(n)];
+}
+
 } // namespace kostmo

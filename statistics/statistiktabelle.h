@@ -1,6 +1,7 @@
 // The intake table statistiktabelle.
 #pragma once
 
+#include "core/naehrwerte.h"
 #include "platform/tabledef.h"
 
 namespace kostmo::statistiktabelle {
@@ -33,3 +34,10 @@ inline constexpr const char* kDateField = "Datum";
 const TableDef& definition();
 
 } // namespace kostmo::statistiktabelle
+
+namespace kostmo {
+
+// Position of a nutrient in statistiktabelle.
+int statistikPosition(Nutrient n);
+
+} // namespace kostmo

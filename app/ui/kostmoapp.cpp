@@ -3,7 +3,7 @@
 
 #include "app/commandline.h"
 #include "app/install.h"
-#include "app/settings.h"
+#include "core/settings.h"
 #include "app/startup.h"
 #include "app/ui/mdiform1.h"
 #include "app/ui/start.h"

@@ -5,7 +5,7 @@
 #include "app/startup.h"
 #include "app/ui/about.h"
 #include "app/users.h"
-#include "app/usertables.h"
+#include "core/usertables.h"
 #include "platform/dbfailure.h"
 #include "platform/ui/centre.h"
 

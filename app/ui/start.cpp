@@ -3,7 +3,7 @@
 
 #include "app/startup.h"
 #include "app/users.h"
-#include "app/usertables.h"
+#include "core/usertables.h"
 #include "platform/dbfailure.h"
 #include "platform/ui/centre.h"
 

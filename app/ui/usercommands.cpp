@@ -4,7 +4,7 @@
 #include "app/ui/userlist.h"
 #include "app/ui/usershow.h"
 #include "app/users.h"
-#include "app/usertables.h"
+#include "core/usertables.h"
 
 namespace kostmo {
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "app/appcontext.h"
-#include "app/ui/modulehooks.h"
+#include "core/modulehooks.h"
 #include "nutrition/calculator.h"
 #include "nutrition/ui/form3.h"
 

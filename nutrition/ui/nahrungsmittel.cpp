@@ -1,7 +1,7 @@
 // The food browser "Nahrungsmittel".
 #include "nutrition/ui/nahrungsmittel.h"
 
-#include "app/usertables.h"
+#include "core/usertables.h"
 #include "nutrition/foodlistprint.h"
 #include "nutrition/foodsearch.h"
 #include "nutrition/kaltab.h"

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "app/appcontext.h"
-#include "app/ui/modulehooks.h"
+#include "core/modulehooks.h"
 #include "nutrition/foodview.h"
 #include "nutrition/ui/kategorie1.h"
 

@@ -2,7 +2,7 @@
 // that builds the browser with them.
 #pragma once
 
-#include "nutrition/naehrwerte.h"
+#include "core/naehrwerte.h"
 #include "recipes/recipestore.h"
 
 #include <QString>

@@ -1,7 +1,7 @@
 // The nutrient window " Nährwerte der Zutaten pro Person": ten values, taken once on opening.
 #pragma once
 
-#include "nutrition/naehrwerte.h"
+#include "core/naehrwerte.h"
 #include "recipes/ui/recipewindows.h"
 
 #include <QWidget>

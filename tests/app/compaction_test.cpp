@@ -1,6 +1,6 @@
 // Compaction: which file is which, the failures and what they leave behind.
 #include "app/compaction.h"
-#include "app/usertables.h"
+#include "core/usertables.h"
 #include "nutrition/kaltab.h"
 #include "tests/testlib/testenv.h"
 

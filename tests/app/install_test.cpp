@@ -1,9 +1,9 @@
 // Installation: program directory, seeded food table, table layouts, ko20.ini, failures.
 #include "app/about.h"
 #include "app/install.h"
-#include "app/usertables.h"
+#include "core/usertables.h"
 #include "nutrition/kaltab.h"
-#include "nutrition/naehrwerte.h"
+#include "core/naehrwerte.h"
 #include "platform/database.h"
 #include "platform/profile.h"
 #include "recipes/rezepte.h"

@@ -3,7 +3,7 @@
 #include "app/about.h"
 #include "app/ui/kostmoapp.h"
 #include "app/ui/mdiform1.h"
-#include "app/usertables.h"
+#include "core/usertables.h"
 #include "statistics/statistiktabelle.h"
 #include "tests/testlib/testenv.h"
 

@@ -5,7 +5,7 @@
 #include "app/ui/kostmoapp.h"
 #include "app/ui/mdiform1.h"
 #include "app/ui/start.h"
-#include "app/usertables.h"
+#include "core/usertables.h"
 #include "nutrition/foodlistprint.h"
 #include "platform/profile.h"
 #include "tests/testlib/testenv.h"

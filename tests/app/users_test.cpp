@@ -1,6 +1,6 @@
 // Users: names in stored order, new-name checks, switching and deleting with the intake records.
 #include "app/users.h"
-#include "app/usertables.h"
+#include "core/usertables.h"
 #include "statistics/statistiktabelle.h"
 #include "tests/testlib/dbtestaccess.h"
 #include "tests/testlib/tablerows.h"

@@ -1,7 +1,7 @@
 // The Meal-Master window mm, the marked list mmlösch and the selection list mmimplist, driven
 // through their controls.
 #include "app/ui/mdiform1.h"
-#include "app/usertables.h"
+#include "core/usertables.h"
 #include "mealmaster/mmstore.h"
 #include "mealmaster/ui/mm.h"
 #include "mealmaster/ui/mmimplist.h"

@@ -1,6 +1,6 @@
 // The nutrient calculator: results by sex, age and activity, reading them back, saving by user state.
 #include "app/startup.h"
-#include "app/usertables.h"
+#include "core/usertables.h"
 #include "nutrition/calculator.h"
 #include "tests/testlib/testenv.h"
 

@@ -1,6 +1,6 @@
 // The calculator window and the manual reference dialog, driven through their controls.
 #include "app/ui/mdiform1.h"
-#include "app/usertables.h"
+#include "core/usertables.h"
 #include "nutrition/ui/form3.h"
 #include "nutrition/ui/nahrungsmittel.h"
 #include "nutrition/ui/naehrstoffrechner.h"

@@ -3,7 +3,7 @@
 
 #include "app/install.h"
 #include "app/startup.h"
-#include "app/usertables.h"
+#include "core/usertables.h"
 #include "nutrition/kaltab.h"
 #include "platform/database.h"
 #include "platform/profile.h"

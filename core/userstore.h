@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace kostmo {
 
@@ -54,7 +56,10 @@ public:
     // not fit its field is not written. Emits userSaved.
     void saveUser(std::optional<qint64> id, const FieldValues& fields, Source source,
                   const std::optional<QString>& currentUser = std::nullopt);
-    // In one transaction: deletes the user record `id` and every intake record of `name`.
+    // A table in kostat.mdb whose records belong to the user named in `userField`.
+    void addUserRecordTable(const QString& table, const QString& userField);
+    // In one transaction: deletes the user record `id` and the records of `name` in every table
+    // added with addUserRecordTable().
     void removeUser(qint64 id, const QString& name);
 
 Q_SIGNALS:
@@ -70,6 +75,7 @@ private:
     std::unique_ptr<Database> m_db;
     std::unique_ptr<Table> m_current; // kobenutzer
     std::unique_ptr<Table> m_users;   // userdaten
+    std::vector<std::pair<QString, QString>> m_userRecordTables;
 };
 
 } // namespace kostmo

@@ -1,6 +1,7 @@
 // The user tables kobenutzer and userdaten.
 #pragma once
 
+#include "core/naehrwerte.h"
 #include "platform/tabledef.h"
 
 namespace kostmo::kobenutzer {
@@ -38,3 +39,10 @@ enum Pos {
 const TableDef& definition();
 
 } // namespace kostmo::userdaten
+
+namespace kostmo {
+
+// Position of a nutrient in userdaten.
+int userdatenPosition(Nutrient n);
+
+} // namespace kostmo

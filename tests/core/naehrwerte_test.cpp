@@ -1,7 +1,10 @@
-// The nutrient set: positions, captions, display units and marking.
-#include "nutrition/naehrwerte.h"
+// The nutrient set: positions in the tables, captions, display units and marking.
+#include "core/naehrwerte.h"
 
+#include "core/usertables.h"
+#include "nutrition/kaltab.h"
 #include "platform/numbers.h"
+#include "statistics/statistiktabelle.h"
 
 #include <gtest/gtest.h>
 #include <set>

@@ -1,8 +1,7 @@
 // The user store: kostat.mdb with kobenutzer and userdaten.
-#include "app/userstore.h"
+#include "core/userstore.h"
 
-#include "app/usertables.h"
-#include "statistics/statistiktabelle.h"
+#include "core/usertables.h"
 
 namespace kostmo {
 
@@ -200,13 +199,17 @@ void UserStore::removeUser(qint64 id, const QString& name)
         Transaction tx(d);
         t.moveToBookmark(id);
         t.remove();
-        auto intake = d.openRecordset(QString::fromLatin1(statistiktabelle::kTable),
-                                      Criterion::equals(QString::fromLatin1(statistiktabelle::kUserField), name));
-        intake->removeAll();
+        for (const auto& [table, field] : m_userRecordTables)
+            d.openRecordset(table, Criterion::equals(field, name))->removeAll();
         tx.commit();
     }
     t.moveFirst();
     Q_EMIT userRemoved(name);
+}
+
+void UserStore::addUserRecordTable(const QString& table, const QString& userField)
+{
+    m_userRecordTables.emplace_back(table, userField);
 }
 
 } // namespace kostmo

@@ -1,5 +1,5 @@
 // The five settings values of ko20.ini.
-#include "app/settings.h"
+#include "core/settings.h"
 
 #include <QFile>
 #include <QTemporaryDir>

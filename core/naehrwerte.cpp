@@ -1,34 +1,27 @@
-// The ten nutrients: positions, captions, display units and marking.
-#include "nutrition/naehrwerte.h"
-
-#include "app/usertables.h"
-#include "nutrition/kaltab.h"
-#include "statistics/statistiktabelle.h"
+// The ten nutrients: captions, display units and marking.
+#include "core/naehrwerte.h"
 
 namespace kostmo {
 
 namespace {
 
 struct NutrientInfo {
-    int kaltab;
-    int statistik;
-    int userdaten;
     const char* caption;
     LimitKind limit;
 };
 
 // Indexed by Nutrient. The carbohydrate limit here is the one while grams are shown.
 constexpr std::array<NutrientInfo, kNutrientCount> kInfo = {{
-    {kaltab::Kcal, statistiktabelle::Kcal, userdaten::Kcal, "kcal", LimitKind::Upper},
-    {kaltab::Fett, statistiktabelle::Fett, userdaten::Fett, "Fett in g", LimitKind::Upper},
-    {kaltab::Kohleh, statistiktabelle::Kohleh, userdaten::Kohleh, "Kohleh. in g", LimitKind::LowerTarget},
-    {kaltab::Proteine, statistiktabelle::Proteine, userdaten::Proteine, "Proteine in g", LimitKind::LowerTarget},
-    {kaltab::VitaminC, statistiktabelle::VitaminC, userdaten::VitaminC, "Vitamin C in mg", LimitKind::LowerTarget},
-    {kaltab::VitaminE, statistiktabelle::VitaminE, userdaten::VitaminE, "Vitamin E in mg", LimitKind::LowerTarget},
-    {kaltab::Kalium, statistiktabelle::Kalium, userdaten::Kalium, "Kalium in mg", LimitKind::LowerTarget},
-    {kaltab::Calcium, statistiktabelle::Calcium, userdaten::Calcium, "Calcium in mg", LimitKind::LowerTarget},
-    {kaltab::Magnesium, statistiktabelle::Magnesium, userdaten::Magnesium, "Magnesium in mg", LimitKind::LowerTarget},
-    {kaltab::Cholesterin, statistiktabelle::Cholesterin, userdaten::Cholesterin, "Cholesterin in mg", LimitKind::Upper},
+    {"kcal", LimitKind::Upper},
+    {"Fett in g", LimitKind::Upper},
+    {"Kohleh. in g", LimitKind::LowerTarget},
+    {"Proteine in g", LimitKind::LowerTarget},
+    {"Vitamin C in mg", LimitKind::LowerTarget},
+    {"Vitamin E in mg", LimitKind::LowerTarget},
+    {"Kalium in mg", LimitKind::LowerTarget},
+    {"Calcium in mg", LimitKind::LowerTarget},
+    {"Magnesium in mg", LimitKind::LowerTarget},
+    {"Cholesterin in mg", LimitKind::Upper},
 }};
 
 const NutrientInfo& info(Nutrient n)
@@ -43,21 +36,6 @@ Naehrwerte& Naehrwerte::operator+=(const Naehrwerte& other)
     for (int i = 0; i < kNutrientCount; ++i)
         values[i] += other.values[i];
     return *this;
-}
-
-int kaltabPosition(Nutrient n)
-{
-    return info(n).kaltab;
-}
-
-int statistikPosition(Nutrient n)
-{
-    return info(n).statistik;
-}
-
-int userdatenPosition(Nutrient n)
-{
-    return info(n).userdaten;
 }
 
 DisplayUnits DisplayUnits::fromSettings(const QString& kalorien, const QString& be)

@@ -1,5 +1,5 @@
 // Layouts of kobenutzer and userdaten.
-#include "app/usertables.h"
+#include "core/usertables.h"
 
 namespace kostmo {
 
@@ -23,6 +23,15 @@ const TableDef& userdaten::definition()
                                doubleField(QStringLiteral("Proteine")), doubleField(QStringLiteral("Cholesterin"))},
                               {{QString::fromLatin1(kIndex), QStringLiteral("Name"), false}}};
     return def;
+}
+
+int userdatenPosition(Nutrient n)
+{
+    // Indexed by Nutrient.
+    static constexpr std::array<int, kNutrientCount> kPositions = {
+        userdaten::Kcal,     userdaten::Fett,   userdaten::Kohleh,  userdaten::Proteine,  userdaten::VitaminC,
+        userdaten::VitaminE, userdaten::Kalium, userdaten::Calcium, userdaten::Magnesium, userdaten::Cholesterin};
+    return kPositions[index(n)];
 }
 
 } // namespace kostmo

@@ -1,4 +1,4 @@
-// The ten nutrients: stored units, positions per table, captions, display units and marking.
+// The ten nutrients: stored units, captions, display units and marking.
 #pragma once
 
 #include <QString>
@@ -44,11 +44,6 @@ struct Naehrwerte {
     Naehrwerte& operator+=(const Naehrwerte& other);
     bool operator==(const Naehrwerte&) const = default;
 };
-
-// Positions of the ten values in the tables that hold a full set.
-int kaltabPosition(Nutrient n);
-int statistikPosition(Nutrient n);
-int userdatenPosition(Nutrient n);
 
 // The two display settings: kJ instead of kcal ("Kalorien" = "0"), bread units instead of
 // grams ("BE" = "1"). Any other text of either key keeps the stored unit.

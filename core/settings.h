@@ -1,7 +1,7 @@
 // The five settings values of ko20.ini, as read.
 #pragma once
 
-#include "nutrition/naehrwerte.h"
+#include "core/naehrwerte.h"
 
 #include <QString>
 
