@@ -19,6 +19,14 @@ QList<Row> tableRows(const QString& dbFile, const char* table)
     return rows;
 }
 
+QStringList tableColumn(const QString& dbFile, const char* table, int pos)
+{
+    QStringList out;
+    for (const Row& r : tableRows(dbFile, table))
+        out << r.value(pos).toString();
+    return out;
+}
+
 QString makeTableFile(const QString& dbFile, const TableDef& def, const std::vector<FieldValues>& rows)
 {
     auto db = Database::create(dbFile);

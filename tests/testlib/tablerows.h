@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <utility>
 #include <vector>
@@ -16,6 +17,9 @@ using Row = QList<QVariant>;
 
 // Every row of `table` in stored order.
 QList<Row> tableRows(const QString& dbFile, const char* table);
+
+// Field `pos` of every row of `table` in stored order, as text.
+QStringList tableColumn(const QString& dbFile, const char* table, int pos);
 
 // Field values by position, for rows a test writes.
 using FieldValues = std::vector<std::pair<int, QVariant>>;
