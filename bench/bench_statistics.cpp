@@ -1,12 +1,12 @@
 // Statistics window fill and today's totals with 200,000 intake records of five users.
 #include "app/startup.h"
-#include "core/usertables.h"
 #include "bench/benchdata.h"
+#include "core/usertables.h"
 #include "platform/database.h"
 #include "platform/helpviewer.h"
 #include "platform/report.h"
 #include "platform/scripteddialogs.h"
-#include "statistics/intake.h"
+#include "statistics/intakestore.h"
 #include "statistics/statistics.h"
 #include "statistics/statistiktabelle.h"
 #include "statistics/ui/statistik.h"
@@ -107,7 +107,7 @@ int main(int argc, char** argv)
     std::printf("  date runs with the last day's totals: median %.1f ms\n", viewMs);
     const double dayMs = bench::timed(15, [&] { dayTotals(ctx, lastDate); });
     std::printf("day totals of a chosen date (List1 click): median %.1f ms\n", dayMs);
-    const double todayMs = bench::timed(15, [&] { todaysTotals(ctx); });
+    const double todayMs = bench::timed(15, [&] { ctx.intake().totals(ctx.currentUser, ctx.today); });
     std::printf("today's totals: median %.1f ms\n", todayMs);
     QStringList years;
     const double yearsMs = bench::timed(7, [&] { years = storedYears(ctx); });

@@ -3,7 +3,7 @@
 
 #include "core/naehrwerte.h"
 #include "platform/rowvalues.h"
-#include "statistics/intake.h"
+#include "statistics/intakestore.h"
 
 #include <QLocale>
 #include <QString>

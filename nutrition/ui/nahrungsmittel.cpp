@@ -337,7 +337,8 @@ void Nahrungsmittel::buildMenus()
 
     QAction* preview = bar->addAction(QStringLiteral("Druckvorschau"));
     preview->setObjectName(QStringLiteral("druckvorschau"));
-    connect(preview, &QAction::triggered, this, [this] { guarded([this] { printFoodList(m_ctx, ReportOutput::Preview); }); });
+    connect(preview, &QAction::triggered, this,
+            [this] { guarded([this] { printFoodList(m_ctx, ReportOutput::Preview); }); });
 }
 
 QWidget* Nahrungsmittel::buildToolbar()
@@ -454,7 +455,7 @@ void Nahrungsmittel::refreshReferenceColumn()
 
 void Nahrungsmittel::showTodayTotals()
 {
-    m_todayTotals = todaysTotals(m_ctx);
+    m_todayTotals = m_ctx.intake().totals(m_ctx.currentUser, m_ctx.today);
     m_haveTotals = true;
     setColumn(SumColumn, totalTexts(m_todayTotals, m_units));
     markTodayTotals();
@@ -712,7 +713,7 @@ void Nahrungsmittel::eat()
             return;
         }
         // Today's totals follow through the store's intakeAdded.
-        appendIntake(m_ctx, *entry);
+        m_ctx.intake().append(*entry);
     });
 }
 

@@ -2,9 +2,9 @@
 #include "app/ui/mdiform1.h"
 #include "core/usertables.h"
 #include "nutrition/ui/form3.h"
-#include "nutrition/ui/nahrungsmittel.h"
 #include "nutrition/ui/naehrstoffrechner.h"
-#include "statistics/intake.h"
+#include "nutrition/ui/nahrungsmittel.h"
+#include "statistics/intakestore.h"
 #include "tests/testlib/testenv.h"
 
 #include <QAction>
@@ -383,8 +383,8 @@ TEST_F(CalculatorWindow, SaveRefreshesTheFoodBrowsersReferenceColumn)
         // 2500 kcal eaten today: above the old reference of 2000 kcal, below the new one.
         Naehrwerte eaten;
         eaten[Nutrient::Energy] = 2500;
-        appendIntake(*ctx, IntakeEntry{QStringLiteral("Kuchen  500 g"), eaten, QStringLiteral("Stück"),
-                                       QStringLiteral("500"), ctx->currentUser, ctx->today});
+        ctx->intake().append(IntakeEntry{QStringLiteral("Kuchen  500 g"), eaten, QStringLiteral("Stück"),
+                                         QStringLiteral("500"), ctx->currentUser, ctx->today});
         auto* browser = qobject_cast<Nahrungsmittel*>(main->showModule(Module::FoodBrowser));
         ASSERT_TRUE(browser);
         auto* grid = browser->findChild<QTableWidget*>();

@@ -1,5 +1,5 @@
 // Intake records: appending, today's totals, runs of dates, entries and the two deletions.
-#include "statistics/intake.h"
+#include "statistics/intakestore.h"
 #include "statistics/statistics.h"
 #include "statistics/statistiktabelle.h"
 #include "tests/testlib/testenv.h"
@@ -41,8 +41,8 @@ protected:
 
     void eat(const char* text, const char* user, const char* date, const Naehrwerte& v = scaled(1))
     {
-        appendIntake(*ctx, IntakeEntry{QString::fromUtf8(text), v, QStringLiteral("Stück"), QStringLiteral("100"),
-                                       QString::fromUtf8(user), QString::fromUtf8(date)});
+        ctx->intake().append(IntakeEntry{QString::fromUtf8(text), v, QStringLiteral("Stück"), QStringLiteral("100"),
+                                         QString::fromUtf8(user), QString::fromUtf8(date)});
     }
 
     // Every stored record as "text|user|date", in stored order.
@@ -66,11 +66,12 @@ protected:
 TEST_F(Intake, AppendWritesEveryPositionAndLeavesPositionThreeEmpty)
 {
     const Naehrwerte v = values({52, 0.4, 14, 0.3, 12, 0.5, 119, 6, 5, 1.5});
-    appendIntake(*ctx, IntakeEntry{QStringLiteral("Apfel  150 g"), v, QStringLiteral("Stück"), QStringLiteral("1,5"),
-                                   QStringLiteral("Anna"), QStringLiteral("22-12-26")});
+    ctx->intake().append(IntakeEntry{QStringLiteral("Apfel  150 g"), v, QStringLiteral("Stück"), QStringLiteral("1,5"),
+                                     QStringLiteral("Anna"), QStringLiteral("22-12-26")});
     // An amount longer than its field is left out; the record is still written.
-    appendIntake(*ctx, IntakeEntry{QStringLiteral("Saft  200 g"), v, QStringLiteral("Liter"),
-                                   QString(60, QLatin1Char('9')), QStringLiteral("Anna"), QStringLiteral("22-12-26")});
+    ctx->intake().append(IntakeEntry{QStringLiteral("Saft  200 g"), v, QStringLiteral("Liter"),
+                                     QString(60, QLatin1Char('9')), QStringLiteral("Anna"),
+                                     QStringLiteral("22-12-26")});
 
     auto db = Database::open(env.path(QStringLiteral("kostat.mdb")));
     auto t = db->openTable(QString::fromLatin1(statistiktabelle::kTable));
@@ -109,7 +110,7 @@ TEST_F(Intake, AnEntryTextLongerThanItsFieldStoresNothing)
 
 TEST_F(Intake, TodaysTotalsSumOnlyTodayOfTheCurrentUser)
 {
-    EXPECT_EQ(todaysTotals(*ctx), Naehrwerte{});
+    EXPECT_EQ(ctx->intake().totals(ctx->currentUser, ctx->today), Naehrwerte{});
 
     eat("Apfel", "Anna", "22-12-26", scaled(1));
     eat("Brot", "Anna", "21-12-26", scaled(10));  // yesterday
@@ -127,7 +128,7 @@ TEST_F(Intake, TodaysTotalsSumOnlyTodayOfTheCurrentUser)
     }
     Naehrwerte expected = scaled(3);
     expected[Nutrient::Energy] += 4;
-    const Naehrwerte got = todaysTotals(*ctx);
+    const Naehrwerte got = ctx->intake().totals(ctx->currentUser, ctx->today);
     for (Nutrient n : kAllNutrients)
         EXPECT_DOUBLE_EQ(got[n], expected[n]) << "nutrient " << index(n);
 }

@@ -1,6 +1,6 @@
 // Daily totals of one nutrient over a period: gaps, marking, display units.
-#include "statistics/intake.h"
 #include "statistics/intakechart.h"
+#include "statistics/intakestore.h"
 #include "statistics/statistiktabelle.h"
 #include "tests/testlib/testenv.h"
 
@@ -30,8 +30,8 @@ protected:
         Naehrwerte v;
         v[Nutrient::Energy] = kcal;
         v[Nutrient::Carbohydrates] = carbohydrates;
-        appendIntake(*ctx, IntakeEntry{QStringLiteral("Brot  100 g"), v, QStringLiteral("Stück"), QStringLiteral("100"),
-                                       QString::fromUtf8(user), QString::fromUtf8(date)});
+        ctx->intake().append(IntakeEntry{QStringLiteral("Brot  100 g"), v, QStringLiteral("Stück"),
+                                         QStringLiteral("100"), QString::fromUtf8(user), QString::fromUtf8(date)});
     }
 
     IntakeChart chart(Nutrient n, int days, DisplayUnits units = {})
@@ -67,9 +67,8 @@ TEST_F(IntakeChartTest, DaysWithoutRecordsAreGapsAndTotalsAreMarked)
         Mark mark;
     };
     const Expect expected[] = {
-        {2200, Mark::Red},   {std::nullopt, Mark::Green}, {1800, Mark::Green}, {std::nullopt, Mark::Green},
-        {0, Mark::Green},    {std::nullopt, Mark::Green},
-        {2000, Mark::Green}, // equal to the reference is green
+        {2200, Mark::Red}, {std::nullopt, Mark::Green}, {1800, Mark::Green}, {std::nullopt, Mark::Green},
+        {0, Mark::Green},  {std::nullopt, Mark::Green}, {2000, Mark::Green}, // equal to the reference is green
     };
     for (int i = 0; i < 7; ++i) {
         SCOPED_TRACE(c.days[i].date.toString(Qt::ISODate).toStdString());

@@ -1,6 +1,6 @@
 // CSV export of intake records: the exact bytes, the period, the display units, the safe write.
-#include "statistics/intake.h"
 #include "statistics/intakecsv.h"
+#include "statistics/intakestore.h"
 #include "tests/testlib/testenv.h"
 
 #include <QFile>
@@ -37,8 +37,8 @@ protected:
     void eat(const char* text, const char* amount, const char* unit, const char* user, const char* date,
              std::array<double, kNutrientCount> v)
     {
-        appendIntake(*ctx, IntakeEntry{QString::fromUtf8(text), values(v), QString::fromUtf8(unit),
-                                       QString::fromUtf8(amount), QString::fromUtf8(user), QString::fromUtf8(date)});
+        ctx->intake().append(IntakeEntry{QString::fromUtf8(text), values(v), QString::fromUtf8(unit),
+                                         QString::fromUtf8(amount), QString::fromUtf8(user), QString::fromUtf8(date)});
     }
 
     TestEnv env;

@@ -1,7 +1,7 @@
 // The statistics window and the group deletion dialog, driven through their controls.
 #include "app/ui/kostmoapp.h"
 #include "app/ui/mdiform1.h"
-#include "statistics/intake.h"
+#include "statistics/intakestore.h"
 #include "statistics/statistiktabelle.h"
 #include "statistics/ui/gruppenloesch.h"
 #include "statistics/ui/statistik.h"
@@ -66,8 +66,8 @@ protected:
 
     void eat(const char* text, const char* user, const char* date, const Naehrwerte& v)
     {
-        appendIntake(*ctx, IntakeEntry{QString::fromUtf8(text), v, QStringLiteral("Stück"), QStringLiteral("100"),
-                                       QString::fromUtf8(user), QString::fromUtf8(date)});
+        ctx->intake().append(IntakeEntry{QString::fromUtf8(text), v, QStringLiteral("Stück"), QStringLiteral("100"),
+                                         QString::fromUtf8(user), QString::fromUtf8(date)});
     }
 
     template <typename T>

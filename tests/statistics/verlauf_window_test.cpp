@@ -1,5 +1,5 @@
 // The intake chart window and the CSV export dialog, opened from the statistics window.
-#include "statistics/intake.h"
+#include "statistics/intakestore.h"
 #include "statistics/ui/csvexport.h"
 #include "statistics/ui/statistik.h"
 #include "statistics/ui/verlauf.h"
@@ -50,8 +50,8 @@ protected:
         Naehrwerte v;
         v[Nutrient::Energy] = kcal;
         v[Nutrient::Fat] = fat;
-        appendIntake(*ctx, IntakeEntry{QStringLiteral("Käse  30 g"), v, QStringLiteral("Stück"), QStringLiteral("30"),
-                                       QString::fromUtf8(user), QString::fromUtf8(date)});
+        ctx->intake().append(IntakeEntry{QStringLiteral("Käse  30 g"), v, QStringLiteral("Stück"), QStringLiteral("30"),
+                                         QString::fromUtf8(user), QString::fromUtf8(date)});
     }
 
     template <typename T>
@@ -106,7 +106,7 @@ Drawn drawn(Verlauf* v)
 
 TEST_F(HistoryWindows, ChartShowsTheCurrentUsersDaysWithGapsMarksAndReference)
 {
-    open("0"); // kJ
+    open("0");                     // kJ
     eat("Anna", "10-12-26", 2500); // red
     eat("Anna", "11-12-26", 1500); // green
     eat("Bert", "12-12-26", 1500); // not Anna's: a gap
@@ -255,7 +255,8 @@ TEST_F(HistoryWindows, ExportAsksBeforeReplacingTheFileItCompletedWithItsSuffix)
     env.dialogs.answerSaveFile(file);
     env.dialogs.answerMessage(MsgResult::Yes);
     QTest::mouseClick(ok, Qt::LeftButton);
-    EXPECT_TRUE(readBack().startsWith("\xEF\xBB\xBF" "Datum;"));
+    EXPECT_TRUE(readBack().startsWith("\xEF\xBB\xBF"
+                                      "Datum;"));
 }
 
 } // namespace
