@@ -45,11 +45,12 @@ int main(int argc, char** argv)
 
     for (int days : kChartPeriods) {
         IntakeChart chart;
-        const double ms = bench::timed(15, [&] { chart = currentUserChart(ctx, Nutrient::Energy, days); });
+        const double ms =
+            bench::timed(15, [&] { chart = currentUserChart(ctx, ctx.intake(), Nutrient::Energy, days); });
         std::printf("chart series, %3d days: median %.1f ms\n", days, ms);
     }
 
-    Verlauf window(ctx);
+    Verlauf window(ctx, ctx.intake());
     window.resize(900, 560);
     window.show();
     window.findChild<QComboBox*>(QStringLiteral("Combo2"))->setCurrentIndex(3); // 365 days
@@ -63,7 +64,8 @@ int main(int argc, char** argv)
 
     QByteArray csv;
     const double csvMs = bench::timed(7, [&] {
-        csv = intakeCsv(currentUserRecords(ctx), today.addDays(-364), today, ctx.settings.units());
+        csv = intakeCsv(currentUserRecords(ctx.intake(), ctx.currentUser), today.addDays(-364), today,
+                        ctx.settings.units());
     });
     std::printf("CSV of 365 days: median %.1f ms (%lld bytes)\n", csvMs, static_cast<long long>(csv.size()));
     return 0;

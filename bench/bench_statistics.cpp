@@ -88,7 +88,7 @@ int main(int argc, char** argv)
     }
     ctx.today = lastDate;
 
-    Statistik window(ctx);
+    Statistik window(ctx, ctx.intake());
     window.resize(760, 360);
     const double fillMs = bench::timed(15, [&] {
         window.fill();
@@ -100,17 +100,17 @@ int main(int argc, char** argv)
                 dates, entries);
 
     QStringList runs;
-    const double runsMs = bench::timed(15, [&] { runs = dateRuns(ctx); });
+    const double runsMs = bench::timed(15, [&] { runs = dateRuns(ctx.intake(), ctx.currentUser); });
     std::printf("  date runs of the current user: median %.1f ms (%lld runs)\n", runsMs,
                 static_cast<long long>(runs.size()));
-    const double viewMs = bench::timed(15, [&] { statisticsView(ctx); });
+    const double viewMs = bench::timed(15, [&] { statisticsView(ctx.intake(), ctx.currentUser); });
     std::printf("  date runs with the last day's totals: median %.1f ms\n", viewMs);
-    const double dayMs = bench::timed(15, [&] { dayTotals(ctx, lastDate); });
+    const double dayMs = bench::timed(15, [&] { dayTotals(ctx.intake(), ctx.currentUser, lastDate); });
     std::printf("day totals of a chosen date (List1 click): median %.1f ms\n", dayMs);
     const double todayMs = bench::timed(15, [&] { ctx.intake().totals(ctx.currentUser, ctx.today); });
     std::printf("today's totals: median %.1f ms\n", todayMs);
     QStringList years;
-    const double yearsMs = bench::timed(7, [&] { years = storedYears(ctx); });
+    const double yearsMs = bench::timed(7, [&] { years = storedYears(ctx.intake()); });
     std::printf("years of every record (group dialog): median %.1f ms (%lld years)\n", yearsMs,
                 static_cast<long long>(years.size()));
     return 0;

@@ -3,33 +3,21 @@
 
 namespace kostmo {
 
-namespace {
-
-Database& userDatabase(AppContext& ctx)
+QDate currentDay(const QString& today, const Clock& clock)
 {
-    Database* db = ctx.users().database();
-    if (!db)
-        throw DbError(DbErrorKind::Other, QStringLiteral("kostat.mdb ist nicht geöffnet"));
-    return *db;
+    const QDate day = intakeDate(today);
+    return day.isValid() ? day : clock.today();
 }
 
-} // namespace
-
-QDate currentDay(const AppContext& ctx)
+IntakeChart currentUserChart(const RunState& run, IntakeStore& intake, Nutrient n, int days)
 {
-    const QDate day = intakeDate(ctx.today);
-    return day.isValid() ? day : ctx.clock().today();
+    const ChartRequest request{n, days, currentDay(run.today, run.clock()), run.reference[n], run.settings.units()};
+    return intake.chart(run.currentUser, request);
 }
 
-IntakeChart currentUserChart(AppContext& ctx, Nutrient n, int days)
+std::vector<IntakeRecord> currentUserRecords(IntakeStore& intake, const QString& user)
 {
-    const ChartRequest request{n, days, currentDay(ctx), ctx.reference[n], ctx.settings.units()};
-    return intakeChart(userDatabase(ctx), ctx.currentUser, request);
-}
-
-std::vector<IntakeRecord> currentUserRecords(AppContext& ctx)
-{
-    return readIntakeRecords(userDatabase(ctx), ctx.currentUser);
+    return intake.records(user);
 }
 
 } // namespace kostmo

@@ -1,19 +1,20 @@
-// The current user's intake chart and records, read with the shared state of the run.
+// The current user's intake chart and records, read with the run state.
 #pragma once
 
-#include "app/appcontext.h"
+#include "core/runstate.h"
 #include "statistics/intakechart.h"
 #include "statistics/intakecsv.h"
+#include "statistics/intakestore.h"
 
 namespace kostmo {
 
-// Today as the shared state holds it; the clock's date when that is no "dd-mm-yy" text.
-QDate currentDay(const AppContext& ctx);
+// Today as `today` holds it ("dd-mm-yy"); the clock's date when that is no such text.
+QDate currentDay(const QString& today, const Clock& clock);
 
 // The chart of `n` over the `days` days up to today, against the current user's reference.
-IntakeChart currentUserChart(AppContext& ctx, Nutrient n, int days);
+IntakeChart currentUserChart(const RunState& run, IntakeStore& intake, Nutrient n, int days);
 
-// The current user's records in stored order.
-std::vector<IntakeRecord> currentUserRecords(AppContext& ctx);
+// The user's records in stored order.
+std::vector<IntakeRecord> currentUserRecords(IntakeStore& intake, const QString& user);
 
 } // namespace kostmo

@@ -228,4 +228,14 @@ QStringList IntakeStore::storedYears()
     return QStringList(years.begin(), years.end());
 }
 
+IntakeChart IntakeStore::chart(const QString& user, const ChartRequest& request)
+{
+    return intakeChart(db(), user, request);
+}
+
+std::vector<IntakeRecord> IntakeStore::records(const QString& user)
+{
+    return readIntakeRecords(db(), user);
+}
+
 } // namespace kostmo

@@ -3,6 +3,8 @@
 
 #include "core/naehrwerte.h"
 #include "platform/database.h"
+#include "statistics/intakechart.h"
+#include "statistics/intakecsv.h"
 
 #include <QObject>
 #include <QStringList>
@@ -66,6 +68,10 @@ public:
     int deleteMonth(const QString& month, const QString& yy);
     // The four-digit years of every stored date (yy 30..99 as 19yy, else 20yy), ascending, each once.
     QStringList storedYears();
+    // The chart of the user's records (see intakeChart()).
+    IntakeChart chart(const QString& user, const ChartRequest& request);
+    // The user's records in stored order.
+    std::vector<IntakeRecord> records(const QString& user);
 
 Q_SIGNALS:
     void intakeAdded(const QString& user, const QString& date);

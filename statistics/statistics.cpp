@@ -1,34 +1,34 @@
 // The statistics window's logic over statistiktabelle.
 #include "statistics/statistics.h"
 
-
 #include <set>
 
 namespace kostmo {
 
-QStringList dateRuns(AppContext& ctx)
+QStringList dateRuns(IntakeStore& intake, const QString& user)
 {
-    return ctx.intake().dateRuns(ctx.currentUser);
+    return intake.dateRuns(user);
 }
 
-StatisticsView statisticsView(AppContext& ctx)
+StatisticsView statisticsView(IntakeStore& intake, const QString& user)
 {
-    return ctx.intake().view(ctx.currentUser);
+    return intake.view(user);
 }
 
-DayTotals dayTotals(AppContext& ctx, const QString& date)
+DayTotals dayTotals(IntakeStore& intake, const QString& user, const QString& date)
 {
-    return ctx.intake().dayTotals(ctx.currentUser, date);
+    return intake.dayTotals(user, date);
 }
 
-std::optional<Naehrwerte> entryValues(AppContext& ctx, const QString& date, const QString& entry)
+std::optional<Naehrwerte> entryValues(IntakeStore& intake, const QString& user, const QString& date,
+                                      const QString& entry)
 {
-    return ctx.intake().entryValues(ctx.currentUser, date, entry);
+    return intake.entryValues(user, date, entry);
 }
 
-bool deleteEntry(AppContext& ctx, const QString& date, const QString& entry)
+bool deleteEntry(IntakeStore& intake, const QString& user, const QString& date, const QString& entry)
 {
-    return ctx.intake().deleteEntry(ctx.currentUser, date, entry);
+    return intake.deleteEntry(user, date, entry);
 }
 
 const QStringList& monthNames()
@@ -48,19 +48,19 @@ QString monthNumber(const QString& monthName)
     return QStringLiteral("%1").arg(i + 1, 2, 10, QLatin1Char('0'));
 }
 
-int deleteMonth(AppContext& ctx, const QString& monthName, const QString& yearText)
+int deleteMonth(IntakeStore& intake, const QString& monthName, const QString& yearText)
 {
     const QString month = monthNumber(monthName);
     const QString year = yearText.right(2);
     // Typed wildcards stay literal: no stored date contains them.
     if (month.isEmpty() || year.contains(QLatin1Char('*')) || year.contains(QLatin1Char('?')))
         return 0;
-    return ctx.intake().deleteMonth(month, year);
+    return intake.deleteMonth(month, year);
 }
 
-QStringList storedYears(AppContext& ctx)
+QStringList storedYears(IntakeStore& intake)
 {
-    return ctx.intake().storedYears();
+    return intake.storedYears();
 }
 
 } // namespace kostmo

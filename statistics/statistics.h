@@ -1,7 +1,6 @@
 // The statistics window's logic: runs of dates, day totals, entries and the two deletions.
 #pragma once
 
-#include "app/appcontext.h"
 #include "core/naehrwerte.h"
 #include "statistics/intakestore.h"
 
@@ -10,25 +9,24 @@
 
 namespace kostmo {
 
-// Dates of the current user's records in stored order, one per run of equal dates (a date in
+// Dates of the user's records in stored order, one per run of equal dates (a date in
 // two separate runs is listed twice).
-QStringList dateRuns(AppContext& ctx);
+QStringList dateRuns(IntakeStore& intake, const QString& user);
 
-
-// Entry texts and totals of the current user's records dated `date`.
-DayTotals dayTotals(AppContext& ctx, const QString& date);
-
+// Entry texts and totals of the user's records dated `date`.
+DayTotals dayTotals(IntakeStore& intake, const QString& user, const QString& date);
 
 // dateRuns() and the day totals of the last date together; the last date's records are read
-// from the end of the current user's set when they form its last run only.
-StatisticsView statisticsView(AppContext& ctx);
+// from the end of the user's set when they form its last run only.
+StatisticsView statisticsView(IntakeStore& intake, const QString& user);
 
-// Values of the first record, in stored order, of the current user dated `date` with the entry
+// Values of the first record, in stored order, of the user dated `date` with the entry
 // text `entry`; nothing when there is none.
-std::optional<Naehrwerte> entryValues(AppContext& ctx, const QString& date, const QString& entry);
+std::optional<Naehrwerte> entryValues(IntakeStore& intake, const QString& user, const QString& date,
+                                      const QString& entry);
 
 // Deletes that first record; false when there is none.
-bool deleteEntry(AppContext& ctx, const QString& date, const QString& entry);
+bool deleteEntry(IntakeStore& intake, const QString& user, const QString& date, const QString& entry);
 
 // "Januar" ... "Dezember".
 const QStringList& monthNames();
@@ -38,9 +36,9 @@ QString monthNumber(const QString& monthName);
 // Deletes, in one transaction, every record of any user dated in the named month of the
 // two-digit year made of the last two characters of `yearText`; returns how many. A month text
 // that is no month name selects nothing.
-int deleteMonth(AppContext& ctx, const QString& monthName, const QString& yearText);
+int deleteMonth(IntakeStore& intake, const QString& monthName, const QString& yearText);
 
 // The four-digit years of every stored date (yy 30..99 as 19yy, else 20yy), ascending, each once.
-QStringList storedYears(AppContext& ctx);
+QStringList storedYears(IntakeStore& intake);
 
 } // namespace kostmo

@@ -58,7 +58,7 @@ QWidget* createModuleWindow(Module m, MDIForm1& main)
 {
     switch (m) {
     case Module::Statistics:
-        return new Statistik(main.context(), &main);
+        return new Statistik(main.context(), main.context().intake(), &main);
     case Module::FoodBrowser:
         return new Nahrungsmittel(main.context(), main);
     case Module::FoodEditor:

@@ -14,12 +14,13 @@
 
 namespace kostmo {
 
-Csvexport::Csvexport(AppContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx)
+Csvexport::Csvexport(RunState& run, IntakeStore& intake, QWidget* parent)
+    : QDialog(parent), m_run(run), m_intake(intake)
 {
     setObjectName(QStringLiteral("Csvexport"));
     setWindowTitle(QStringLiteral("Einträge exportieren"));
 
-    const QDate today = currentDay(m_ctx);
+    const QDate today = currentDay(m_run.today, m_run.clock());
     m_from = new QDateEdit(today.addDays(-29), this);
     m_from->setObjectName(QStringLiteral("DateVon"));
     m_to = new QDateEdit(today, this);
@@ -31,7 +32,7 @@ Csvexport::Csvexport(AppContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(
 
     auto* note = new QLabel(QStringLiteral("Die Einträge von %1 im gewählten Zeitraum werden als CSV-Datei "
                                            "für Tabellenkalkulationen gespeichert, mit Tagessummen.")
-                                .arg(m_ctx.currentUser),
+                                .arg(m_run.currentUser),
                             this);
     note->setWordWrap(true);
     auto* form = new QFormLayout;
@@ -57,9 +58,9 @@ Csvexport::Csvexport(AppContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(
     connect(cancel, &QPushButton::clicked, this, &QDialog::close);
 }
 
-Csvexport* Csvexport::open(AppContext& ctx, QWidget* parent)
+Csvexport* Csvexport::open(RunState& run, IntakeStore& intake, QWidget* parent)
 {
-    auto* dialog = new Csvexport(ctx, parent);
+    auto* dialog = new Csvexport(run, intake, parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->adjustSize();
     centreOnScreen(dialog);
@@ -72,19 +73,19 @@ void Csvexport::exportRecords()
     const QDate from = m_from->date();
     const QDate to = m_to->date();
     if (from > to) {
-        m_ctx.dialogs().message(QStringLiteral("Der Anfang des Zeitraums liegt nach seinem Ende."), kProgramTitle,
+        m_run.dialogs().message(QStringLiteral("Der Anfang des Zeitraums liegt nach seinem Ende."), kProgramTitle,
                                 MsgIcon::Exclamation, MsgButtons::Ok);
         return;
     }
     std::vector<IntakeRecord> records;
     try {
-        records = currentUserRecords(m_ctx);
+        records = currentUserRecords(m_intake, m_run.currentUser);
     } catch (const DbError& e) {
-        m_ctx.dialogs().message(e.message(), QStringLiteral("Datenbankfehler"), MsgIcon::Stop, MsgButtons::Ok);
+        m_run.dialogs().message(e.message(), QStringLiteral("Datenbankfehler"), MsgIcon::Stop, MsgButtons::Ok);
         return;
     }
     if (recordsInPeriod(records, from, to) == 0) {
-        m_ctx.dialogs().message(QStringLiteral("Im gewählten Zeitraum gibt es keine Einträge."), kProgramTitle,
+        m_run.dialogs().message(QStringLiteral("Im gewählten Zeitraum gibt es keine Einträge."), kProgramTitle,
                                 MsgIcon::Information, MsgButtons::Ok);
         return;
     }
@@ -94,13 +95,13 @@ void Csvexport::exportRecords()
     request.filter = QStringLiteral("CSV-Dateien (*.csv)|*.csv");
     request.fileName = QStringLiteral("kostmo-%1_%2.csv")
                            .arg(from.toString(QStringLiteral("yyyy-MM-dd")), to.toString(QStringLiteral("yyyy-MM-dd")));
-    const std::optional<QString> file = chooseSaveFile(m_ctx.dialogs(), request, QStringLiteral(".csv"));
+    const std::optional<QString> file = chooseSaveFile(m_run.dialogs(), request, QStringLiteral(".csv"));
     if (!file)
         return;
 
     QString error;
-    if (!saveBytes(*file, intakeCsv(records, from, to, m_ctx.settings.units()), &error)) {
-        m_ctx.dialogs().message(QStringLiteral("%1 kann nicht geschrieben werden: %2").arg(*file, error),
+    if (!saveBytes(*file, intakeCsv(records, from, to, m_run.settings.units()), &error)) {
+        m_run.dialogs().message(QStringLiteral("%1 kann nicht geschrieben werden: %2").arg(*file, error),
                                 QStringLiteral("Fehler"), MsgIcon::Stop, MsgButtons::Ok);
         return;
     }

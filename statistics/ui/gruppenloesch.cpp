@@ -14,7 +14,8 @@
 
 namespace kostmo {
 
-Gruppenloesch::Gruppenloesch(AppContext& ctx, QWidget* parent) : QWidget(parent, Qt::Window), m_ctx(ctx)
+Gruppenloesch::Gruppenloesch(RunState& run, IntakeStore& intake, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_run(run), m_intake(intake)
 {
     setObjectName(QStringLiteral("Gruppenlösch"));
     setWindowTitle(QStringLiteral("Datensatzgruppen löschen"));
@@ -31,12 +32,12 @@ Gruppenloesch::Gruppenloesch(AppContext& ctx, QWidget* parent) : QWidget(parent,
     for (int y = 1995; y <= 2000; ++y)
         years << QString::number(y);
     try {
-        for (const QString& y : storedYears(m_ctx)) {
+        for (const QString& y : storedYears(m_intake)) {
             if (!years.contains(y))
                 years << y;
         }
     } catch (const DbError& e) {
-        showDatabaseError(m_ctx.dialogs(), e);
+        showDatabaseError(m_run.dialogs(), e);
     }
     m_year = new QComboBox(this);
     m_year->setObjectName(QStringLiteral("Combo2"));
@@ -84,15 +85,15 @@ void Gruppenloesch::deleteGroup()
 {
     int removed = -1;
     try {
-        BusyPointer busy(m_ctx.dialogs());
-        removed = deleteMonth(m_ctx, m_month->currentText(), m_year->currentText());
+        BusyPointer busy(m_run.dialogs());
+        removed = deleteMonth(m_intake, m_month->currentText(), m_year->currentText());
     } catch (const DbError& e) {
-        showDatabaseError(m_ctx.dialogs(), e);
+        showDatabaseError(m_run.dialogs(), e);
     }
     if (removed == 0)
-        m_ctx.dialogs().message(QStringLiteral("Keinen Datensatz mit passendem Kriterium gefunden"),
+        m_run.dialogs().message(QStringLiteral("Keinen Datensatz mit passendem Kriterium gefunden"),
                                 QStringLiteral("Fehler"), MsgIcon::Stop, MsgButtons::Ok);
-    const bool refresh = m_ctx.settings.autorefreshOn();
+    const bool refresh = m_run.settings.autorefreshOn();
     close();
     Q_EMIT finished(refresh);
 }

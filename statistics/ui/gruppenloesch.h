@@ -1,7 +1,7 @@
 // The group deletion dialog Gruppenlösch: deletes every intake record of a month and year.
 #pragma once
 
-#include "app/appcontext.h"
+#include "core/runstate.h"
 
 #include <QWidget>
 
@@ -9,11 +9,13 @@ class QComboBox;
 
 namespace kostmo {
 
+class IntakeStore;
+
 class Gruppenloesch : public QWidget {
     Q_OBJECT
 public:
     // A top-level window over `parent` (the statistics window).
-    Gruppenloesch(AppContext& ctx, QWidget* parent);
+    Gruppenloesch(RunState& run, IntakeStore& intake, QWidget* parent);
 
     // Shows the dialog centred on the screen (not modal).
     void open();
@@ -26,7 +28,8 @@ Q_SIGNALS:
     void finished(bool refresh);
 
 private:
-    AppContext& m_ctx;
+    RunState& m_run;
+    IntakeStore& m_intake;
     QComboBox* m_month = nullptr;
     QComboBox* m_year = nullptr;
 };

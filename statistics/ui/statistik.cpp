@@ -63,7 +63,8 @@ int Statistik::entryElement(Nutrient n)
     return 29 - index(n);
 }
 
-Statistik::Statistik(AppContext& ctx, QWidget* parent) : QWidget(parent), m_ctx(ctx)
+Statistik::Statistik(RunState& run, IntakeStore& intake, QWidget* parent)
+    : QWidget(parent), m_run(run), m_intake(intake)
 {
     setObjectName(QStringLiteral("Statistik"));
     setWindowTitle(kTitle);
@@ -127,8 +128,8 @@ Statistik::Statistik(AppContext& ctx, QWidget* parent) : QWidget(parent), m_ctx(
     connect(close, &QPushButton::clicked, this, &Statistik::closeWindow);
     connect(group, &QPushButton::clicked, this, &Statistik::openGroupDialog);
     connect(single, &QPushButton::clicked, this, &Statistik::deleteSelectedEntry);
-    connect(history, &QPushButton::clicked, this, [this] { Verlauf::open(m_ctx, this); });
-    connect(csv, &QPushButton::clicked, this, [this] { Csvexport::open(m_ctx, this); });
+    connect(history, &QPushButton::clicked, this, [this] { Verlauf::open(m_run, m_intake, this); });
+    connect(csv, &QPushButton::clicked, this, [this] { Csvexport::open(m_run, m_intake, this); });
 }
 
 Statistik::~Statistik() = default;
@@ -140,19 +141,19 @@ Gruppenloesch* Statistik::groupDialog() const
 
 void Statistik::showCaptions()
 {
-    const DisplayUnits units = m_ctx.settings.units();
+    const DisplayUnits units = m_run.settings.units();
     for (Nutrient n : kAllNutrients)
         m_panels[captionElement(n)]->setText(nutrientCaption(n, units));
 }
 
 void Statistik::setTitle()
 {
-    setWindowTitle(kTitle + QStringLiteral(" (") + m_ctx.currentUser + QLatin1Char(')'));
+    setWindowTitle(kTitle + QStringLiteral(" (") + m_run.currentUser + QLatin1Char(')'));
 }
 
 void Statistik::fill()
 {
-    BusyPointer busy(m_ctx.dialogs());
+    BusyPointer busy(m_run.dialogs());
     if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
         sub->show();
     else
@@ -173,9 +174,9 @@ void Statistik::fill()
     setTitle();
     StatisticsView view;
     try {
-        view = statisticsView(m_ctx);
+        view = statisticsView(m_intake, m_run.currentUser);
     } catch (const DbError& e) {
-        reportFailure(m_ctx.dialogs(), e);
+        reportFailure(m_run.dialogs(), e);
         return;
     }
     if (view.dates.isEmpty())
@@ -211,9 +212,9 @@ void Statistik::showDay()
     }
     DayTotals day;
     try {
-        day = dayTotals(m_ctx, date);
+        day = dayTotals(m_intake, m_run.currentUser, date);
     } catch (const DbError& e) {
-        reportFailure(m_ctx.dialogs(), e);
+        reportFailure(m_run.dialogs(), e);
         return;
     }
     showDayTotals(day);
@@ -238,9 +239,9 @@ void Statistik::showEntry()
     setTitle();
     std::optional<Naehrwerte> values;
     try {
-        values = entryValues(m_ctx, selectedDate(), selected.first()->text());
+        values = entryValues(m_intake, m_run.currentUser, selectedDate(), selected.first()->text());
     } catch (const DbError& e) {
-        reportFailure(m_ctx.dialogs(), e);
+        reportFailure(m_run.dialogs(), e);
         return;
     }
     if (!values)
@@ -253,15 +254,15 @@ void Statistik::deleteSelectedEntry()
 {
     const QList<QListWidgetItem*> selected = m_entries->selectedItems();
     if (selected.isEmpty()) {
-        m_ctx.dialogs().message(QStringLiteral("Sie müssen zuerst ein Nahrungsmittel wählen !"), kProgramTitle,
+        m_run.dialogs().message(QStringLiteral("Sie müssen zuerst ein Nahrungsmittel wählen !"), kProgramTitle,
                                 MsgIcon::None, MsgButtons::Ok);
         return;
     }
     try {
-        if (!deleteEntry(m_ctx, selectedDate(), selected.first()->text()))
+        if (!deleteEntry(m_intake, m_run.currentUser, selectedDate(), selected.first()->text()))
             return;
     } catch (const DbError& e) {
-        reportFailure(m_ctx.dialogs(), e);
+        reportFailure(m_run.dialogs(), e);
         return;
     }
     // The entry column showed the deleted entry: back to its opening state.
@@ -273,7 +274,7 @@ void Statistik::deleteSelectedEntry()
 void Statistik::openGroupDialog()
 {
     if (!m_group) {
-        m_group = new Gruppenloesch(m_ctx, this);
+        m_group = new Gruppenloesch(m_run, m_intake, this);
         connect(m_group, &Gruppenloesch::finished, this, [this](bool refresh) {
             if (refresh)
                 fillAndSelectFirstEntry();
@@ -300,9 +301,9 @@ void Statistik::resetValue(QLabel* panel)
 
 void Statistik::showValue(QLabel* panel, Nutrient n, double stored)
 {
-    const DisplayUnits units = m_ctx.settings.units();
+    const DisplayUnits units = m_run.settings.units();
     panel->setText(formatNumber(toDisplay(n, stored, units), kNumberPattern));
-    const Rgb c = markColour(mark(n, stored, m_ctx.reference[n], units));
+    const Rgb c = markColour(mark(n, stored, m_run.reference[n], units));
     QPalette palette = panel->palette();
     palette.setColor(QPalette::WindowText, QColor(c.red, c.green, c.blue));
     panel->setPalette(palette);

@@ -1,8 +1,8 @@
 // The statistics window Statistik: dates, day totals, entries and entry values of the current user.
 #pragma once
 
-#include "app/appcontext.h"
 #include "core/modulehooks.h"
+#include "core/runstate.h"
 #include "statistics/statistics.h"
 
 #include <QPointer>
@@ -21,7 +21,7 @@ class Statistik : public QWidget, public StatisticsHooks {
     Q_OBJECT
     Q_INTERFACES(kostmo::StatisticsHooks)
 public:
-    explicit Statistik(AppContext& ctx, QWidget* parent = nullptr);
+    explicit Statistik(RunState& run, IntakeStore& intake, QWidget* parent = nullptr);
     ~Statistik() override;
 
     // Shows the window, lists the current user's dates and selects the last one.
@@ -50,7 +50,8 @@ private:
     void showValue(QLabel* panel, Nutrient n, double stored);
     QString selectedDate() const;
 
-    AppContext& m_ctx;
+    RunState& m_run;
+    IntakeStore& m_intake;
     QListWidget* m_dates = nullptr;
     QListWidget* m_entries = nullptr;
     std::array<QLabel*, 30> m_panels{};

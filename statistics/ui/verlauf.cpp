@@ -17,8 +17,8 @@
 #include <QLineSeries>
 #include <QPushButton>
 #include <QScatterSeries>
-#include <QValueAxis>
 #include <QVBoxLayout>
+#include <QValueAxis>
 
 #include <algorithm>
 
@@ -47,14 +47,14 @@ QString periodText(int days)
 
 } // namespace
 
-Verlauf::Verlauf(AppContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx)
+Verlauf::Verlauf(RunState& run, IntakeStore& intake, QWidget* parent) : QDialog(parent), m_run(run), m_intake(intake)
 {
     setObjectName(QStringLiteral("Verlauf"));
     setWindowTitle(kTitle);
 
     m_nutrient = new QComboBox(this);
     m_nutrient->setObjectName(QStringLiteral("Combo1"));
-    const DisplayUnits units = m_ctx.settings.units();
+    const DisplayUnits units = m_run.settings.units();
     for (Nutrient n : kAllNutrients)
         m_nutrient->addItem(nutrientCaption(n, units), index(n));
     m_period = new QComboBox(this);
@@ -98,9 +98,9 @@ Verlauf::Verlauf(AppContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx)
     connect(close, &QPushButton::clicked, this, &QDialog::close);
 }
 
-Verlauf* Verlauf::open(AppContext& ctx, QWidget* parent)
+Verlauf* Verlauf::open(RunState& run, IntakeStore& intake, QWidget* parent)
 {
-    auto* window = new Verlauf(ctx, parent);
+    auto* window = new Verlauf(run, intake, parent);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->adjustSize();
     centreOnScreen(window);
@@ -111,16 +111,16 @@ Verlauf* Verlauf::open(AppContext& ctx, QWidget* parent)
 
 void Verlauf::fill()
 {
-    BusyPointer busy(m_ctx.dialogs());
-    setWindowTitle(kTitle + QStringLiteral(" (") + m_ctx.currentUser + QLatin1Char(')'));
+    BusyPointer busy(m_run.dialogs());
+    setWindowTitle(kTitle + QStringLiteral(" (") + m_run.currentUser + QLatin1Char(')'));
     const auto n = static_cast<Nutrient>(m_nutrient->currentData().toInt());
     const int days = m_period->currentData().toInt();
     try {
-        m_chart = currentUserChart(m_ctx, n, days);
+        m_chart = currentUserChart(m_run, m_intake, n, days);
     } catch (const DbError& e) {
         m_chart = IntakeChart{};
         draw();
-        m_ctx.dialogs().message(e.message(), QStringLiteral("Datenbankfehler"), MsgIcon::Stop, MsgButtons::Ok);
+        m_run.dialogs().message(e.message(), QStringLiteral("Datenbankfehler"), MsgIcon::Stop, MsgButtons::Ok);
         return;
     }
     draw();
@@ -137,7 +137,7 @@ void Verlauf::draw()
 
     const int days = int(m_chart.days.size());
     const auto n = static_cast<Nutrient>(m_nutrient->currentData().toInt());
-    const bool upper = limitKind(n, m_ctx.settings.units()) == LimitKind::Upper;
+    const bool upper = limitKind(n, m_run.settings.units()) == LimitKind::Upper;
     chart->setTitle(QStringLiteral("%1 – Tagessummen der letzten %2 Tage").arg(m_chart.caption).arg(days));
 
     auto* xAxis = new QDateTimeAxis(chart);
@@ -208,7 +208,7 @@ void Verlauf::savePng()
     request.title = QStringLiteral("Diagramm speichern");
     request.filter = QStringLiteral("PNG-Bilder (*.png)|*.png");
     request.fileName = QStringLiteral("verlauf.png");
-    const std::optional<QString> file = chooseSaveFile(m_ctx.dialogs(), request, QStringLiteral(".png"));
+    const std::optional<QString> file = chooseSaveFile(m_run.dialogs(), request, QStringLiteral(".png"));
     if (!file)
         return;
 
@@ -221,7 +221,7 @@ void Verlauf::savePng()
     else if (!saveBytes(*file, bytes, &error))
         error = QStringLiteral("%1 kann nicht geschrieben werden: %2").arg(*file, error);
     if (!error.isEmpty())
-        m_ctx.dialogs().message(error, QStringLiteral("Fehler"), MsgIcon::Stop, MsgButtons::Ok);
+        m_run.dialogs().message(error, QStringLiteral("Fehler"), MsgIcon::Stop, MsgButtons::Ok);
 }
 
 } // namespace kostmo

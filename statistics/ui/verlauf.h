@@ -1,7 +1,7 @@
 // The intake chart window Verlauf: the current user's daily totals of one nutrient over a period.
 #pragma once
 
-#include "app/appcontext.h"
+#include "core/runstate.h"
 #include "statistics/intakechart.h"
 
 #include <QDialog>
@@ -11,13 +11,15 @@ class QComboBox;
 
 namespace kostmo {
 
+class IntakeStore;
+
 class Verlauf : public QDialog {
     Q_OBJECT
 public:
-    explicit Verlauf(AppContext& ctx, QWidget* parent = nullptr);
+    explicit Verlauf(RunState& run, IntakeStore& intake, QWidget* parent = nullptr);
 
     // A new window that deletes itself when closed, shown and filled.
-    static Verlauf* open(AppContext& ctx, QWidget* parent);
+    static Verlauf* open(RunState& run, IntakeStore& intake, QWidget* parent);
 
     // Reads the chosen nutrient's totals for the chosen period and draws them.
     void fill();
@@ -28,7 +30,8 @@ private:
     void draw();
     void savePng();
 
-    AppContext& m_ctx;
+    RunState& m_run;
+    IntakeStore& m_intake;
     QComboBox* m_nutrient = nullptr;
     QComboBox* m_period = nullptr;
     QChartView* m_view = nullptr;

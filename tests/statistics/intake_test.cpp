@@ -135,7 +135,7 @@ TEST_F(Intake, TodaysTotalsSumOnlyTodayOfTheCurrentUser)
 
 TEST_F(Intake, DateRunsFollowStoredOrderOfTheCurrentUser)
 {
-    EXPECT_TRUE(dateRuns(*ctx).isEmpty());
+    EXPECT_TRUE(dateRuns(ctx->intake(), ctx->currentUser).isEmpty());
 
     eat("a", "Anna", "01-03-26");
     eat("b", "Anna", "01-03-26");
@@ -144,20 +144,20 @@ TEST_F(Intake, DateRunsFollowStoredOrderOfTheCurrentUser)
     eat("e", "Anna", "02-03-26");
     eat("f", "Anna", "01-03-26"); // the same date again after another one: listed again
     eat("g", "Bert", "05-03-26");
-    EXPECT_EQ(dateRuns(*ctx),
+    EXPECT_EQ(dateRuns(ctx->intake(), ctx->currentUser),
               (QStringList{QStringLiteral("01-03-26"), QStringLiteral("02-03-26"), QStringLiteral("01-03-26")}));
 
-    const DayTotals day = dayTotals(*ctx, QStringLiteral("01-03-26"));
+    const DayTotals day = dayTotals(ctx->intake(), ctx->currentUser, QStringLiteral("01-03-26"));
     EXPECT_EQ(day.entries,
               (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("d"), QStringLiteral("f")}));
     EXPECT_DOUBLE_EQ(day.totals[Nutrient::Energy], 400);
     EXPECT_DOUBLE_EQ(day.totals[Nutrient::Cholesterol], 60);
-    EXPECT_TRUE(dayTotals(*ctx, QStringLiteral("05-03-26")).entries.isEmpty());
+    EXPECT_TRUE(dayTotals(ctx->intake(), ctx->currentUser, QStringLiteral("05-03-26")).entries.isEmpty());
 }
 
 TEST_F(Intake, StatisticsViewIsTheRunsAndTheLastDay)
 {
-    EXPECT_TRUE(statisticsView(*ctx).dates.isEmpty());
+    EXPECT_TRUE(statisticsView(ctx->intake(), ctx->currentUser).dates.isEmpty());
 
     struct Case {
         const char* name;
@@ -186,9 +186,9 @@ TEST_F(Intake, StatisticsViewIsTheRunsAndTheLastDay)
             ++i;
         }
         const QString lastDate = QString::fromUtf8(c.records.back().second);
-        const StatisticsView view = statisticsView(*ctx);
-        EXPECT_EQ(view.dates, dateRuns(*ctx));
-        const DayTotals day = dayTotals(*ctx, lastDate);
+        const StatisticsView view = statisticsView(ctx->intake(), ctx->currentUser);
+        EXPECT_EQ(view.dates, dateRuns(ctx->intake(), ctx->currentUser));
+        const DayTotals day = dayTotals(ctx->intake(), ctx->currentUser, lastDate);
         EXPECT_EQ(view.lastDay.entries.size(), c.lastDayEntries);
         EXPECT_EQ(view.lastDay.entries, day.entries);
         for (Nutrient n : kAllNutrients)
@@ -206,16 +206,16 @@ TEST_F(Intake, IdenticalEntriesChooseAndDeleteTheFirstOfTheCurrentUser)
 
     const QString day = QStringLiteral("03-03-26");
     const QString apple = QStringLiteral("Apfel  100 g");
-    EXPECT_EQ(entryValues(*ctx, day, apple), scaled(1));
-    EXPECT_FALSE(entryValues(*ctx, day, QStringLiteral("Birne")).has_value());
+    EXPECT_EQ(entryValues(ctx->intake(), ctx->currentUser, day, apple), scaled(1));
+    EXPECT_FALSE(entryValues(ctx->intake(), ctx->currentUser, day, QStringLiteral("Birne")).has_value());
 
-    EXPECT_TRUE(deleteEntry(*ctx, day, apple));
+    EXPECT_TRUE(deleteEntry(ctx->intake(), ctx->currentUser, day, apple));
     EXPECT_EQ(stored(),
               (QStringList{QStringLiteral("Apfel  100 g|Bert|03-03-26"), QStringLiteral("Apfel  100 g|Anna|02-03-26"),
                            QStringLiteral("Brot  50 g|Anna|03-03-26"), QStringLiteral("Apfel  100 g|Anna|03-03-26")}));
-    EXPECT_EQ(entryValues(*ctx, day, apple), scaled(2));
-    EXPECT_TRUE(deleteEntry(*ctx, day, apple));
-    EXPECT_FALSE(deleteEntry(*ctx, day, apple));
+    EXPECT_EQ(entryValues(ctx->intake(), ctx->currentUser, day, apple), scaled(2));
+    EXPECT_TRUE(deleteEntry(ctx->intake(), ctx->currentUser, day, apple));
+    EXPECT_FALSE(deleteEntry(ctx->intake(), ctx->currentUser, day, apple));
     EXPECT_EQ(stored().size(), 3);
 }
 
@@ -249,7 +249,7 @@ TEST_F(Intake, DeleteMonthRemovesThatMonthOfEveryUser)
         eat("f", "Anna", "24-12-26");
         const QStringList before = stored();
 
-        const int n = deleteMonth(*ctx, QString::fromUtf8(c.month), QString::fromUtf8(c.year));
+        const int n = deleteMonth(ctx->intake(), QString::fromUtf8(c.month), QString::fromUtf8(c.year));
         EXPECT_EQ(n, c.removed.size());
         QStringList expected = before;
         for (const QString& r : c.removed)
@@ -264,5 +264,6 @@ TEST_F(Intake, StoredYearsOfAllUsers)
     eat("b", "Bert", "02-03-26");
     eat("c", "Anna", "05-05-26");
     eat("d", "Bert", "05-05-24");
-    EXPECT_EQ(storedYears(*ctx), (QStringList{QStringLiteral("1995"), QStringLiteral("2024"), QStringLiteral("2026")}));
+    EXPECT_EQ(storedYears(ctx->intake()),
+              (QStringList{QStringLiteral("1995"), QStringLiteral("2024"), QStringLiteral("2026")}));
 }

@@ -61,7 +61,7 @@ protected:
         env.setIni(QStringLiteral("Allgemeines"), QStringLiteral("Autorefresh"), QString::fromLatin1(autorefresh));
         ctx = env.startContext();
         ASSERT_TRUE(ctx->users().isOpen());
-        window = std::make_unique<Statistik>(*ctx);
+        window = std::make_unique<Statistik>(*ctx, ctx->intake());
     }
 
     void eat(const char* text, const char* user, const char* date, const Naehrwerte& v)

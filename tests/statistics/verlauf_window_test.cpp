@@ -41,7 +41,7 @@ protected:
         ctx = env.startContext();
         ASSERT_TRUE(ctx->users().isOpen());
         ASSERT_EQ(ctx->today, QStringLiteral("22-12-26"));
-        statistik = std::make_unique<Statistik>(*ctx);
+        statistik = std::make_unique<Statistik>(*ctx, ctx->intake());
         statistik->fill();
     }
 
