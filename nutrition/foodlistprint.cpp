@@ -5,17 +5,16 @@
 
 namespace kostmo {
 
-bool printFoodList(AppContext& ctx, ReportOutput output)
+bool printFoodList(const RunState& run, FoodStore& foods, ReportOutput output)
 {
     try {
-        FoodStore& foods = ctx.foods();
         if (!foods.isOpen() || !foods.hasSearch())
             return false;
         ReportTable table = foods.writePrintTable();
         if (table.rows.empty())
             return false;
-        const PrintJob job{ctx.dataPath(QStringLiteral("nahdruck.rpt")), std::move(table), ctx.printer};
-        return runReport(ctx.reports(), job, output);
+        const PrintJob job{run.dataPath(QStringLiteral("nahdruck.rpt")), std::move(table), run.printer};
+        return runReport(run.reports(), job, output);
     } catch (const std::exception&) {
         return false;
     }

@@ -58,7 +58,8 @@ TEST(Startup, LoadsCurrentUserAndReferenceValues)
     EXPECT_EQ(ctx.today, QStringLiteral("22-12-26"));
     EXPECT_EQ(ctx.settings.autojoker, QStringLiteral("1"));
     EXPECT_EQ(ctx.settings.importoptionen, QStringLiteral("3"));
-    EXPECT_TRUE(ctx.foods().hasSearch() && ctx.foods().hasTable() && ctx.intake().isOpen() && ctx.users().hasCurrentUserTable() && ctx.users().hasUserTable());
+    EXPECT_TRUE(ctx.foods().hasSearch() && ctx.foods().hasTable() && ctx.intake().isOpen() &&
+                ctx.users().hasCurrentUserTable() && ctx.users().hasUserTable());
     EXPECT_EQ(mainWindowTitle(ctx.currentUser), QStringLiteral("Kostmo v2.0 [anna]"));
 }
 
@@ -361,7 +362,7 @@ TEST(ProgramStart, StatusLineSaysWhereAPrintIntoAFileWent)
     auto app = env.startProgram();
     ASSERT_TRUE(app && app->mainWindow());
     app->context().printer.pdfFile = env.path(QStringLiteral("liste.pdf"));
-    ASSERT_TRUE(printFoodList(app->context()));
+    ASSERT_TRUE(printFoodList(app->context(), app->context().foods()));
     EXPECT_EQ(app->mainWindow()->statusText(),
               QStringLiteral("Gedruckt in die Datei %1")
                   .arg(QDir::toNativeSeparators(env.path(QStringLiteral("liste.pdf")))));
