@@ -74,7 +74,8 @@ QWidget* createModuleWindow(Module m, MDIForm1& main)
     }
     case Module::RecipeBrowser:
         return createRecipeBrowser(
-            main.context(), [&main](const QString& text) { main.setStatusText(text); }, &main, &main);
+            main.context(), main.context().recipes(), [&main](const QString& text) { main.setStatusText(text); }, &main,
+            &main);
     }
     return nullptr;
 }
