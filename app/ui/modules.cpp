@@ -67,7 +67,7 @@ QWidget* createModuleWindow(Module m, MDIForm1& main)
     case Module::Calculator:
         return new Naehrstoffrechner(main.context(), main.context().users(), &main, &main);
     case Module::MealMaster: {
-        auto* mm = new Mm(main.context(), *main.context().mealMaster, &main);
+        auto* mm = new Mm(main.context(), main.context().users(), *main.context().mealMaster, &main);
         mm->setStatusSink([&main](const QString& text) { main.setStatusText(text); });
         mm->setNewRecipeHandler([&main, mm] { openMmneu(main, mm); });
         mm->setEditRecipeHandler([&main, mm](qint64 id) { openMmhinzudat(main, mm, id); });
@@ -75,7 +75,8 @@ QWidget* createModuleWindow(Module m, MDIForm1& main)
     }
     case Module::RecipeBrowser:
         return createRecipeBrowser(
-            main.context(), [&main](const QString& text) { main.setStatusText(text); }, &main, &main);
+            main.context(), main.context().recipes(), [&main](const QString& text) { main.setStatusText(text); }, &main,
+            &main);
     }
     return nullptr;
 }
