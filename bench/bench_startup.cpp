@@ -1,8 +1,8 @@
 // Start-up to the main window and the food search, with 10,000 foods and 200,000 intake records.
 #include "app/ui/kostmoapp.h"
 #include "app/ui/mdiform1.h"
-#include "core/usertables.h"
 #include "bench/benchdata.h"
+#include "core/usertables.h"
 #include "nutrition/foodsearch.h"
 #include "nutrition/kaltab.h"
 #include "platform/database.h"
@@ -84,7 +84,7 @@ int main(int argc, char** argv)
         for (int run = 0; run < 15; ++run) {
             QElapsedTimer t;
             t.start();
-            hits = runFoodSearch(ctx, QString::fromUtf8(q.text)).size();
+            hits = runFoodSearch(ctx, ctx.foods(), QString::fromUtf8(q.text)).size();
             times.push_back(t.nsecsElapsed() / 1e6);
         }
         std::printf("food search \"%s\" (Autojoker %s%s%s): %lld hits, median %.2f ms (budget 20 ms)\n", q.text,

@@ -158,35 +158,34 @@ std::optional<Naehrwerte> storedValues(const std::array<QString, kNutrientCount>
     return values;
 }
 
-void saveReference(AppContext& ctx, const Naehrwerte& values, const PersonalData& person)
+void saveReference(RunState& run, UserStore& users, const Naehrwerte& values, const PersonalData& person)
 {
-    UserStore& users = ctx.users();
     // Set before the save: the store's listeners mark against the new values.
-    const Naehrwerte before = ctx.reference;
-    ctx.reference = values;
+    const Naehrwerte before = run.reference;
+    run.reference = values;
     try {
-        if (ctx.userState == UserState::Normal) {
-            const std::optional<RowValues> rec = users.findUser(ctx.currentUser);
+        if (run.userState == UserState::Normal) {
+            const std::optional<RowValues> rec = users.findUser(run.currentUser);
             if (!rec)
                 throw DbError(DbErrorKind::NoCurrentRecord,
-                              QStringLiteral("Kein Datensatz für %1 in userdaten").arg(ctx.currentUser));
-            users.saveUser(rec->id(), userFields(ctx.currentUser, values, person), UserStore::Source::Calculated);
+                              QStringLiteral("Kein Datensatz für %1 in userdaten").arg(run.currentUser));
+            users.saveUser(rec->id(), userFields(run.currentUser, values, person), UserStore::Source::Calculated);
         } else {
             // Also at a first start: a name left over in kobenutzer without its userdaten record
             // is replaced, so the next start finds the new user.
-            users.saveUser(std::nullopt, userFields(ctx.currentUser, values, person), UserStore::Source::Calculated,
-                           ctx.currentUser);
+            users.saveUser(std::nullopt, userFields(run.currentUser, values, person), UserStore::Source::Calculated,
+                           run.currentUser);
         }
     } catch (const DbError&) {
-        ctx.reference = before;
+        run.reference = before;
         throw;
     }
-    ctx.userState = UserState::Normal;
+    run.userState = UserState::Normal;
 }
 
-std::optional<UserRecord> readUserRecord(AppContext& ctx, const QString& user)
+std::optional<UserRecord> readUserRecord(UserStore& users, const QString& user)
 {
-    const std::optional<RowValues> row = ctx.users().findUser(user);
+    const std::optional<RowValues> row = users.findUser(user);
     if (!row)
         return std::nullopt;
     UserRecord rec;
@@ -198,14 +197,14 @@ std::optional<UserRecord> readUserRecord(AppContext& ctx, const QString& user)
     return rec;
 }
 
-void saveManualReference(AppContext& ctx, const Naehrwerte& values)
+void saveManualReference(RunState& run, UserStore& users, const Naehrwerte& values)
 {
-    const std::optional<RowValues> rec = ctx.users().findUser(ctx.currentUser);
+    const std::optional<RowValues> rec = users.findUser(run.currentUser);
     if (!rec)
         throw DbError(DbErrorKind::NoCurrentRecord,
-                      QStringLiteral("Kein Datensatz für %1 in userdaten").arg(ctx.currentUser));
-    ctx.users().saveUser(rec->id(), valueFields(values), UserStore::Source::Manual);
-    ctx.reference = values;
+                      QStringLiteral("Kein Datensatz für %1 in userdaten").arg(run.currentUser));
+    users.saveUser(rec->id(), valueFields(values), UserStore::Source::Manual);
+    run.reference = values;
 }
 
 } // namespace kostmo::calculator

@@ -1,8 +1,9 @@
 // The nutrient requirement calculator: age brackets, activity supplements, results and saving.
 #pragma once
 
-#include "app/appcontext.h"
 #include "core/naehrwerte.h"
+#include "core/runstate.h"
+#include "core/userstore.h"
 
 #include <QString>
 #include <array>
@@ -70,19 +71,19 @@ struct PersonalData {
 
 // Saves the current user's record by user state: first start and adding a user add a userdaten
 // record and make the user the one in kobenutzer; normal edits the user's record. Then the user
-// state is Normal and ctx.reference holds `values`. Throws DbError.
-void saveReference(AppContext& ctx, const Naehrwerte& values, const PersonalData& person);
+// state is Normal and run.reference holds `values`. Throws DbError.
+void saveReference(RunState& run, UserStore& users, const Naehrwerte& values, const PersonalData& person);
 
-// The current user's userdaten record.
+// A user's userdaten record.
 struct UserRecord {
     Naehrwerte values;
     PersonalData person;
 };
 // Nothing when the user has no record. Throws DbError for other failures.
-std::optional<UserRecord> readUserRecord(AppContext& ctx, const QString& user);
+std::optional<UserRecord> readUserRecord(UserStore& users, const QString& user);
 
 // Writes the ten values into the current user's record (manual reference values) and sets
-// ctx.reference. Throws DbError (NoCurrentRecord when the user has no record).
-void saveManualReference(AppContext& ctx, const Naehrwerte& values);
+// run.reference. Throws DbError (NoCurrentRecord when the user has no record).
+void saveManualReference(RunState& run, UserStore& users, const Naehrwerte& values);
 
 } // namespace kostmo::calculator

@@ -11,12 +11,12 @@ Criterion foodNameCriterion(const QString& searchText, const Settings& settings)
     return Criterion::like(QString::fromLatin1(kaltab::kNameField), pattern);
 }
 
-QStringList runFoodSearch(AppContext& ctx, const QString& searchText)
+QStringList runFoodSearch(const RunState& run, FoodStore& foods, const QString& searchText)
 {
     std::optional<SortClause> sort;
-    if (ctx.foodListSorted)
-        sort = SortClause::parse(ctx.foodSortClause);
-    return ctx.foods().search(foodNameCriterion(searchText, ctx.settings), sort);
+    if (run.foodListSorted)
+        sort = SortClause::parse(run.foodSortClause);
+    return foods.search(foodNameCriterion(searchText, run.settings), sort);
 }
 
 } // namespace kostmo

@@ -1,7 +1,8 @@
 // The shared food search over kaltab.
 #pragma once
 
-#include "app/appcontext.h"
+#include "core/runstate.h"
+#include "nutrition/foodstore.h"
 
 #include <QStringList>
 
@@ -11,8 +12,8 @@ namespace kostmo {
 // the whole pattern otherwise.
 Criterion foodNameCriterion(const QString& searchText, const Settings& settings);
 
-// Rebuilds ctx.foodSet from the whole of kaltab filtered by the name criterion, sorted by the
-// food list order when sorting is on, and returns field 0 of every record in set order.
-QStringList runFoodSearch(AppContext& ctx, const QString& searchText);
+// Runs the food store's search over the whole of kaltab filtered by the name criterion, sorted by
+// the food list order when sorting is on, and returns field 0 of every record in set order.
+QStringList runFoodSearch(const RunState& run, FoodStore& foods, const QString& searchText);
 
 } // namespace kostmo

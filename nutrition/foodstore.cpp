@@ -3,6 +3,9 @@
 
 #include "nutrition/kaltab.h"
 
+#include <array>
+#include <utility>
+
 namespace kostmo {
 
 namespace {
@@ -30,6 +33,23 @@ void write(Cursor& row, const FieldValues& fields)
         throw;
     }
 }
+
+// nmdruck position <- kaltab position; the unit is not copied.
+constexpr std::array<std::pair<int, int>, 13> kPrintMapping = {{
+    {nmdruck::Nahrungsmittel, kaltab::Nahrungsmittel},
+    {nmdruck::Kcal, kaltab::Kcal},
+    {nmdruck::Fett, kaltab::Fett},
+    {nmdruck::Kohleh, kaltab::Kohleh},
+    {nmdruck::Kategorie, kaltab::Kategorie},
+    {nmdruck::Protein, kaltab::Proteine},
+    {nmdruck::VitaminC, kaltab::VitaminC},
+    {nmdruck::VitaminE, kaltab::VitaminE},
+    {nmdruck::Kalium, kaltab::Kalium},
+    {nmdruck::Calcium, kaltab::Calcium},
+    {nmdruck::Magnesium, kaltab::Magnesium},
+    {nmdruck::Cholesterin, kaltab::Cholesterin},
+    {nmdruck::Menge, kaltab::Menge},
+}};
 
 } // namespace
 
@@ -168,6 +188,57 @@ void FoodStore::remove(qint64 id)
     t.moveToBookmark(id);
     t.remove();
     Q_EMIT foodRemoved(id);
+}
+
+ReportTable FoodStore::writePrintTable()
+{
+    Database& d = db();
+    if (!m_search)
+        notOpen("Die Suche");
+    try {
+        d.deleteTable(QString::fromLatin1(nmdruck::kTable));
+    } catch (const DbError& e) {
+        if (e.kind() != DbErrorKind::NoSuchTable)
+            throw;
+    }
+    d.createTable(nmdruck::definition());
+
+    ReportTable printed;
+    printed.definition = nmdruck::definition();
+    if (searchCount() == 0)
+        return printed;
+    std::array<QList<QVariant>, kPrintMapping.size()> columns;
+    for (std::size_t i = 0; i < kPrintMapping.size(); ++i)
+        columns[i] = searchColumn(kPrintMapping[i].second);
+    const qsizetype rows = columns[0].size();
+
+    const TableDef& def = printed.definition;
+    printed.rows.reserve(std::size_t(rows));
+    Transaction tx(d);
+    auto out = d.openTable(QString::fromLatin1(nmdruck::kTable));
+    for (qsizetype row = 0; row < rows; ++row) {
+        std::vector<QVariant>& line = printed.rows.emplace_back(std::size_t(def.fieldCount()));
+        out->addNew();
+        for (std::size_t i = 0; i < kPrintMapping.size(); ++i) {
+            QVariant v = columns[i].value(row);
+            if (v.isNull())
+                continue;
+            // A recipe copy's name can be longer than the work table's name field.
+            const FieldDef& field = def.fields[kPrintMapping[i].first];
+            if (field.type == FieldType::Text && v.toString().size() > field.size)
+                v = v.toString().left(field.size);
+            try {
+                out->setValue(kPrintMapping[i].first, v);
+                line[std::size_t(kPrintMapping[i].first)] = v;
+            } catch (const DbError& e) {
+                if (e.kind() != DbErrorKind::ValueDoesNotFit)
+                    throw;
+            }
+        }
+        out->update();
+    }
+    tx.commit();
+    return printed;
 }
 
 } // namespace kostmo

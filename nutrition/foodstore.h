@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/database.h"
+#include "platform/reporttable.h"
 #include "platform/rowvalues.h"
 
 #include <QObject>
@@ -29,7 +30,7 @@ public:
     bool isOpen() const { return bool(m_db); }
     bool hasSearch() const { return bool(m_search); }
     bool hasTable() const { return bool(m_table); }
-    // diaet.mdb, for the work tables and the stores of other subsystems in the same file.
+    // diaet.mdb, for the stores of other subsystems in the same file.
     Database* database() const { return m_db.get(); }
 
     // A new search: the rows of kaltab matching `name`, then `category` when given, sorted
@@ -52,6 +53,10 @@ public:
     qint64 add(const FieldValues& fields, std::optional<qint64> replacing = std::nullopt);
     // Deletes the food (NoCurrentRecord / RecordDeleted when it is gone already).
     void remove(qint64 id);
+
+    // Recreates the print work table nmdruck from the last search and returns its rows as
+    // written (none for an empty search). Needs the database and the search; throws DbError.
+    ReportTable writePrintTable();
 
 Q_SIGNALS:
     // A food was changed (its name as saved) or added through the store.

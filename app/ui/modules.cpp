@@ -1,12 +1,12 @@
 // The one place where module windows are created for the main window.
 #include "app/ui/mdiform1.h"
 #include "app/ui/settingss.h"
-#include "nutrition/ui/nahrungsmittel.h"
 #include "mealmaster/ui/mm.h"
 #include "mealmaster/ui/mmhinzudat.h"
 #include "mealmaster/ui/mmneu.h"
 #include "nutrition/ui/hinzudat1.h"
 #include "nutrition/ui/naehrstoffrechner.h"
+#include "nutrition/ui/nahrungsmittel.h"
 #include "recipes/ui/recipewindows.h"
 #include "statistics/ui/statistik.h"
 
@@ -60,13 +60,14 @@ QWidget* createModuleWindow(Module m, MDIForm1& main)
     case Module::Statistics:
         return new Statistik(main.context(), main.context().intake(), &main);
     case Module::FoodBrowser:
-        return new Nahrungsmittel(main.context(), main);
+        return new Nahrungsmittel(main.context(), main.context().foods(), main.context().users(),
+                                  main.context().intake(), main);
     case Module::FoodEditor:
-        return new Hinzudat1(main.context());
+        return new Hinzudat1(main.context(), main.context().foods());
     case Module::Calculator:
-        return new Naehrstoffrechner(main.context(), &main, &main);
+        return new Naehrstoffrechner(main.context(), main.context().users(), &main, &main);
     case Module::MealMaster: {
-        auto* mm = new Mm(main.context(), *main.context().mealMaster, &main);
+        auto* mm = new Mm(main.context(), main.context().users(), *main.context().mealMaster, &main);
         mm->setStatusSink([&main](const QString& text) { main.setStatusText(text); });
         mm->setNewRecipeHandler([&main, mm] { openMmneu(main, mm); });
         mm->setEditRecipeHandler([&main, mm](qint64 id) { openMmhinzudat(main, mm, id); });
@@ -74,7 +75,8 @@ QWidget* createModuleWindow(Module m, MDIForm1& main)
     }
     case Module::RecipeBrowser:
         return createRecipeBrowser(
-            main.context(), [&main](const QString& text) { main.setStatusText(text); }, &main, &main);
+            main.context(), main.context().recipes(), [&main](const QString& text) { main.setStatusText(text); }, &main,
+            &main);
     }
     return nullptr;
 }
@@ -89,7 +91,6 @@ void startFoodEditor(QWidget* editor, bool change, std::optional<qint64> id)
     else
         e->openAdd();
 }
-
 
 QWidget* createSettingsWindow(MDIForm1& main)
 {

@@ -89,7 +89,8 @@ public:
 
 } // namespace
 
-Mm::Mm(AppContext& ctx, MmStore& store, QWidget* parent) : QWidget(parent), m_ctx(ctx), m_store(store)
+Mm::Mm(RunState& run, UserStore& users, MmStore& store, QWidget* parent)
+    : QWidget(parent), m_run(run), m_users(users), m_store(store)
 {
     setObjectName(QStringLiteral("mm"));
     setWindowTitle(kCaption);
@@ -258,9 +259,9 @@ Mm::Mm(AppContext& ctx, MmStore& store, QWidget* parent) : QWidget(parent), m_ct
 
     // The collection stays open while the window is closed; otherwise the remembered one opens.
     if (!m_store.isOpen()) {
-        const QString remembered = rememberedCollection(m_ctx);
+        const QString remembered = rememberedCollection(m_users, m_run.lastMealMaster);
         if (!remembered.isEmpty() && m_store.open(remembered).ok())
-            m_ctx.mealMasterOpened << remembered;
+            m_run.mealMasterOpened << remembered;
     }
     updateCaption();
 }
@@ -385,7 +386,7 @@ bool Mm::requireCollection(const QString& message)
 {
     if (m_store.isOpen())
         return true;
-    showDatabaseError(m_ctx.dialogs(), message);
+    showDatabaseError(m_run.dialogs(), message);
     return false;
 }
 
@@ -393,18 +394,18 @@ bool Mm::requireCollection(const QString& message)
 
 void Mm::newDatabase()
 {
-    BusyPointer busy(m_ctx.dialogs());
+    BusyPointer busy(m_run.dialogs());
     FileRequest request;
     request.title = QStringLiteral("Datenbnank neu anlegen");
     request.filter = QStringLiteral("MM Datenbanken (*.mdb)|*.mdb");
     request.filterIndex = 1;
-    const std::optional<QString> path = m_ctx.dialogs().saveFile(request);
+    const std::optional<QString> path = m_run.dialogs().saveFile(request);
     if (!path || path->trimmed().isEmpty())
         return;
     const MmStatus status = MmStore::create(*path);
     if (status.ok() || status.code == MmStatus::InvalidName)
         return;
-    showDatabaseError(m_ctx.dialogs(), status.message);
+    showDatabaseError(m_run.dialogs(), status.message);
 }
 
 void Mm::openDatabase()
@@ -413,21 +414,21 @@ void Mm::openDatabase()
     request.title = QStringLiteral("Access Datenbank für Meal-Master Rezepte öffnen ");
     request.filter = QStringLiteral("MM Datenbanken (*.mdb)|*.mdb");
     request.filterIndex = 1;
-    request.initialDir = m_ctx.programDir;
+    request.initialDir = m_run.programDir;
     request.mustExist = true;
-    const std::optional<QString> path = m_ctx.dialogs().openFile(request);
+    const std::optional<QString> path = m_run.dialogs().openFile(request);
     if (!path || path->isEmpty())
         return;
     // The path is remembered even when opening it fails.
     try {
-        rememberCollection(m_ctx, *path);
+        rememberCollection(m_users, m_run.lastMealMaster, *path);
     } catch (const DbError& e) {
-        showDatabaseError(m_ctx.dialogs(), e.message());
+        showDatabaseError(m_run.dialogs(), e.message());
     }
     setWindowTitle(kCaptionOpen + *path);
     const MmStatus status = m_store.open(*path);
     if (status.ok()) {
-        m_ctx.mealMasterOpened << *path;
+        m_run.mealMasterOpened << *path;
         m_hasResult = false;
         m_result = {};
         updateCaption();
@@ -438,13 +439,13 @@ void Mm::openDatabase()
     setWindowTitle(kCaptionClosed);
     updateCaption();
     const MsgButtons buttons = status.code == MmStatus::NotAccess ? MsgButtons::OkCancel : MsgButtons::Ok;
-    m_ctx.dialogs().message(status.message, QStringLiteral("Datenbankfehler"), MsgIcon::Stop, buttons);
+    m_run.dialogs().message(status.message, QStringLiteral("Datenbankfehler"), MsgIcon::Stop, buttons);
 }
 
 void Mm::closeDatabase()
 {
     if (!m_store.close()) {
-        showDatabaseError(m_ctx.dialogs(), QStringLiteral("Es ist keine Datenbank geöffnet"));
+        showDatabaseError(m_run.dialogs(), QStringLiteral("Es ist keine Datenbank geöffnet"));
         return;
     }
     setWindowTitle(kCaptionClosed);
@@ -490,11 +491,11 @@ void Mm::setTitles(MmTitleList titles)
 
 void Mm::search()
 {
-    BusyPointer busy(m_ctx.dialogs());
+    BusyPointer busy(m_run.dialogs());
     m_ingredients->clear();
     clearTitles();
     if (!m_store.isOpen()) {
-        showDatabaseError(m_ctx.dialogs(), kNoCollection);
+        showDatabaseError(m_run.dialogs(), kNoCollection);
         return;
     }
     MmSearch criteria;
@@ -505,7 +506,7 @@ void Mm::search()
     }
     if (m_directionsCheck->isChecked())
         criteria.directions = m_directionsSearch->text();
-    criteria.autojoker = m_ctx.settings.autojoker;
+    criteria.autojoker = m_run.settings.autojoker;
 
     MmTitleList found;
     std::optional<MmRecord> first;
@@ -514,7 +515,7 @@ void Mm::search()
         if (found.size() > 0)
             first = m_store.record(found.ids.front());
     } catch (const DbError& e) {
-        showDatabaseError(m_ctx.dialogs(), e.message());
+        showDatabaseError(m_run.dialogs(), e.message());
         return;
     }
     m_hasResult = true;
@@ -525,7 +526,7 @@ void Mm::search()
         m_titleSearch->clear();
         clearDisplays();
         m_count->setText(QStringLiteral("0"));
-        m_ctx.dialogs().message(QStringLiteral("Keinen Datensatz gefunden"), kProgramTitle);
+        m_run.dialogs().message(QStringLiteral("Keinen Datensatz gefunden"), kProgramTitle);
         m_titleSearch->setFocus();
         return;
     }
@@ -561,7 +562,7 @@ void Mm::showChosenTitle(int index)
     const QString title = m_titleModel->index(index).data().toString();
     m_ingredients->clear();
     if (!m_store.isOpen()) {
-        showDatabaseError(m_ctx.dialogs(), kNoCollection);
+        showDatabaseError(m_run.dialogs(), kNoCollection);
         return;
     }
     try {
@@ -575,13 +576,13 @@ void Mm::showChosenTitle(int index)
         m_shown = id;
         showRecord(*record, false);
     } catch (const DbError& e) {
-        showDatabaseError(m_ctx.dialogs(), e.message());
+        showDatabaseError(m_run.dialogs(), e.message());
     }
 }
 
 void Mm::storeChanged()
 {
-    if (m_quiet == 0 && m_ctx.settings.autorefreshOn() && m_store.isOpen() && isVisible())
+    if (m_quiet == 0 && m_run.settings.autorefreshOn() && m_store.isOpen() && isVisible())
         search();
 }
 
@@ -592,7 +593,7 @@ void Mm::editRecipe()
     if (!requireCollection(kNoCollection))
         return;
     if (!m_shown || m_titles->currentText().isEmpty()) {
-        m_ctx.dialogs().message(QStringLiteral("Kein Datensatz zum editieren vorhanden"), kProgramTitle);
+        m_run.dialogs().message(QStringLiteral("Kein Datensatz zum editieren vorhanden"), kProgramTitle);
         return;
     }
     if (m_editRecipe)
@@ -607,13 +608,13 @@ void Mm::newRecipe()
 
 void Mm::markRecipes()
 {
-    BusyPointer busy(m_ctx.dialogs());
+    BusyPointer busy(m_run.dialogs());
     if (!m_markList) {
-        m_markList = new Mmloesch(m_ctx, m_store);
+        m_markList = new Mmloesch(m_run, m_store);
         connect(m_markList, &Mmloesch::workStarted, this, [this] { ++m_quiet; });
         connect(m_markList, &Mmloesch::workFinished, this, [this](bool deleted) {
             --m_quiet;
-            if (deleted && m_ctx.settings.autorefreshOn())
+            if (deleted && m_run.settings.autorefreshOn())
                 search();
         });
     }
@@ -624,11 +625,11 @@ void Mm::markRecipes()
 void Mm::deleteFiltered()
 {
     update();
-    BusyPointer busy(m_ctx.dialogs());
+    BusyPointer busy(m_run.dialogs());
     if (!requireCollection(kNoCollection))
         return;
     if (!m_hasResult || m_result.size() == 0) {
-        m_ctx.dialogs().message(QStringLiteral("Kein Datensatz zum Löschen vorhanden"), kProgramTitle);
+        m_run.dialogs().message(QStringLiteral("Kein Datensatz zum Löschen vorhanden"), kProgramTitle);
         return;
     }
     ++m_quiet;
@@ -637,12 +638,12 @@ void Mm::deleteFiltered()
     } catch (const DbError& e) {
         --m_quiet;
         if (e.kind() == DbErrorKind::RecordDeleted)
-            m_ctx.dialogs().message(QStringLiteral("Datensatz wurde gerade gelöscht"), kProgramTitle);
+            m_run.dialogs().message(QStringLiteral("Datensatz wurde gerade gelöscht"), kProgramTitle);
         else if (e.kind() == DbErrorKind::FileInUse)
-            m_ctx.dialogs().message(QStringLiteral("Datenzugriff noch nicht beendet. Versuchen Sie es nochmal"),
+            m_run.dialogs().message(QStringLiteral("Datenzugriff noch nicht beendet. Versuchen Sie es nochmal"),
                                     QStringLiteral("Datenbankfehler"), MsgIcon::Stop, MsgButtons::OkCancel);
         else
-            showDatabaseError(m_ctx.dialogs(), e.message());
+            showDatabaseError(m_run.dialogs(), e.message());
         return;
     }
     --m_quiet;
@@ -654,10 +655,10 @@ void Mm::deleteFiltered()
 void Mm::copyFiltered()
 {
     if (!m_hasResult) {
-        showDatabaseError(m_ctx.dialogs(), QStringLiteral("Sie haben noch keine Datensätze zum kopieren gewählt"));
+        showDatabaseError(m_run.dialogs(), QStringLiteral("Sie haben noch keine Datensätze zum kopieren gewählt"));
         return;
     }
-    if (m_ctx.dialogs().message(
+    if (m_run.dialogs().message(
             QStringLiteral("Wählen Sie zuerst die Datenbank, in welche die Rezeptdaten geschrieben werden sollen"),
             QStringLiteral("Datenexport Access Format"), MsgIcon::Stop, MsgButtons::OkCancel) == MsgResult::Cancel)
         return;
@@ -666,15 +667,15 @@ void Mm::copyFiltered()
     request.filter = QStringLiteral("MM Datenbanken (*.mdb)|*.mdb");
     request.filterIndex = 1;
     request.mustExist = true;
-    request.initialDir = m_ctx.programDir;
-    const std::optional<QString> target = m_ctx.dialogs().openFile(request);
+    request.initialDir = m_run.programDir;
+    const std::optional<QString> target = m_run.dialogs().openFile(request);
     if (!target || target->isEmpty())
         return;
-    BusyPointer busy(m_ctx.dialogs());
+    BusyPointer busy(m_run.dialogs());
     ++m_quiet;
     MmCopyResult result;
     try {
-        result = m_store.copyTo(m_result.ids, *target, m_ctx.settings.importoptionen);
+        result = m_store.copyTo(m_result.ids, *target, m_run.settings.importoptionen);
     } catch (const DbError& e) {
         result.status = {MmStatus::Failed, e.message()};
     }
@@ -682,11 +683,11 @@ void Mm::copyFiltered()
     if (result.status.ok())
         return;
     if (result.status.code == MmStatus::NotMealMaster || result.status.code == MmStatus::NotAccess)
-        m_ctx.dialogs().message(QStringLiteral("Diese Datenbank ist nicht für Meal Master Rezepte ausgelegt! Wählen "
+        m_run.dialogs().message(QStringLiteral("Diese Datenbank ist nicht für Meal Master Rezepte ausgelegt! Wählen "
                                                "Sie eine andere Datenbank aus, oder legen Sie zuerst eine neue an !"),
                                 QStringLiteral("Fehler"), MsgIcon::Stop);
     else
-        showDatabaseError(m_ctx.dialogs(), result.status.message);
+        showDatabaseError(m_run.dialogs(), result.status.message);
 }
 
 void Mm::printRecipe(ReportOutput output)
@@ -694,10 +695,10 @@ void Mm::printRecipe(ReportOutput output)
     // Nothing shown, nothing to print.
     if (!m_shown || !m_store.isOpen())
         return;
-    if (output == ReportOutput::Printer && !m_ctx.dialogs().printerSetup(m_ctx.printer))
+    if (output == ReportOutput::Printer && !m_run.dialogs().printerSetup(m_run.printer))
         return;
     update();
-    BusyPointer busy(m_ctx.dialogs());
+    BusyPointer busy(m_run.dialogs());
     std::optional<MmRecord> record;
     try {
         record = m_store.record(*m_shown);
@@ -707,8 +708,8 @@ void Mm::printRecipe(ReportOutput output)
     if (!record)
         return;
     // Exactly the recipe shown, also when other recipes share its title; report errors stay quiet.
-    const PrintJob job{m_ctx.dataPath(QStringLiteral("mmzub.rpt")), mealMasterPrintTable(*record), m_ctx.printer};
-    runReport(m_ctx.reports(), job, output);
+    const PrintJob job{m_run.dataPath(QStringLiteral("mmzub.rpt")), mealMasterPrintTable(*record), m_run.printer};
+    runReport(m_run.reports(), job, output);
 }
 
 void Mm::closeWindow()
@@ -718,7 +719,7 @@ void Mm::closeWindow()
 
 void Mm::openHelp()
 {
-    m_ctx.help().showHelp(m_ctx.dataPath(QStringLiteral("kostmo.hlp")), QStringLiteral("index"));
+    m_run.help().showHelp(m_run.dataPath(QStringLiteral("kostmo.hlp")), QStringLiteral("index"));
 }
 
 // --- Import and export ------------------------------------------------------------------------
@@ -729,9 +730,8 @@ void Mm::importFile()
         return;
     if (!requireCollection(kNoCollectionOpenForImport))
         return;
-    const MsgResult answer =
-        m_ctx.dialogs().message(QStringLiteral("Wollen Sie die Rezepte vor dem Report auswählen?"),
-                                QStringLiteral("Abfrage"), MsgIcon::Stop, MsgButtons::YesNoCancel);
+    const MsgResult answer = m_run.dialogs().message(QStringLiteral("Wollen Sie die Rezepte vor dem Report auswählen?"),
+                                                     QStringLiteral("Abfrage"), MsgIcon::Stop, MsgButtons::YesNoCancel);
     if (answer == MsgResult::Cancel)
         return;
     if (answer == MsgResult::No) {
@@ -740,7 +740,7 @@ void Mm::importFile()
     }
     if (m_importList)
         delete m_importList.data();
-    m_importList = new Mmimplist(m_ctx, m_store);
+    m_importList = new Mmimplist(m_run, m_store);
     connect(m_importList, &Mmimplist::importStarted, this, [this] { ++m_quiet; });
     connect(m_importList, &Mmimplist::importFinished, this, [this] {
         --m_quiet;
@@ -752,13 +752,13 @@ void Mm::importFile()
 
 void Mm::runWholeFileImport()
 {
-    const std::optional<ImportFile> file = askImportFile(m_ctx.dialogs());
+    const std::optional<ImportFile> file = askImportFile(m_run.dialogs());
     if (!file)
         return;
 
     MmImportResult result;
     {
-        BusyPointer busy(m_ctx.dialogs());
+        BusyPointer busy(m_run.dialogs());
         m_importing = true;
         m_stopImport = false;
         m_body->setEnabled(false);
@@ -769,7 +769,7 @@ void Mm::runWholeFileImport()
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 
         MmImportOptions options;
-        options.option = m_ctx.settings.importoptionen;
+        options.option = m_run.settings.importoptionen;
         options.encoding = file->encoding;
         options.progress = [this](const MmImportProgress& p) {
             m_importLabel->setText(QString::number(p.counter));
@@ -790,7 +790,7 @@ void Mm::runWholeFileImport()
             m_body->setEnabled(true);
             m_menuBar->setEnabled(true);
             m_importing = false;
-            showDatabaseError(m_ctx.dialogs(), e.message());
+            showDatabaseError(m_run.dialogs(), e.message());
             return;
         }
         --m_quiet;
@@ -799,7 +799,7 @@ void Mm::runWholeFileImport()
         m_menuBar->setEnabled(true);
         m_importing = false;
     }
-    m_ctx.dialogs().message(result.message, kProgramTitle);
+    m_run.dialogs().message(result.message, kProgramTitle);
     importFinished(true);
 }
 
@@ -812,28 +812,28 @@ void Mm::importFinished(bool clearAll)
         m_categories->clear();
         m_servings->clear();
     }
-    if (m_ctx.settings.autorefreshOn())
+    if (m_run.settings.autorefreshOn())
         search();
 }
 
 void Mm::exportResult()
 {
     if (m_titles->count() == 0 || m_titles->currentText().isEmpty()) {
-        m_ctx.dialogs().message(QStringLiteral("Sie haben kein Rezept zum Export ausgewählt"), QStringLiteral("Fehler"),
+        m_run.dialogs().message(QStringLiteral("Sie haben kein Rezept zum Export ausgewählt"), QStringLiteral("Fehler"),
                                 MsgIcon::Stop);
         return;
     }
     const QString notice = QStringLiteral("Diese Routine exportiert alle gefilterten Rezepte.") + QString(19, QLatin1Char(' ')) +
                            QStringLiteral("Wenn Sie eine Auswahl treffen wollen, wählen den Markierungstopf neben dem "
                                           "Druckersymbol");
-    if (m_ctx.dialogs().message(notice, QStringLiteral("Hinweis"), MsgIcon::Stop, MsgButtons::OkCancel) ==
+    if (m_run.dialogs().message(notice, QStringLiteral("Hinweis"), MsgIcon::Stop, MsgButtons::OkCancel) ==
         MsgResult::Cancel)
         return;
     if (!requireCollection(kNoCollection))
         return;
-    BusyPointer busy(m_ctx.dialogs());
+    BusyPointer busy(m_run.dialogs());
     if (m_result.size() == 0) {
-        m_ctx.dialogs().message(QStringLiteral("Sie haben kein Rezept ausgewählt"), kProgramTitle);
+        m_run.dialogs().message(QStringLiteral("Sie haben kein Rezept ausgewählt"), kProgramTitle);
         return;
     }
     FileRequest request;
@@ -841,7 +841,7 @@ void Mm::exportResult()
     request.filter = QStringLiteral("Meal Master Dateien (*.txt)|mmexp.txt");
     request.filterIndex = 1;
     request.fileName = QStringLiteral("mmexp.txt");
-    const std::optional<QString> path = m_ctx.dialogs().saveFile(request);
+    const std::optional<QString> path = m_run.dialogs().saveFile(request);
     if (!path || path->isEmpty())
         return;
     ++m_quiet;
@@ -850,15 +850,15 @@ void Mm::exportResult()
         result = exportMealMaster(m_store, m_result.ids, *path);
     } catch (const DbError& e) {
         --m_quiet;
-        showDatabaseError(m_ctx.dialogs(), e.message());
+        showDatabaseError(m_run.dialogs(), e.message());
         return;
     }
     --m_quiet;
     if (!result.written) {
-        showDatabaseError(m_ctx.dialogs(), result.error);
+        showDatabaseError(m_run.dialogs(), result.error);
         return;
     }
-    m_ctx.dialogs().message(result.message, kProgramTitle);
+    m_run.dialogs().message(result.message, kProgramTitle);
 }
 
 } // namespace kostmo

@@ -1,7 +1,8 @@
 // The Meal-Master window mm: collections, search, one recipe shown, import, export, copy, print.
 #pragma once
 
-#include "app/appcontext.h"
+#include "core/runstate.h"
+#include "core/userstore.h"
 #include "mealmaster/mmstore.h"
 #include "platform/report.h"
 
@@ -34,7 +35,7 @@ class Mm : public QWidget {
     Q_OBJECT
 public:
     // Reopens the remembered collection when `store` has none open (quietly when that fails).
-    Mm(AppContext& ctx, MmStore& store, QWidget* parent = nullptr);
+    Mm(RunState& run, UserStore& users, MmStore& store, QWidget* parent = nullptr);
     ~Mm() override;
 
     // Where the status texts of the picture buttons go (the main window's status panel).
@@ -94,7 +95,8 @@ private:
     void exportResult();
     void storeChanged();
 
-    AppContext& m_ctx;
+    RunState& m_run;
+    UserStore& m_users;
     MmStore& m_store;
     std::function<void(const QString&)> m_status;
     std::function<void()> m_newRecipe;

@@ -5,24 +5,24 @@
 
 namespace kostmo {
 
-QString rememberedCollection(AppContext& ctx)
+QString rememberedCollection(UserStore& users, const QString& lastOpened)
 {
-    if (!ctx.users().hasCurrentUserTable())
-        return ctx.lastMealMaster;
+    if (!users.hasCurrentUserTable())
+        return lastOpened;
     try {
-        return ctx.users().lastCollection();
+        return users.lastCollection();
     } catch (const DbError&) {
-        return ctx.lastMealMaster;
+        return lastOpened;
     }
 }
 
-void rememberCollection(AppContext& ctx, const QString& path)
+void rememberCollection(UserStore& users, QString& lastOpened, const QString& path)
 {
-    ctx.lastMealMaster = path;
-    if (!ctx.users().hasCurrentUserTable())
+    lastOpened = path;
+    if (!users.hasCurrentUserTable())
         return;
-    // Without a user record there is nobody to remember it for; the shared state still has it.
-    ctx.users().writeLastCollection(path);
+    // Without a user record there is nobody to remember it for; `lastOpened` still has it.
+    users.writeLastCollection(path);
 }
 
 std::optional<ImportFile> askImportFile(Dialogs& dialogs)

@@ -1,8 +1,9 @@
 // What the Meal-Master windows share: the remembered collection, the import file dialog, messages.
 #pragma once
 
-#include "app/appcontext.h"
+#include "core/userstore.h"
 #include "mealmaster/mmreader.h"
+#include "platform/dialogs.h"
 
 #include <QString>
 #include <optional>
@@ -10,9 +11,10 @@
 namespace kostmo {
 
 // The collection opened last (kobenutzer, first record, position 1); empty when none.
-QString rememberedCollection(AppContext& ctx);
-// Remembers `path` as the collection opened last, in kobenutzer and the shared state.
-void rememberCollection(AppContext& ctx, const QString& path);
+// `lastOpened` stands in when the users' database has none to tell.
+QString rememberedCollection(UserStore& users, const QString& lastOpened);
+// Remembers `path` as the collection opened last, in kobenutzer and in `lastOpened`.
+void rememberCollection(UserStore& users, QString& lastOpened, const QString& path);
 
 // The file dialog of both imports, with its choice of character set.
 struct ImportFile {

@@ -1,7 +1,7 @@
 // The Meal-Master record editor "mmhinzudat".
 #include "mealmaster/ui/mmhinzudat.h"
 
-#include "app/appcontext.h"
+#include "core/runstate.h"
 #include "mealmaster/mmentry.h"
 #include "mealmaster/mmstore.h"
 #include "mealmaster/ui/form1.h"
@@ -50,7 +50,7 @@ QPushButton* button(QWidget* parent, const QString& name, const QString& text)
 
 } // namespace
 
-Mmhinzudat::Mmhinzudat(AppContext& ctx, MmStore& store, QWidget* parent) : QWidget(parent), m_ctx(ctx), m_store(store)
+Mmhinzudat::Mmhinzudat(RunState& run, MmStore& store, QWidget* parent) : QWidget(parent), m_run(run), m_store(store)
 {
     setObjectName(QStringLiteral("mmhinzudat"));
     setWindowTitle(QStringLiteral("Datenbankeditor Meal Master"));
@@ -199,16 +199,16 @@ bool Mmhinzudat::openRecord(std::optional<qint64> id)
         toggleView();
     bool filled = false;
     {
-        BusyPointer busy(m_ctx.dialogs());
+        BusyPointer busy(m_run.dialogs());
         try {
             filled = id && fill(*id);
         } catch (const DbError& e) {
-            showDatabaseError(m_ctx.dialogs(), e);
+            showDatabaseError(m_run.dialogs(), e);
             return false;
         }
     }
     if (!filled) {
-        m_ctx.dialogs().message(QStringLiteral("Kein Datensatz zum editieren vorhanden"), kProgramTitle);
+        m_run.dialogs().message(QStringLiteral("Kein Datensatz zum editieren vorhanden"), kProgramTitle);
         return false;
     }
     adjustSize();
@@ -271,15 +271,15 @@ bool Mmhinzudat::refuseInBreakView()
 {
     if (!m_breakView)
         return false;
-    m_ctx.dialogs().message(QStringLiteral("Sie müssen zuerst in die Normalansicht umschalten !"),
+    m_run.dialogs().message(QStringLiteral("Sie müssen zuerst in die Normalansicht umschalten !"),
                             QStringLiteral("Fehler"), MsgIcon::Stop, MsgButtons::OkCancel);
     return true;
 }
 
 void Mmhinzudat::searchIfAutorefresh()
 {
-    if (m_ctx.settings.autorefreshOn() && runSearch) {
-        BusyPointer busy(m_ctx.dialogs());
+    if (m_run.settings.autorefreshOn() && runSearch) {
+        BusyPointer busy(m_run.dialogs());
         runSearch();
     }
 }
@@ -288,7 +288,7 @@ void Mmhinzudat::saveRecord()
 {
     if (refuseInBreakView())
         return;
-    Dialogs& dialogs = m_ctx.dialogs();
+    Dialogs& dialogs = m_run.dialogs();
     if (!m_id) {
         // Deleted here: nothing to write back. Gone elsewhere: no current record, no message.
         if (m_deletedHere)
@@ -346,7 +346,7 @@ void Mmhinzudat::deleteRecord()
         if (next)
             fill(*next);
     } catch (const DbError& e) {
-        showDatabaseError(m_ctx.dialogs(), e);
+        showDatabaseError(m_run.dialogs(), e);
     }
 }
 

@@ -13,14 +13,14 @@ class QPushButton;
 
 namespace kostmo {
 
-class AppContext;
+class RunState;
 class Form1;
 class MmStore;
 
 class Mmhinzudat : public QWidget {
     Q_OBJECT
 public:
-    Mmhinzudat(AppContext& ctx, MmStore& store, QWidget* parent = nullptr);
+    Mmhinzudat(RunState& run, MmStore& store, QWidget* parent = nullptr);
 
     // Runs the Meal-Master search of the window that opened the editor, with Autorefresh, when the
     // editor closes without writing (a write reaches that window through the store's change signal).
@@ -61,7 +61,7 @@ private:
     void appendIngredient();
     void removeIngredient();
 
-    AppContext& m_ctx;
+    RunState& m_run;
     MmStore& m_store;
     std::optional<qint64> m_id;
     bool m_deletedHere = false; // the record was deleted by this editor (not elsewhere)

@@ -14,7 +14,7 @@
 
 namespace kostmo {
 
-Mmimplist::Mmimplist(AppContext& ctx, MmStore& store, QWidget* parent) : QWidget(parent), m_ctx(ctx), m_store(store)
+Mmimplist::Mmimplist(RunState& run, MmStore& store, QWidget* parent) : QWidget(parent), m_run(run), m_store(store)
 {
     setObjectName(QStringLiteral("mmimplist"));
     setWindowTitle(QStringLiteral(" Auswahlliste Meal-Master Rezepte"));
@@ -44,14 +44,14 @@ Mmimplist::Mmimplist(AppContext& ctx, MmStore& store, QWidget* parent) : QWidget
 
 bool Mmimplist::load()
 {
-    const std::optional<ImportFile> file = askImportFile(m_ctx.dialogs());
+    const std::optional<ImportFile> file = askImportFile(m_run.dialogs());
     if (!file)
         return false;
     m_path = file->path;
     m_encoding = file->encoding;
     QStringList titles;
     {
-        BusyPointer busy(m_ctx.dialogs());
+        BusyPointer busy(m_run.dialogs());
         QFile f(m_path);
         if (f.open(QIODevice::ReadOnly))
             m_data = f.readAll();
@@ -63,7 +63,7 @@ bool Mmimplist::load()
     show();
     raise();
     if (titles.isEmpty()) {
-        m_ctx.dialogs().message(QStringLiteral("Diese Datei enthält keine Rezepte"), QStringLiteral("Importfehler"),
+        m_run.dialogs().message(QStringLiteral("Diese Datei enthält keine Rezepte"), QStringLiteral("Importfehler"),
                                 MsgIcon::Stop);
         return true;
     }
@@ -74,7 +74,7 @@ bool Mmimplist::load()
 void Mmimplist::importMarked()
 {
     if (!m_store.isOpen()) {
-        showDatabaseError(m_ctx.dialogs(), kNoCollectionOpenForImport);
+        showDatabaseError(m_run.dialogs(), kNoCollectionOpenForImport);
         return;
     }
     std::vector<int> marked;
@@ -83,22 +83,22 @@ void Mmimplist::importMarked()
             marked.push_back(i);
     }
     MmImportOptions options;
-    options.option = m_ctx.settings.importoptionen;
+    options.option = m_run.settings.importoptionen;
     options.encoding = m_encoding;
     options.selection = marked;
     MmImportResult result;
     Q_EMIT importStarted();
     {
-        BusyPointer busy(m_ctx.dialogs());
+        BusyPointer busy(m_run.dialogs());
         try {
             result = importMealMaster(m_store, m_data, options);
         } catch (const DbError& e) {
             Q_EMIT importFinished();
-            showDatabaseError(m_ctx.dialogs(), e.message());
+            showDatabaseError(m_run.dialogs(), e.message());
             return;
         }
     }
-    m_ctx.dialogs().message(result.message, kProgramTitle);
+    m_run.dialogs().message(result.message, kProgramTitle);
     close();
     Q_EMIT importFinished();
 }

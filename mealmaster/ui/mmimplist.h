@@ -1,7 +1,7 @@
 // The selection list mmimplist: the titles of a Meal-Master file, to import the marked ones.
 #pragma once
 
-#include "app/appcontext.h"
+#include "core/runstate.h"
 #include "mealmaster/mmreader.h"
 #include "mealmaster/mmstore.h"
 
@@ -15,7 +15,7 @@ namespace kostmo {
 class Mmimplist : public QWidget {
     Q_OBJECT
 public:
-    Mmimplist(AppContext& ctx, MmStore& store, QWidget* parent = nullptr);
+    Mmimplist(RunState& run, MmStore& store, QWidget* parent = nullptr);
 
     // Asks for the file, lists its titles and shows the window centred on the screen; false
     // when the dialog was cancelled (the window is not shown then).
@@ -30,7 +30,7 @@ Q_SIGNALS:
     void importFinished();
 
 private:
-    AppContext& m_ctx;
+    RunState& m_run;
     MmStore& m_store;
     QListWidget* m_list = nullptr;
     QString m_path;

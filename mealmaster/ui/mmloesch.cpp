@@ -17,7 +17,7 @@
 
 namespace kostmo {
 
-Mmloesch::Mmloesch(AppContext& ctx, MmStore& store, QWidget* parent) : QWidget(parent), m_ctx(ctx), m_store(store)
+Mmloesch::Mmloesch(RunState& run, MmStore& store, QWidget* parent) : QWidget(parent), m_run(run), m_store(store)
 {
     setObjectName(QStringLiteral("mmlösch"));
     setWindowTitle(QStringLiteral("Markierungsliste Meal Master"));
@@ -86,9 +86,9 @@ std::vector<int> Mmloesch::markedRows() const
 
 void Mmloesch::deleteMarked()
 {
-    BusyPointer busy(m_ctx.dialogs());
+    BusyPointer busy(m_run.dialogs());
     if (!m_store.isOpen()) {
-        showDatabaseError(m_ctx.dialogs(), QStringLiteral("Sie haben noch keine Meal-Master Datenbank ausgewählt"));
+        showDatabaseError(m_run.dialogs(), QStringLiteral("Sie haben noch keine Meal-Master Datenbank ausgewählt"));
         return;
     }
     const std::vector<int> rows = markedRows();
@@ -105,7 +105,7 @@ void Mmloesch::deleteMarked()
         });
     } catch (const DbError& e) {
         Q_EMIT workFinished(false);
-        showDatabaseError(m_ctx.dialogs(), e.message());
+        showDatabaseError(m_run.dialogs(), e.message());
         return;
     }
     Q_EMIT workFinished(deleted);
@@ -118,17 +118,17 @@ void Mmloesch::exportMarked()
         close();
         return;
     }
-    BusyPointer busy(m_ctx.dialogs());
+    BusyPointer busy(m_run.dialogs());
     FileRequest request;
     request.title = QStringLiteral("Exportdatei erstellen");
     request.filter = QStringLiteral("Meal Master Dateien (*.txt)|mmexp.txt");
     request.filterIndex = 1;
     request.fileName = QStringLiteral("mmexp.txt");
-    const std::optional<QString> path = m_ctx.dialogs().saveFile(request);
+    const std::optional<QString> path = m_run.dialogs().saveFile(request);
     if (!path || path->isEmpty())
         return;
     if (!m_store.isOpen()) {
-        showDatabaseError(m_ctx.dialogs(), QStringLiteral("Sie haben noch keine Meal-Master Datenbank ausgewählt"));
+        showDatabaseError(m_run.dialogs(), QStringLiteral("Sie haben noch keine Meal-Master Datenbank ausgewählt"));
         return;
     }
     // Each marked entry stands for the first recipe of the search result with that title.
@@ -148,15 +148,15 @@ void Mmloesch::exportMarked()
         result = exportMealMaster(m_store, ids, *path);
     } catch (const DbError& e) {
         Q_EMIT workFinished(false);
-        showDatabaseError(m_ctx.dialogs(), e.message());
+        showDatabaseError(m_run.dialogs(), e.message());
         return;
     }
     Q_EMIT workFinished(false);
     if (!result.written) {
-        showDatabaseError(m_ctx.dialogs(), result.error);
+        showDatabaseError(m_run.dialogs(), result.error);
         return;
     }
-    m_ctx.dialogs().message(result.message, kProgramTitle);
+    m_run.dialogs().message(result.message, kProgramTitle);
     close();
 }
 

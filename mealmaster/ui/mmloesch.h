@@ -1,7 +1,7 @@
 // The marked-list window mmlösch: marks recipes of the search result to delete or export them.
 #pragma once
 
-#include "app/appcontext.h"
+#include "core/runstate.h"
 #include "mealmaster/mmstore.h"
 
 #include <QWidget>
@@ -14,7 +14,7 @@ namespace kostmo {
 class Mmloesch : public QWidget {
     Q_OBJECT
 public:
-    Mmloesch(AppContext& ctx, MmStore& store, QWidget* parent = nullptr);
+    Mmloesch(RunState& run, MmStore& store, QWidget* parent = nullptr);
 
     // The list gets `titles` (those of the title box), in order; `result` is the search result
     // the marked titles are exported from.
@@ -34,7 +34,7 @@ Q_SIGNALS:
 private:
     std::vector<int> markedRows() const;
 
-    AppContext& m_ctx;
+    RunState& m_run;
     MmStore& m_store;
     QStringList m_titles;
     MmTitleList m_result;

@@ -1,7 +1,7 @@
 // The Meal-Master entry form "mmneu".
 #include "mealmaster/ui/mmneu.h"
 
-#include "app/appcontext.h"
+#include "core/runstate.h"
 #include "mealmaster/mmstore.h"
 #include "mealmaster/mmunits.h"
 #include "platform/dberror.h"
@@ -64,7 +64,7 @@ QLabel* caption(QWidget* parent, const QString& text, QWidget* buddy)
 
 } // namespace
 
-Mmneu::Mmneu(AppContext& ctx, MmStore& store, QWidget* parent) : QWidget(parent), m_ctx(ctx), m_store(store)
+Mmneu::Mmneu(RunState& run, MmStore& store, QWidget* parent) : QWidget(parent), m_run(run), m_store(store)
 {
     setObjectName(QStringLiteral("mmneu"));
     setWindowTitle(QStringLiteral("Meal-Master Datensatzeditor"));
@@ -251,7 +251,7 @@ void Mmneu::showCentred()
 
 void Mmneu::addIngredient()
 {
-    Dialogs& dialogs = m_ctx.dialogs();
+    Dialogs& dialogs = m_run.dialogs();
     switch (m_lines.add(m_amount->text(), m_unit->currentText(), m_name->text())) {
     case mmentry::AddResult::NameTooLong:
         dialogs.message(QStringLiteral("Eine Zutat darf maximal 28 Zeichen haben"), kProgramTitle);
@@ -297,15 +297,15 @@ void Mmneu::clearForm()
 
 void Mmneu::searchIfAutorefresh()
 {
-    if (m_ctx.settings.autorefreshOn() && runSearch) {
-        BusyPointer busy(m_ctx.dialogs());
+    if (m_run.settings.autorefreshOn() && runSearch) {
+        BusyPointer busy(m_run.dialogs());
         runSearch();
     }
 }
 
 Mmneu::SaveOutcome Mmneu::save()
 {
-    Dialogs& dialogs = m_ctx.dialogs();
+    Dialogs& dialogs = m_run.dialogs();
     const QString title = m_title->text();
     if (const auto failed =
             mmentry::saveCheck(title, boxText(m_directions), m_servings->text(), m_categories[0]->currentText())) {

@@ -14,13 +14,13 @@ class QPushButton;
 
 namespace kostmo {
 
-class AppContext;
+class RunState;
 class MmStore;
 
 class Mmneu : public QWidget {
     Q_OBJECT
 public:
-    Mmneu(AppContext& ctx, MmStore& store, QWidget* parent = nullptr);
+    Mmneu(RunState& run, MmStore& store, QWidget* parent = nullptr);
 
     // Runs the Meal-Master search of the window that opened the form, with Autorefresh, when the
     // form closes without writing (a write reaches that window through the store's change signal).
@@ -50,7 +50,7 @@ private:
     void searchIfAutorefresh();
     void watchSingleLine(QWidget* w, bool numeric);
 
-    AppContext& m_ctx;
+    RunState& m_run;
     MmStore& m_store;
     mmentry::IngredientLines m_lines;
 

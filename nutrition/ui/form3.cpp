@@ -15,8 +15,8 @@
 
 namespace kostmo {
 
-Form3::Form3(AppContext& ctx, std::function<void()> saved, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_ctx(ctx), m_saved(std::move(saved))
+Form3::Form3(RunState& run, UserStore& users, std::function<void()> saved, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_run(run), m_users(users), m_saved(std::move(saved))
 {
     setObjectName(QStringLiteral("Form3"));
     setWindowTitle(QStringLiteral("Manuelle Änderung der Vorgabewerte"));
@@ -59,11 +59,11 @@ Form3::Form3(AppContext& ctx, std::function<void()> saved, QWidget* parent)
     layout->addLayout(buttons);
 
     try {
-        if (const auto rec = calculator::readUserRecord(m_ctx, m_ctx.currentUser))
+        if (const auto rec = calculator::readUserRecord(m_users, m_run.currentUser))
             for (Nutrient n : kAllNutrients)
                 m_boxes[index(n)]->setText(formatPlain(rec->values[n]));
     } catch (const DbError& e) {
-        showDatabaseError(m_ctx.dialogs(), e.message());
+        showDatabaseError(m_run.dialogs(), e.message());
     }
 
     setMinimumWidth(300);
@@ -79,7 +79,7 @@ void Form3::save()
         QLineEdit* box = m_boxes[index(n)];
         const std::optional<double> v = parseLocaleNumber(box->text());
         if (!v) {
-            m_ctx.dialogs().message(
+            m_run.dialogs().message(
                 QStringLiteral("Bitte tragen Sie bei \"%1\" eine Zahl ein.").arg(nutrientCaption(n, stored)),
                 kProgramTitle, MsgIcon::None, MsgButtons::Ok);
             box->setFocus();
@@ -88,9 +88,9 @@ void Form3::save()
         values[n] = *v;
     }
     try {
-        calculator::saveManualReference(m_ctx, values);
+        calculator::saveManualReference(m_run, m_users, values);
     } catch (const DbError& e) {
-        showDatabaseError(m_ctx.dialogs(), e.message());
+        showDatabaseError(m_run.dialogs(), e.message());
         return;
     }
     if (m_saved)

@@ -1,7 +1,8 @@
 // The manual reference dialog "Form3": the ten reference values typed in stored units.
 #pragma once
 
-#include "app/appcontext.h"
+#include "core/runstate.h"
+#include "core/userstore.h"
 
 #include <QWidget>
 #include <array>
@@ -16,13 +17,14 @@ class Form3 : public QWidget {
 public:
     // A separate window (also when `parent` is given); `saved` runs after the values were saved,
     // before the dialog closes.
-    Form3(AppContext& ctx, std::function<void()> saved, QWidget* parent = nullptr);
+    Form3(RunState& run, UserStore& users, std::function<void()> saved, QWidget* parent = nullptr);
 
     // "Daten speichern": refused with a notice while a box holds no number.
     void save();
 
 private:
-    AppContext& m_ctx;
+    RunState& m_run;
+    UserStore& m_users;
     std::function<void()> m_saved;
     std::array<QLineEdit*, kNutrientCount> m_boxes{};
 };

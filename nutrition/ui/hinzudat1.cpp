@@ -61,7 +61,8 @@ int Hinzudat1::boxPosition(int i)
     return kBoxes[i].position;
 }
 
-Hinzudat1::Hinzudat1(AppContext& ctx, QWidget* parent) : QWidget(parent), m_ctx(ctx)
+Hinzudat1::Hinzudat1(const RunState& run, FoodStore& foods, QWidget* parent)
+    : QWidget(parent), m_run(run), m_foods(foods)
 {
     setObjectName(QStringLiteral("hinzudat1"));
     setWindowTitle(QStringLiteral("Datensatzeditor"));
@@ -189,7 +190,7 @@ void Hinzudat1::openChange(std::optional<qint64> id)
         m_row.reset();
         if (!id)
             throw DbError(DbErrorKind::NoCurrentRecord, QString());
-        const RowValues row = m_ctx.foods().food(*id);
+        const RowValues row = m_foods.food(*id);
         const bool recipe = row.value(kaltab::Kategorie).toString() == QLatin1String(kaltab::kRecipeCategory);
         m_unit->setCurrentText(recipe ? QStringLiteral("Portion") : row.text(kaltab::Einheit));
         m_category->setCurrentText(row.text(kaltab::Kategorie));
@@ -198,7 +199,7 @@ void Hinzudat1::openChange(std::optional<qint64> id)
         for (int i = 1; i < kBoxCount; ++i)
             m_boxes[i]->setText(editorNumber(row.number(kBoxes[i].position)));
     } catch (const DbError&) {
-        showDatabaseError(m_ctx.dialogs(), QStringLiteral("Kein Datensatz zum editieren vorhanden"));
+        showDatabaseError(m_run.dialogs(), QStringLiteral("Kein Datensatz zum editieren vorhanden"));
         m_change->setEnabled(false);
     }
     m_boxes[0]->setFocus();
@@ -207,7 +208,7 @@ void Hinzudat1::openChange(std::optional<qint64> id)
 bool Hinzudat1::checkName(bool adding)
 {
     const QString name = m_boxes[0]->text();
-    Dialogs& dialogs = m_ctx.dialogs();
+    Dialogs& dialogs = m_run.dialogs();
     if (name.isEmpty()) {
         dialogs.message(QStringLiteral("Das Feld Nahrungsmittel muß Daten enthalten"), kProgramTitle);
         return false;
@@ -249,12 +250,12 @@ void Hinzudat1::changeRecord()
         if (!m_row)
             throw DbError(DbErrorKind::NoCurrentRecord, QString());
         // The browser follows through the store's foodChanged.
-        m_ctx.foods().change(*m_row, fields());
+        m_foods.change(*m_row, fields());
     } catch (const DbError& e) {
         // A row that went away meanwhile just closes the editor; a write that failed keeps the
         // editor open with the input, so nothing typed is lost.
         if (e.kind() != DbErrorKind::NoCurrentRecord && e.kind() != DbErrorKind::RecordDeleted) {
-            showDatabaseError(m_ctx.dialogs(), e);
+            showDatabaseError(m_run.dialogs(), e);
             return;
         }
         closeChildWindow(this);
@@ -270,16 +271,16 @@ void Hinzudat1::addRecord()
     const QString name = m_boxes[0]->text();
     try {
         std::optional<qint64> replacing;
-        if (const std::optional<RowValues> existing = m_ctx.foods().findByName(name)) {
-            if (m_ctx.dialogs().message(QStringLiteral("Dieser Name existiert bereits. Überschreiben ?"), kProgramTitle,
+        if (const std::optional<RowValues> existing = m_foods.findByName(name)) {
+            if (m_run.dialogs().message(QStringLiteral("Dieser Name existiert bereits. Überschreiben ?"), kProgramTitle,
                                         MsgIcon::Stop, MsgButtons::YesNo) != MsgResult::Yes)
                 return;
             replacing = existing->id();
         }
         // The browser follows through the store's foodAdded.
-        m_ctx.foods().add(fields(), replacing);
+        m_foods.add(fields(), replacing);
     } catch (const DbError& e) {
-        showDatabaseError(m_ctx.dialogs(), e);
+        showDatabaseError(m_run.dialogs(), e);
         return;
     }
     closeChildWindow(this);

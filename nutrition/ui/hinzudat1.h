@@ -1,7 +1,8 @@
 // The food editor "hinzudat1": adds a food to kaltab or changes the food shown in the browser.
 #pragma once
 
-#include "app/appcontext.h"
+#include "core/runstate.h"
+#include "nutrition/foodstore.h"
 
 #include <QWidget>
 #include <array>
@@ -13,13 +14,12 @@ class QPushButton;
 
 namespace kostmo {
 
-
 class Hinzudat1 : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kBoxCount = 12;
 
-    explicit Hinzudat1(AppContext& ctx, QWidget* parent = nullptr);
+    Hinzudat1(const RunState& run, FoodStore& foods, QWidget* parent = nullptr);
 
     // Empty editor for a new food; the change button is hidden.
     void openAdd();
@@ -44,7 +44,8 @@ private:
     FieldValues fields() const;
     void centreInFrame();
 
-    AppContext& m_ctx;
+    const RunState& m_run;
+    FoodStore& m_foods;
     std::array<QLineEdit*, kBoxCount> m_boxes{};
     QComboBox* m_unit = nullptr;     // Combo2
     QComboBox* m_category = nullptr; // Combo1

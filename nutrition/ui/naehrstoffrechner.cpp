@@ -43,8 +43,8 @@ QRadioButton* option(const QString& name, const QString& caption, QWidget* paren
 
 } // namespace
 
-Naehrstoffrechner::Naehrstoffrechner(AppContext& ctx, ModuleHost* host, QWidget* frame, QWidget* parent)
-    : QWidget(parent), m_ctx(ctx), m_host(host), m_frame(frame), m_units(ctx.settings.units())
+Naehrstoffrechner::Naehrstoffrechner(RunState& run, UserStore& users, ModuleHost* host, QWidget* frame, QWidget* parent)
+    : QWidget(parent), m_run(run), m_users(users), m_host(host), m_frame(frame), m_units(run.settings.units())
 {
     setObjectName(QStringLiteral("Nährstoffrechner"));
     setWindowTitle(QStringLiteral(" Kostmo  Nährstoffrechner "));
@@ -183,12 +183,12 @@ void Naehrstoffrechner::open()
     for (Nutrient n : kAllNutrients)
         m_captions[index(n)]->setText(nutrientCaption(n, m_units));
 
-    if (m_ctx.userState == UserState::Normal) {
+    if (m_run.userState == UserState::Normal) {
         std::optional<UserRecord> rec;
         try {
-            rec = readUserRecord(m_ctx, m_ctx.currentUser);
+            rec = readUserRecord(m_users, m_run.currentUser);
         } catch (const DbError& e) {
-            showDatabaseError(m_ctx.dialogs(), e.message());
+            showDatabaseError(m_run.dialogs(), e.message());
         }
         if (rec) {
             std::array<QString, kNutrientCount> texts;
@@ -214,7 +214,7 @@ void Naehrstoffrechner::open()
             if (n != Nutrient::Cholesterol)
                 texts[index(n)] = QStringLiteral("0");
         setShown(texts);
-        if (m_ctx.userState == UserState::FirstStart)
+        if (m_run.userState == UserState::FirstStart)
             m_ageBar->setValue(1);
     }
 
@@ -277,11 +277,11 @@ void Naehrstoffrechner::save()
     if (!values)
         return;
     const PersonalData person{activityText(activity()), m_age->text(), sexText(sex())};
-    const bool creating = m_ctx.userState != UserState::Normal;
+    const bool creating = m_run.userState != UserState::Normal;
     try {
-        saveReference(m_ctx, *values, person);
+        saveReference(m_run, m_users, *values, person);
     } catch (const DbError& e) {
-        showDatabaseError(m_ctx.dialogs(), e.message());
+        showDatabaseError(m_run.dialogs(), e.message());
         return;
     }
 
@@ -296,7 +296,7 @@ void Naehrstoffrechner::save()
 
 void Naehrstoffrechner::requestClose()
 {
-    if (m_ctx.userState == UserState::FirstStart) {
+    if (m_run.userState == UserState::FirstStart) {
         m_hint->setVisible(true);
         return;
     }
@@ -305,7 +305,7 @@ void Naehrstoffrechner::requestClose()
 
 void Naehrstoffrechner::manualChange()
 {
-    if (m_ctx.userState != UserState::Normal)
+    if (m_run.userState != UserState::Normal)
         return;
     if (m_form3) {
         m_form3->show();
@@ -315,7 +315,7 @@ void Naehrstoffrechner::manualChange()
     }
     QPointer<Naehrstoffrechner> self(this);
     m_form3 = new Form3(
-        m_ctx,
+        m_run, m_users,
         [self] {
             if (self)
                 self->closeWindow();

@@ -1,8 +1,9 @@
 // The nutrient calculator window "Nährstoffrechner", a child window of the main window.
 #pragma once
 
-#include "app/appcontext.h"
 #include "core/modulehooks.h"
+#include "core/runstate.h"
+#include "core/userstore.h"
 #include "nutrition/calculator.h"
 #include "nutrition/ui/form3.h"
 
@@ -18,7 +19,6 @@ class QScrollBar;
 
 namespace kostmo {
 
-
 // Result rows: the panel array SSPanel1 holds the ten captions as elements 0 to 9 and the ten
 // values as elements 10 to 19, both in the canonical nutrient order.
 class Naehrstoffrechner : public QWidget {
@@ -27,7 +27,7 @@ public:
     // `main` may be null (no title, commands or food browser to update).
     // `frame` is the frame that shows the calculator (none for a calculator on its own); it also
     // parents the manual reference dialog.
-    Naehrstoffrechner(AppContext& ctx, ModuleHost* host, QWidget* frame, QWidget* parent = nullptr);
+    Naehrstoffrechner(RunState& run, UserStore& users, ModuleHost* host, QWidget* frame, QWidget* parent = nullptr);
     // The manual reference dialog closes with the calculator.
     ~Naehrstoffrechner() override;
 
@@ -51,7 +51,8 @@ private:
     calculator::Sex sex() const;
     calculator::Activity activity() const;
 
-    AppContext& m_ctx;
+    RunState& m_run;
+    UserStore& m_users;
     ModuleHost* m_host = nullptr;
     QPointer<QWidget> m_frame;
     DisplayUnits m_units;

@@ -99,7 +99,7 @@ void Nahrungsmittel::guarded(F&& handler)
     try {
         handler();
     } catch (const DbError& e) {
-        showDatabaseError(m_ctx.dialogs(), e.message());
+        showDatabaseError(m_run.dialogs(), e.message());
     }
 }
 
@@ -111,35 +111,37 @@ int Nahrungsmittel::gridRow(Nutrient n)
     return -1;
 }
 
-Nahrungsmittel::Nahrungsmittel(AppContext& ctx, ModuleHost& host, QWidget* parent)
-    : QWidget(parent), m_host(host), m_ctx(ctx), m_units(m_ctx.settings.units())
+Nahrungsmittel::Nahrungsmittel(RunState& run, FoodStore& foods, UserStore& users, IntakeStore& intake, ModuleHost& host,
+                               QWidget* parent)
+    : QWidget(parent), m_host(host), m_run(run), m_foods(foods), m_users(users), m_intake(intake),
+      m_units(m_run.settings.units())
 {
-    BusyPointer busy(m_ctx.dialogs());
+    BusyPointer busy(m_run.dialogs());
     setObjectName(QStringLiteral("Nahrungsmittel"));
     // The editor saves through the store; the list follows.
-    connect(&m_ctx.foods(), &FoodStore::foodChanged, this, [this](const QString& name) {
+    connect(&m_foods, &FoodStore::foodChanged, this, [this](const QString& name) {
         clearList();
-        if (m_ctx.settings.autorefreshOn()) {
+        if (m_run.settings.autorefreshOn()) {
             setSearchText(name);
             refillList();
         }
         focusSearchText();
     });
-    connect(&m_ctx.foods(), &FoodStore::foodAdded, this, [this] {
-        if (m_ctx.settings.autorefreshOn())
+    connect(&m_foods, &FoodStore::foodAdded, this, [this] {
+        if (m_run.settings.autorefreshOn())
             refillList();
     });
     // The calculator's results become the reference column at once (a manual change does not).
-    connect(&m_ctx.users(), &UserStore::userSaved, this, [this](const QString& name, UserStore::Source source) {
-        if (source != UserStore::Source::Calculated || !m_ctx.settings.autorefreshOn() ||
-            name.compare(m_ctx.currentUser, Qt::CaseInsensitive) != 0)
+    connect(&m_users, &UserStore::userSaved, this, [this](const QString& name, UserStore::Source source) {
+        if (source != UserStore::Source::Calculated || !m_run.settings.autorefreshOn() ||
+            name.compare(m_run.currentUser, Qt::CaseInsensitive) != 0)
             return;
         guarded([this] { refreshReferenceColumn(); });
         markTodayTotals();
     });
     // Eating (here or elsewhere) shows today's totals anew.
-    connect(&m_ctx.intake(), &IntakeStore::intakeAdded, this, [this](const QString& user, const QString& date) {
-        if (user == m_ctx.currentUser && date == m_ctx.today)
+    connect(&m_intake, &IntakeStore::intakeAdded, this, [this](const QString& user, const QString& date) {
+        if (user == m_run.currentUser && date == m_run.today)
             guarded([this] { showTodayTotals(); });
     });
     setWindowTitle(QStringLiteral("Nahrungsmittel"));
@@ -262,8 +264,8 @@ Nahrungsmittel::Nahrungsmittel(AppContext& ctx, ModuleHost& host, QWidget* paren
     connect(m_essich, &QPushButton::clicked, this, &Nahrungsmittel::eat);
 
     // Opening: sorting off, captions, reference values, today's totals.
-    m_ctx.foodListSorted = false;
-    m_ctx.foodSortClause = QStringLiteral("[Nahrungsmittel] asc");
+    m_run.foodListSorted = false;
+    m_run.foodSortClause = QStringLiteral("[Nahrungsmittel] asc");
     for (int r = 0; r < kNutrientCount; ++r)
         m_grid->item(r, CaptionColumn)->setText(gridCaption(kBrowserOrder[r], m_units));
     fitGrid();
@@ -338,7 +340,7 @@ void Nahrungsmittel::buildMenus()
     QAction* preview = bar->addAction(QStringLiteral("Druckvorschau"));
     preview->setObjectName(QStringLiteral("druckvorschau"));
     connect(preview, &QAction::triggered, this,
-            [this] { guarded([this] { printFoodList(m_ctx, ReportOutput::Preview); }); });
+            [this] { guarded([this] { printFoodList(m_run, m_foods, ReportOutput::Preview); }); });
 }
 
 QWidget* Nahrungsmittel::buildToolbar()
@@ -440,9 +442,9 @@ void Nahrungsmittel::refreshReferenceColumn()
 {
     for (int r = 0; r < kNutrientCount; ++r)
         m_grid->item(r, ReferenceColumn)->setText(QString());
-    if (!m_ctx.users().hasUserTable())
+    if (!m_users.hasUserTable())
         return;
-    const std::optional<RowValues> user = m_ctx.users().findUser(m_ctx.currentUser);
+    const std::optional<RowValues> user = m_users.findUser(m_run.currentUser);
     if (!user)
         return;
     Naehrwerte reference;
@@ -455,7 +457,7 @@ void Nahrungsmittel::refreshReferenceColumn()
 
 void Nahrungsmittel::showTodayTotals()
 {
-    m_todayTotals = m_ctx.intake().totals(m_ctx.currentUser, m_ctx.today);
+    m_todayTotals = m_intake.totals(m_run.currentUser, m_run.today);
     m_haveTotals = true;
     setColumn(SumColumn, totalTexts(m_todayTotals, m_units));
     markTodayTotals();
@@ -466,7 +468,7 @@ void Nahrungsmittel::markTodayTotals()
     if (!m_haveTotals)
         return;
     for (Nutrient n : kAllNutrients) {
-        const Rgb c = markColour(mark(n, m_todayTotals[n], m_ctx.reference[n], m_units));
+        const Rgb c = markColour(mark(n, m_todayTotals[n], m_run.reference[n], m_units));
         m_grid->item(gridRow(n), SumColumn)->setForeground(QColor(c.red, c.green, c.blue));
     }
 }
@@ -526,12 +528,12 @@ void Nahrungsmittel::search(bool byButton)
 {
     if (byButton && m_category)
         m_category->close();
-    BusyPointer busy(m_ctx.dialogs());
+    BusyPointer busy(m_run.dialogs());
     clearList();
     m_essich->setEnabled(true);
-    fillList(runFoodSearch(m_ctx, m_text1->text()));
+    fillList(runFoodSearch(m_run, m_foods, m_text1->text()));
     if (m_list->count() == 0) {
-        m_ctx.dialogs().message(QStringLiteral("Keinen Datensatz mit passendem Kriterium gefunden"),
+        m_run.dialogs().message(QStringLiteral("Keinen Datensatz mit passendem Kriterium gefunden"),
                                 QStringLiteral("Suchergebnis"), MsgIcon::Information);
         if (byButton)
             m_essich->setEnabled(false);
@@ -547,7 +549,7 @@ void Nahrungsmittel::refillList()
     guarded([this] {
         clearList();
         m_essich->setEnabled(true);
-        fillList(runFoodSearch(m_ctx, m_text1->text()));
+        fillList(runFoodSearch(m_run, m_foods, m_text1->text()));
         selectFirstEntry();
     });
 }
@@ -574,14 +576,14 @@ void Nahrungsmittel::categorySearch(const QString& category)
         clearList();
         m_essich->setEnabled(true);
         const QStringList names =
-            m_ctx.foods().categorySearch(foodNameCriterion(m_text1->text(), m_ctx.settings),
-                                         Criterion::like(QString::fromLatin1(kaltab::kCategoryField), category));
+            m_foods.categorySearch(foodNameCriterion(m_text1->text(), m_run.settings),
+                                   Criterion::like(QString::fromLatin1(kaltab::kCategoryField), category));
         fillList(names);
         m_text1->setFocus();
         if (names.isEmpty()) {
             m_essich->setEnabled(false);
             m_text1->setFocus();
-            m_ctx.dialogs().message(QStringLiteral("Keinen Datensatz gefunden"), kProgramTitle);
+            m_run.dialogs().message(QStringLiteral("Keinen Datensatz gefunden"), kProgramTitle);
         }
     });
 }
@@ -592,10 +594,10 @@ void Nahrungsmittel::choseSort(QAction* action)
         if (action->objectName() != QString::fromUtf8(item.objectName))
             continue;
         if (!item.field) {
-            m_ctx.foodListSorted = false;
+            m_run.foodListSorted = false;
         } else {
-            m_ctx.foodListSorted = true;
-            m_ctx.foodSortClause = SortClause{QString::fromUtf8(item.field), item.ascending}.toString();
+            m_run.foodListSorted = true;
+            m_run.foodSortClause = SortClause{QString::fromUtf8(item.field), item.ascending}.toString();
         }
         return;
     }
@@ -627,7 +629,7 @@ void Nahrungsmittel::clearShownFood()
 
 void Nahrungsmittel::showFood(const QString& name)
 {
-    const std::optional<RowValues> row = m_ctx.foods().findByName(name);
+    const std::optional<RowValues> row = m_foods.findByName(name);
     if (!row) {
         clearShownFood();
         return;
@@ -694,7 +696,7 @@ NutrientTexts Nahrungsmittel::chosenColumn() const
 void Nahrungsmittel::eat()
 {
     guarded([this] {
-        m_ctx.refreshToday();
+        m_run.refreshToday();
         const QList<QListWidgetItem*> selected = m_list->selectedItems();
         std::optional<IntakeEntry> entry;
         if (!selected.isEmpty()) {
@@ -702,18 +704,18 @@ void Nahrungsmittel::eat()
             // The shown values belong to the last quantity that was a number: a record with
             // another amount in its text would not agree with them.
             if (storedFromShown(input.shown, m_units) && !eatableQuantity(input.name, input.quantityText)) {
-                m_ctx.dialogs().message(QStringLiteral("Fehlende oder falsche Mengenangabe !!"), kProgramTitle);
+                m_run.dialogs().message(QStringLiteral("Fehlende oder falsche Mengenangabe !!"), kProgramTitle);
                 return;
             }
-            entry = buildIntakeEntry(input, m_units, m_ctx.currentUser, m_ctx.today);
+            entry = buildIntakeEntry(input, m_units, m_run.currentUser, m_run.today);
         }
         if (!entry) {
-            m_ctx.dialogs().message(QStringLiteral("Sie müssen zuerst ein Nahrungsmittel auswählen"),
+            m_run.dialogs().message(QStringLiteral("Sie müssen zuerst ein Nahrungsmittel auswählen"),
                                     QStringLiteral("Fehler"), MsgIcon::Exclamation);
             return;
         }
         // Today's totals follow through the store's intakeAdded.
-        m_ctx.intake().append(*entry);
+        m_intake.append(*entry);
     });
 }
 
@@ -721,36 +723,36 @@ void Nahrungsmittel::deleteFood()
 {
     const QString notSelected = QStringLiteral("Sie müssen erst einen Datensatz auswählen");
     if (m_list->selectedItems().isEmpty()) {
-        showDatabaseError(m_ctx.dialogs(), notSelected);
+        showDatabaseError(m_run.dialogs(), notSelected);
         return;
     }
-    if (m_ctx.dialogs().message(QStringLiteral("Wollen Sie die Daten wirklich löschen"), kProgramTitle, MsgIcon::Stop,
+    if (m_run.dialogs().message(QStringLiteral("Wollen Sie die Daten wirklich löschen"), kProgramTitle, MsgIcon::Stop,
                                 MsgButtons::YesNo) != MsgResult::Yes)
         return;
     if (m_shownRowDeleted) {
-        showDatabaseError(m_ctx.dialogs(), notSelected);
+        showDatabaseError(m_run.dialogs(), notSelected);
         return;
     }
     try {
         if (!m_shownRow)
             throw DbError(DbErrorKind::NoCurrentRecord, QString());
-        m_ctx.foods().remove(*m_shownRow);
+        m_foods.remove(*m_shownRow);
         // Nothing of the deleted food stays on screen; a second delete still finds it gone.
         clearShownFood();
         m_shownRowDeleted = true;
     } catch (const DbError& e) {
         if (e.kind() == DbErrorKind::NoCurrentRecord)
-            showDatabaseError(m_ctx.dialogs(), QStringLiteral("Kein Datensatz zum löschen vorhanden"));
+            showDatabaseError(m_run.dialogs(), QStringLiteral("Kein Datensatz zum löschen vorhanden"));
         else if (e.kind() == DbErrorKind::RecordDeleted)
-            showDatabaseError(m_ctx.dialogs(), notSelected);
+            showDatabaseError(m_run.dialogs(), notSelected);
         else
-            showDatabaseError(m_ctx.dialogs(), e.message());
+            showDatabaseError(m_run.dialogs(), e.message());
         return;
     }
-    if (m_ctx.settings.autorefreshOn()) {
+    if (m_run.settings.autorefreshOn()) {
         guarded([this] {
             clearList();
-            fillList(runFoodSearch(m_ctx, m_text1->text()));
+            fillList(runFoodSearch(m_run, m_foods, m_text1->text()));
         });
         m_text1->setFocus();
     }
@@ -758,7 +760,7 @@ void Nahrungsmittel::deleteFood()
 
 void Nahrungsmittel::printWithSetup()
 {
-    if (!m_ctx.dialogs().printerSetup(m_ctx.printer))
+    if (!m_run.dialogs().printerSetup(m_run.printer))
         return;
     printAtOnce();
 }
@@ -766,8 +768,8 @@ void Nahrungsmittel::printWithSetup()
 void Nahrungsmittel::printAtOnce()
 {
     guarded([this] {
-        BusyPointer busy(m_ctx.dialogs());
-        printFoodList(m_ctx);
+        BusyPointer busy(m_run.dialogs());
+        printFoodList(m_run, m_foods);
     });
 }
 
@@ -792,7 +794,7 @@ void Nahrungsmittel::addFood()
 
 void Nahrungsmittel::showHelp()
 {
-    m_ctx.help().showHelp(m_ctx.dataPath(QStringLiteral("kostmo.hlp")), QStringLiteral("index"));
+    m_run.help().showHelp(m_run.dataPath(QStringLiteral("kostmo.hlp")), QStringLiteral("index"));
 }
 
 void Nahrungsmittel::closeBrowser()

@@ -1,10 +1,13 @@
 // The food browser "Nahrungsmittel": search, sort, show, eat, edit, delete and print foods.
 #pragma once
 
-#include "app/appcontext.h"
 #include "core/modulehooks.h"
+#include "core/runstate.h"
+#include "core/userstore.h"
+#include "nutrition/foodstore.h"
 #include "nutrition/foodview.h"
 #include "nutrition/ui/kategorie1.h"
+#include "statistics/intakestore.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -23,13 +26,13 @@ class QToolButton;
 
 namespace kostmo {
 
-
 class SpinButton;
 
 class Nahrungsmittel : public QWidget {
     Q_OBJECT
 public:
-    Nahrungsmittel(AppContext& ctx, ModuleHost& host, QWidget* parent = nullptr);
+    Nahrungsmittel(RunState& run, FoodStore& foods, UserStore& users, IntakeStore& intake, ModuleHost& host,
+                   QWidget* parent = nullptr);
     ~Nahrungsmittel() override;
 
     // The column "Sollwerte": one cell, or all from the current user's record (display units).
@@ -94,7 +97,10 @@ private:
     void guarded(F&& handler);
 
     ModuleHost& m_host;
-    AppContext& m_ctx;
+    RunState& m_run;
+    FoodStore& m_foods;
+    UserStore& m_users;
+    IntakeStore& m_intake;
     DisplayUnits m_units;
 
     QLineEdit* m_text1 = nullptr;

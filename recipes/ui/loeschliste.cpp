@@ -1,7 +1,7 @@
 // The delete list "Auswahlliste 'Löschen'".
 #include "recipes/ui/loeschliste.h"
 
-#include "app/appcontext.h"
+#include "core/runstate.h"
 #include "platform/dbfailure.h"
 #include "platform/ui/centre.h"
 
@@ -12,7 +12,8 @@
 
 namespace kostmo {
 
-Loeschliste::Loeschliste(AppContext& ctx, QWidget* parent) : QWidget(parent, Qt::Window), m_ctx(ctx)
+Loeschliste::Loeschliste(RunState& run, RecipeStore& recipes, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_run(run), m_recipes(recipes)
 {
     setObjectName(QStringLiteral("löschliste"));
     setWindowTitle(QStringLiteral("Auswahlliste 'Löschen'"));
@@ -53,11 +54,11 @@ void Loeschliste::deleteMarked()
     for (const QListWidgetItem* item : m_list->selectedItems())
         ids.push_back(item->data(Qt::UserRole).toLongLong());
     {
-        BusyPointer busy(m_ctx.dialogs());
+        BusyPointer busy(m_run.dialogs());
         try {
-            m_ctx.recipes().remove(ids);
+            m_recipes.remove(ids);
         } catch (const DbError& e) {
-            showDatabaseError(m_ctx.dialogs(), e);
+            showDatabaseError(m_run.dialogs(), e);
             return;
         }
         close();

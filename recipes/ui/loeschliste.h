@@ -10,19 +10,20 @@ class QListWidget;
 
 namespace kostmo {
 
-class AppContext;
+class RunState;
 
 class Loeschliste : public QWidget {
     Q_OBJECT
 public:
-    Loeschliste(AppContext& ctx, QWidget* parent = nullptr);
+    Loeschliste(RunState& run, RecipeStore& recipes, QWidget* parent = nullptr);
 
     // Lists the found recipes; `deleted` runs after "Markierte löschen".
     void fill(const std::vector<RecipeHit>& hits, std::function<void()> deleted);
     void deleteMarked();
 
 private:
-    AppContext& m_ctx;
+    RunState& m_run;
+    RecipeStore& m_recipes;
     QListWidget* m_list = nullptr;
     std::function<void()> m_deleted;
 };

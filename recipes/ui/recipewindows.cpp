@@ -1,7 +1,7 @@
 // Builds the recipe browser together with the windows it opens.
 #include "recipes/ui/recipewindows.h"
 
-#include "app/appcontext.h"
+#include "core/runstate.h"
 #include "recipes/ui/loeschliste.h"
 #include "recipes/ui/rezepte.h"
 #include "recipes/ui/rezepte1.h"
@@ -33,12 +33,12 @@ W* openWindow(QWidget* owner, const char* name)
 
 } // namespace
 
-QWidget* createRecipeBrowser(AppContext& ctx, StatusSink status, QWidget* owner, QWidget* parent)
+QWidget* createRecipeBrowser(RunState& run, RecipeStore& recipes, StatusSink status, QWidget* owner, QWidget* parent)
 {
-    auto editor = [&ctx, status, owner]() -> Rezepte* {
+    auto editor = [&run, &recipes, status, owner]() -> Rezepte* {
         if (Rezepte* e = openWindow<Rezepte>(owner, "Rezepte"))
             return e;
-        return new Rezepte(ctx, status, owner);
+        return new Rezepte(run, recipes, status, owner);
     };
     RecipeWindows windows;
     windows.newRecipe = [editor](bool raise) {
@@ -46,9 +46,9 @@ QWidget* createRecipeBrowser(AppContext& ctx, StatusSink status, QWidget* owner,
         bringUp(e, raise);
         e->openNew();
     };
-    windows.editRecipe = [&ctx, editor, owner](const std::optional<Recipe>& recipe, bool raise) {
+    windows.editRecipe = [&run, editor, owner](const std::optional<Recipe>& recipe, bool raise) {
         if (!recipe) {
-            ctx.dialogs().message(QStringLiteral("Kein Rezept zum Editieren angewählt, bzw. vorhanden !"),
+            run.dialogs().message(QStringLiteral("Kein Rezept zum Editieren angewählt, bzw. vorhanden !"),
                                   QStringLiteral("Fehler"), MsgIcon::Stop);
             if (Rezepte* e = openWindow<Rezepte>(owner, "Rezepte"))
                 e->close();
@@ -64,14 +64,15 @@ QWidget* createRecipeBrowser(AppContext& ctx, StatusSink status, QWidget* owner,
         else
             bringUp(new Rezeptnaehr(values, status, owner), raise);
     };
-    windows.deleteList = [&ctx, owner](const std::vector<RecipeHit>& hits, std::function<void()> deleted, bool raise) {
+    windows.deleteList = [&run, &recipes, owner](const std::vector<RecipeHit>& hits, std::function<void()> deleted,
+                                                 bool raise) {
         Loeschliste* list = openWindow<Loeschliste>(owner, "löschliste");
         if (!list)
-            list = new Loeschliste(ctx, owner);
+            list = new Loeschliste(run, recipes, owner);
         list->fill(hits, std::move(deleted));
         bringUp(list, raise);
     };
-    return new Rezepte1(ctx, std::move(windows), std::move(status), parent);
+    return new Rezepte1(run, recipes, std::move(windows), std::move(status), parent);
 }
 
 } // namespace kostmo

@@ -14,7 +14,7 @@ class QWidget;
 
 namespace kostmo {
 
-class AppContext;
+class RunState;
 
 // `raise`: buttons bring the window to the front, menu entries only show it.
 struct RecipeWindows {
@@ -31,6 +31,7 @@ struct RecipeWindows {
 using StatusSink = std::function<void(const QString& text)>;
 
 // The recipe browser rezepte1 as a child of `parent`, its windows owned by `owner`.
-QWidget* createRecipeBrowser(AppContext& ctx, StatusSink status, QWidget* owner, QWidget* parent = nullptr);
+QWidget* createRecipeBrowser(RunState& run, RecipeStore& recipes, StatusSink status, QWidget* owner,
+                             QWidget* parent = nullptr);
 
 } // namespace kostmo

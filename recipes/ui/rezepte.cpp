@@ -1,7 +1,7 @@
 // The recipe editor "Kostmo Rezepte".
 #include "recipes/ui/rezepte.h"
 
-#include "app/appcontext.h"
+#include "core/runstate.h"
 #include "nutrition/kaltab.h"
 #include "nutrition/ui/spinbutton.h"
 #include "platform/dbfailure.h"
@@ -45,10 +45,10 @@ QGroupBox* panel(const QString& caption, QWidget* content, QWidget* parent)
 
 } // namespace
 
-Rezepte::Rezepte(AppContext& ctx, StatusSink status, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_ctx(ctx), m_status(std::move(status))
+Rezepte::Rezepte(RunState& run, RecipeStore& recipes, StatusSink status, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_run(run), m_recipes(recipes), m_status(std::move(status))
 {
-    BusyPointer busy(m_ctx.dialogs());
+    BusyPointer busy(m_run.dialogs());
     setObjectName(QStringLiteral("Rezepte"));
     setWindowTitle(QStringLiteral("Kostmo Rezepte"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -249,7 +249,7 @@ void Rezepte::setTopRow(int row)
 
 void Rezepte::message(const QString& text)
 {
-    m_ctx.dialogs().message(text, kProgramTitle);
+    m_run.dialogs().message(text, kProgramTitle);
 }
 
 void Rezepte::emptySearchBox()
@@ -269,7 +269,7 @@ void Rezepte::openNew()
 
 void Rezepte::load(const Recipe& recipe)
 {
-    BusyPointer busy(m_ctx.dialogs());
+    BusyPointer busy(m_run.dialogs());
     emptyCells();
     m_grid->clearSelection();
     setCurrentRow(1);
@@ -297,14 +297,14 @@ void Rezepte::load(const Recipe& recipe)
 
 void Rezepte::searchFoods()
 {
-    BusyPointer busy(m_ctx.dialogs());
+    BusyPointer busy(m_run.dialogs());
     {
         const QSignalBlocker block(m_list);
         m_list->clear();
     }
     QStringList names;
     try {
-        names = m_ctx.recipes().searchFoods(m_text1->text(), m_ctx.settings.autojoker);
+        names = m_recipes.searchFoods(m_text1->text(), m_run.settings.autojoker);
     } catch (const DbError&) {
         names.clear(); // reported as finding nothing
     }
@@ -327,9 +327,9 @@ void Rezepte::chooseFood()
         return;
     std::optional<RecipeFood> food;
     try {
-        food = m_ctx.recipes().food(selected.constFirst()->text());
+        food = m_recipes.food(selected.constFirst()->text());
     } catch (const DbError& e) {
-        showDatabaseError(m_ctx.dialogs(), e);
+        showDatabaseError(m_run.dialogs(), e);
         return;
     }
     if (!food) { // deleted meanwhile
@@ -525,10 +525,10 @@ void Rezepte::save()
         }
     }
     setCurrentRow(1);
-    RecipeStore& store = m_ctx.recipes();
+    RecipeStore& store = m_recipes;
     try {
         const std::optional<qint64> existing = store.findByName(name);
-        if (existing && m_ctx.dialogs().message(QStringLiteral("Dieser Rezeptname existiert bereits. Überschreiben ?"),
+        if (existing && m_run.dialogs().message(QStringLiteral("Dieser Rezeptname existiert bereits. Überschreiben ?"),
                                                 kProgramTitle, MsgIcon::Stop, MsgButtons::YesNo) != MsgResult::Yes)
             return;
 
@@ -551,7 +551,7 @@ void Rezepte::save()
         recipe.category = category;
         store.save(recipe, existing, m_copy->isChecked());
     } catch (const DbError& e) {
-        showDatabaseError(m_ctx.dialogs(), e);
+        showDatabaseError(m_run.dialogs(), e);
     }
     setCurrentRow(1);
 }

@@ -27,7 +27,7 @@ public:
     static constexpr int kRows = rezepte::kIngredientSlots;
     static constexpr int kVisibleRows = 5;
 
-    Rezepte(AppContext& ctx, StatusSink status, QWidget* parent = nullptr);
+    Rezepte(RunState& run, RecipeStore& recipes, StatusSink status, QWidget* parent = nullptr);
 
     // Browser "Neu": category "Hauptspeise", focus in the name box; other contents stay.
     void openNew();
@@ -71,7 +71,8 @@ private:
     void message(const QString& text);
     void emptySearchBox();
 
-    AppContext& m_ctx;
+    RunState& m_run;
+    RecipeStore& m_recipes;
     StatusSink m_status;
 
     QLineEdit* m_text4 = nullptr;

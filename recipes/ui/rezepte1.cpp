@@ -1,7 +1,7 @@
 // The recipe browser "Kostmo v2.0 Rezepte".
 #include "recipes/ui/rezepte1.h"
 
-#include "app/appcontext.h"
+#include "core/runstate.h"
 #include "nutrition/kaltab.h"
 #include "platform/dbfailure.h"
 #include "platform/numbers.h"
@@ -63,8 +63,8 @@ QIcon toolIcon(const QWidget* w, const char* resource, QStyle::StandardPixmap fa
 
 } // namespace
 
-Rezepte1::Rezepte1(AppContext& ctx, RecipeWindows windows, StatusSink status, QWidget* parent)
-    : QWidget(parent), m_ctx(ctx), m_windows(std::move(windows)), m_status(std::move(status))
+Rezepte1::Rezepte1(RunState& run, RecipeStore& recipes, RecipeWindows windows, StatusSink status, QWidget* parent)
+    : QWidget(parent), m_run(run), m_recipes(recipes), m_windows(std::move(windows)), m_status(std::move(status))
 {
     setObjectName(QStringLiteral("rezepte1"));
     setWindowTitle(QStringLiteral("Kostmo v2.0 Rezepte"));
@@ -223,7 +223,7 @@ void Rezepte1::setStatus(const QString& text)
 
 void Rezepte1::showDbError(const DbError& e)
 {
-    showDatabaseError(m_ctx.dialogs(), e);
+    showDatabaseError(m_run.dialogs(), e);
 }
 
 bool Rezepte1::eventFilter(QObject* watched, QEvent* event)
@@ -287,10 +287,10 @@ void Rezepte1::search()
     m_combo2->clear();
     m_hits.clear();
     m_displayed.reset();
-    m_ctx.recipes().query() = RecipeQuery{true, std::nullopt};
+    m_recipes.query() = RecipeQuery{true, std::nullopt};
     const RecipeCriteria criteria{m_text1->text(), m_combo1->currentText(), m_check->isChecked(), m_text3->text()};
     try {
-        m_hits = m_ctx.recipes().search(criteria, m_ctx.settings.autojoker);
+        m_hits = m_recipes.search(criteria, m_run.settings.autojoker);
     } catch (const DbError&) {
         m_hits.clear(); // a failing query reports as finding nothing
     }
@@ -298,7 +298,7 @@ void Rezepte1::search()
         m_combo2->addItem(h.name);
     m_text1->setFocus();
     if (m_hits.empty()) {
-        m_ctx.dialogs().message(QStringLiteral("Keinen Datensatz gefunden"), QStringLiteral("Fehler"), MsgIcon::Stop);
+        m_run.dialogs().message(QStringLiteral("Keinen Datensatz gefunden"), QStringLiteral("Fehler"), MsgIcon::Stop);
         m_preparation->clear();
         return;
     }
@@ -317,10 +317,10 @@ void Rezepte1::display(int index, bool selectFirstIngredient)
     m_displayed.reset();
     if (index < 0 || index >= int(m_hits.size()))
         return;
-    m_ctx.recipes().query().current.reset();
+    m_recipes.query().current.reset();
     std::optional<Recipe> recipe;
     try {
-        recipe = m_ctx.recipes().read(m_hits[size_t(index)].id);
+        recipe = m_recipes.read(m_hits[size_t(index)].id);
     } catch (const DbError& e) {
         showDbError(e);
         return;
@@ -328,7 +328,7 @@ void Rezepte1::display(int index, bool selectFirstIngredient)
     if (!recipe)
         return; // deleted meanwhile: nothing to show
     m_displayed = recipe;
-    m_ctx.recipes().query().current = recipe->id;
+    m_recipes.query().current = recipe->id;
     m_preparation->setPlainText(recipe->preparation);
     m_category->setText(recipe->category);
     m_persons->setText(recipe->persons ? formatPlain(*recipe->persons) : QString());
@@ -369,9 +369,9 @@ void Rezepte1::editRecipe(bool raise)
     if (!m_windows.editRecipe)
         return;
     std::optional<Recipe> current;
-    if (const std::optional<qint64> id = m_ctx.recipes().query().current) {
+    if (const std::optional<qint64> id = m_recipes.query().current) {
         try {
-            current = m_ctx.recipes().read(*id); // as stored now
+            current = m_recipes.read(*id); // as stored now
         } catch (const DbError& e) {
             showDbError(e);
             return;
@@ -382,12 +382,11 @@ void Rezepte1::editRecipe(bool raise)
 
 void Rezepte1::openDeleteList(bool raise)
 {
-    m_ctx.recipes().query() = RecipeQuery{true, std::nullopt};
+    m_recipes.query() = RecipeQuery{true, std::nullopt};
     m_displayed.reset();
     std::vector<RecipeHit> hits;
     try {
-        hits =
-            m_ctx.recipes().searchByNameAndCategory(m_text1->text(), m_combo1->currentText(), m_ctx.settings.autojoker);
+        hits = m_recipes.searchByNameAndCategory(m_text1->text(), m_combo1->currentText(), m_run.settings.autojoker);
     } catch (const DbError&) {
         hits.clear();
     }
@@ -395,7 +394,7 @@ void Rezepte1::openDeleteList(bool raise)
         m_windows.deleteList(
             hits, [this] { afterDelete(); }, raise);
     if (hits.empty()) {
-        m_ctx.dialogs().message(QStringLiteral("Keinen Datensatz gefunden"), kProgramTitle);
+        m_run.dialogs().message(QStringLiteral("Keinen Datensatz gefunden"), kProgramTitle);
         m_preparation->clear();
     }
 }
@@ -425,7 +424,7 @@ Naehrwerte Rezepte1::computeDisplayedValues()
         const RecipeIngredient& ing = m_displayed->ingredients[size_t(m_slots[size_t(i)])];
         amounts.push_back({ing.name, ing.amount.value_or(0)});
     }
-    RecipeStore& store = m_ctx.recipes();
+    RecipeStore& store = m_recipes;
     return perPersonValues(amounts, amountNumber(m_persons->text()).value_or(0), [&store](const QString& food) {
         const std::optional<RecipeFood> f = store.food(food);
         return f ? std::optional<Naehrwerte>(f->per100) : std::nullopt;
@@ -450,7 +449,7 @@ void Rezepte1::showNutrients(bool raise)
 
 void Rezepte1::printWithSetup()
 {
-    if (!m_ctx.dialogs().printerSetup(m_ctx.printer))
+    if (!m_run.dialogs().printerSetup(m_run.printer))
         return;
     print();
 }
@@ -462,9 +461,9 @@ void Rezepte1::printAtOnce()
 
 void Rezepte1::print(ReportOutput output)
 {
-    BusyPointer busy(m_ctx.dialogs());
-    if (!m_ctx.recipes().query().made) {
-        m_ctx.dialogs().message(QStringLiteral("Sie haben noch kein Rezept gewählt !"), QStringLiteral("Fehler"),
+    BusyPointer busy(m_run.dialogs());
+    if (!m_recipes.query().made) {
+        m_run.dialogs().message(QStringLiteral("Sie haben noch kein Rezept gewählt !"), QStringLiteral("Fehler"),
                                 MsgIcon::Stop);
         return;
     }
@@ -473,11 +472,11 @@ void Rezepte1::print(ReportOutput output)
     if (index < 0 || index >= int(m_hits.size()) || m_combo2->currentText().isEmpty())
         return;
     try {
-        const std::optional<std::vector<QVariant>> row = m_ctx.recipes().storedRow(m_hits[size_t(index)].id);
+        const std::optional<std::vector<QVariant>> row = m_recipes.storedRow(m_hits[size_t(index)].id);
         if (!row)
             return;
-        const PrintJob job{m_ctx.dataPath(QStringLiteral("zub.rpt")), recipePrintTable(*row), m_ctx.printer};
-        runReport(m_ctx.reports(), job, output); // a failing print ends quietly
+        const PrintJob job{m_run.dataPath(QStringLiteral("zub.rpt")), recipePrintTable(*row), m_run.printer};
+        runReport(m_run.reports(), job, output); // a failing print ends quietly
     } catch (const DbError&) {
         // quiet as every other print failure
     }
@@ -485,7 +484,7 @@ void Rezepte1::print(ReportOutput output)
 
 void Rezepte1::showHelp()
 {
-    m_ctx.help().showHelp(m_ctx.dataPath(QStringLiteral("kostmo.hlp")), QStringLiteral("index"));
+    m_run.help().showHelp(m_run.dataPath(QStringLiteral("kostmo.hlp")), QStringLiteral("index"));
 }
 
 void Rezepte1::closeBrowser()

@@ -24,7 +24,7 @@ namespace kostmo {
 class Rezepte1 : public QWidget {
     Q_OBJECT
 public:
-    Rezepte1(AppContext& ctx, RecipeWindows windows, StatusSink status, QWidget* parent = nullptr);
+    Rezepte1(RunState& run, RecipeStore& recipes, RecipeWindows windows, StatusSink status, QWidget* parent = nullptr);
 
     // Commands.
     void searchByButton();
@@ -60,7 +60,8 @@ private:
     void setStatus(const QString& text);
     void showDbError(const DbError& e);
 
-    AppContext& m_ctx;
+    RunState& m_run;
+    RecipeStore& m_recipes;
     RecipeWindows m_windows;
     StatusSink m_status;
 

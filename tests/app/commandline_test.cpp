@@ -61,8 +61,9 @@ TEST(WindowCommandLine, ProgramStartRefusesAnUnknownOption)
     test::TestEnv env;
     env.install();
     QString failure;
-    auto app = KostmoApp::start({QStringLiteral("kostmo"), QStringLiteral("--ini"), env.iniFile(), QStringLiteral("-x")},
-                                env.services(), &failure);
+    auto app =
+        KostmoApp::start({QStringLiteral("kostmo"), QStringLiteral("--ini"), env.iniFile(), QStringLiteral("-x")},
+                         env.services(), &failure);
     EXPECT_FALSE(app);
     EXPECT_TRUE(failure.contains(QLatin1String("'x'"))) << failure.toStdString();
 }

@@ -3,6 +3,7 @@
 #include "core/usertables.h"
 #include "nutrition/kaltab.h"
 #include "tests/testlib/testenv.h"
+#include "tests/testlib/testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,19 +14,6 @@ using namespace Qt::StringLiterals;
 using kostmo::test::TestEnv;
 
 namespace {
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 std::unique_ptr<AppContext> started(TestEnv& env)
 {
@@ -75,7 +63,8 @@ TEST(Compaction, MainDatabaseClosesItsHandlesAndKeepsTheData)
     const CompactionOutcome out = compactChosenDatabase(*ctx, env.path(u"diaet.mdb"_s));
     EXPECT_EQ(out.result, CompactionResult::Done) << out.detail.toStdString();
     EXPECT_FALSE(ctx->foods().isOpen() || ctx->foods().hasSearch() || ctx->foods().hasTable());
-    EXPECT_TRUE(ctx->users().isOpen() && ctx->users().hasCurrentUserTable() && ctx->users().hasUserTable() && ctx->intake().isOpen());
+    EXPECT_TRUE(ctx->users().isOpen() && ctx->users().hasCurrentUserTable() && ctx->users().hasUserTable() &&
+                ctx->intake().isOpen());
     EXPECT_FALSE(QFile::exists(env.path(u"sichern.mdb"_s)));
 
     auto db = Database::open(env.path(u"diaet.mdb"_s));
@@ -107,13 +96,14 @@ TEST(Compaction, FailuresLeaveTheFileAndTheHandles)
         TestEnv env;
         auto ctx = started(env);
         const QString path = env.path(u"fremd.mdb"_s);
-        writeFile(path, c.content);
+        test::writeFile(path, c.content);
         const CompactionOutcome out = compactChosenDatabase(*ctx, path);
         EXPECT_EQ(out.result, c.expected) << out.detail.toStdString();
         EXPECT_EQ(compactionMessage(out), c.message);
-        EXPECT_EQ(fileBytes(path), c.content);
+        EXPECT_EQ(test::fileBytes(path), c.content);
         EXPECT_FALSE(QFile::exists(env.path(u"sichern.mdb"_s)));
-        EXPECT_TRUE(ctx->foods().isOpen() && ctx->users().isOpen() && ctx->foods().hasSearch() && ctx->users().hasCurrentUserTable());
+        EXPECT_TRUE(ctx->foods().isOpen() && ctx->users().isOpen() && ctx->foods().hasSearch() &&
+                    ctx->users().hasCurrentUserTable());
     }
 }
 
@@ -123,14 +113,14 @@ TEST(Compaction, RefusesACollectionOpenedInThisRun)
     auto ctx = started(env);
     const QString mm = env.path(u"sammlung.mdb"_s);
     ASSERT_TRUE(Database::create(mm));
-    const QByteArray before = fileBytes(mm);
+    const QByteArray before = test::fileBytes(mm);
 
     ctx->mealMasterOpened << env.path(u"Sammlung.MDB"_s);
     CompactionOutcome out = compactChosenDatabase(*ctx, mm);
     EXPECT_EQ(out.result, CompactionResult::InUse);
     EXPECT_EQ(compactionMessage(out),
               QStringLiteral("Meal-Master Datenbanken können nur direkt nach dem Programmstart komprimiert werden !"));
-    EXPECT_EQ(fileBytes(mm), before);
+    EXPECT_EQ(test::fileBytes(mm), before);
 
     // Still open (not only remembered): the database layer refuses as well.
     ctx->mealMasterOpened.clear();
@@ -147,7 +137,7 @@ TEST(Compaction, AFailedCompactionOfTheUserDatabaseOpensItAgain)
 {
     TestEnv env;
     auto ctx = started(env);
-    const QByteArray before = fileBytes(env.path(u"kostat.mdb"_s));
+    const QByteArray before = test::fileBytes(env.path(u"kostat.mdb"_s));
     // The temporary copy cannot be written: a folder of that name is in the way.
     ASSERT_TRUE(QDir(env.programDir()).mkdir(u"sichern.mdb"_s));
     QFile blocker(env.path(u"sichern.mdb/inhalt"_s));
@@ -157,7 +147,8 @@ TEST(Compaction, AFailedCompactionOfTheUserDatabaseOpensItAgain)
     const CompactionOutcome out = compactChosenDatabase(*ctx, env.path(u"kostat.mdb"_s));
     EXPECT_EQ(out.result, CompactionResult::Failed);
     EXPECT_FALSE(compactionMessage(out).isEmpty());
-    EXPECT_EQ(fileBytes(env.path(u"kostat.mdb"_s)), before);
-    ASSERT_TRUE(ctx->users().isOpen() && ctx->users().hasCurrentUserTable() && ctx->users().hasUserTable() && ctx->intake().isOpen());
+    EXPECT_EQ(test::fileBytes(env.path(u"kostat.mdb"_s)), before);
+    ASSERT_TRUE(ctx->users().isOpen() && ctx->users().hasCurrentUserTable() && ctx->users().hasUserTable() &&
+                ctx->intake().isOpen());
     EXPECT_TRUE(ctx->users().findUser(QStringLiteral("anna")));
 }

@@ -1,13 +1,14 @@
 // Installation: program directory, seeded food table, table layouts, ko20.ini, failures.
 #include "app/about.h"
 #include "app/install.h"
+#include "core/naehrwerte.h"
 #include "core/usertables.h"
 #include "nutrition/kaltab.h"
-#include "core/naehrwerte.h"
 #include "platform/database.h"
 #include "platform/profile.h"
 #include "recipes/rezepte.h"
 #include "statistics/statistiktabelle.h"
+#include "tests/testlib/testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,13 +36,6 @@ int seedRecordCount()
 {
     const QList<QByteArray> lines = readAll(QStringLiteral(":/data/kaltab_seed.csv")).trimmed().split('\n');
     return int(lines.size()) - 1;
-}
-
-void writeFile(const QString& path, const QByteArray& data)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(data);
 }
 
 QString ini(const char* section, const char* key, const QString& file)
@@ -210,7 +204,7 @@ TEST(Install, SecondInstallKeepsDataAndSettingsAndRestoresMissingFiles)
         users->setValue(userdaten::Name, QStringLiteral("Anna"));
         users->update();
     }
-    writeFile(dir + QStringLiteral("nahdruck.rpt"), "my own layout");
+    test::writeFile(dir + QStringLiteral("nahdruck.rpt"), "my own layout");
     ASSERT_TRUE(QFile::remove(dir + QStringLiteral("zub.rpt")));
     ASSERT_TRUE(
         writeProfileString(QStringLiteral("Allgemeines"), QStringLiteral("Autojoker"), QStringLiteral("0"), iniFile));
@@ -233,7 +227,7 @@ TEST(Install, FailsCleanlyWhereNothingCanBeWritten)
 {
     QTemporaryDir tmp;
     const QString file = tmp.filePath(QStringLiteral("a-file"));
-    writeFile(file, "x");
+    test::writeFile(file, "x");
     const QString readOnly = tmp.filePath(QStringLiteral("read-only"));
     ASSERT_TRUE(QDir().mkpath(readOnly));
     ASSERT_TRUE(QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ExeOwner));
@@ -273,7 +267,7 @@ TEST(Install, NeverCreatesADatabaseOverAnExistingFile)
 {
     QTemporaryDir tmp;
     const QString path = tmp.filePath(QStringLiteral("diaet.mdb"));
-    writeFile(path, "not a database, but somebody's file");
+    test::writeFile(path, "not a database, but somebody's file");
     QString error;
     EXPECT_FALSE(createMainDatabase(path, true, &error));
     EXPECT_FALSE(createUserDatabase(path, &error));

@@ -5,7 +5,9 @@
 #include "app/ui/mdiform1.h"
 #include "core/usertables.h"
 #include "statistics/statistiktabelle.h"
+#include "tests/testlib/tablerows.h"
 #include "tests/testlib/testenv.h"
+#include "tests/testlib/testfiles.h"
 
 #include <QAction>
 #include <QApplication>
@@ -94,60 +96,22 @@ void flushDeletes()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-void addIntake(TestEnv& env, const QString& user, const QString& date, const QString& text)
-{
-    auto db = Database::open(env.path(QStringLiteral("kostat.mdb")));
-    auto t = db->openTable(QString::fromLatin1(statistiktabelle::kTable));
-    t->addNew();
-    t->setValue(statistiktabelle::Nahrungsmittel, text);
-    t->setValue(statistiktabelle::Kcal, 100);
-    t->setValue(statistiktabelle::User, user);
-    t->setValue(statistiktabelle::Datum, date);
-    t->update();
-}
-
 QStringList intakeUsers(TestEnv& env)
 {
-    auto db = Database::open(env.path(QStringLiteral("kostat.mdb")));
-    auto all = db->openRecordset(QString::fromLatin1(statistiktabelle::kTable));
-    QStringList users;
-    for (const QVariant& v : all->column(statistiktabelle::User))
-        users << v.toString();
-    return users;
+    return test::tableColumn(env.path(QStringLiteral("kostat.mdb")), statistiktabelle::kTable, statistiktabelle::User);
 }
 
 QStringList storedUsers(TestEnv& env)
 {
-    auto db = Database::open(env.path(QStringLiteral("kostat.mdb")));
-    auto all = db->openRecordset(QString::fromLatin1(userdaten::kTable));
-    QStringList users;
-    for (const QVariant& v : all->column(userdaten::Name))
-        users << v.toString();
-    return users;
+    return test::tableColumn(env.path(QStringLiteral("kostat.mdb")), userdaten::kTable, userdaten::Name);
 }
 
 // Field 0 of the first kobenutzer record, "<none>" when there is no record.
 QString storedCurrentUser(TestEnv& env)
 {
-    auto db = Database::open(env.path(QStringLiteral("kostat.mdb")));
-    auto t = db->openTable(QString::fromLatin1(kobenutzer::kTable));
-    t->moveFirst();
-    if (!t->hasCurrent())
-        return QStringLiteral("<none>");
-    return t->value(kobenutzer::Name).toString();
-}
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
+    const QStringList names =
+        test::tableColumn(env.path(QStringLiteral("kostat.mdb")), kobenutzer::kTable, kobenutzer::Name);
+    return names.isEmpty() ? QStringLiteral("<none>") : names.first();
 }
 
 // A started context with users and a main window over stand-in modules.
@@ -398,7 +362,8 @@ TEST(MDIForm1, MenuItemsAndShortcuts)
     QStringList captions;
     for (QAction* a : p.main->menuBar()->actions())
         captions << a->text();
-    EXPECT_EQ(captions, (QStringList{u"&Nahrungsmittel"_s, u"&Rezepte"_s, u"&MM"_s, u"U&tilities"_s, u"&User"_s, u"&Info"_s}));
+    EXPECT_EQ(captions,
+              (QStringList{u"&Nahrungsmittel"_s, u"&Rezepte"_s, u"&MM"_s, u"U&tilities"_s, u"&User"_s, u"&Info"_s}));
     for (const char* top : {"nmdb", "rez", "mmaster"})
         EXPECT_EQ(p.action(top)->menu(), nullptr) << top;
     EXPECT_EQ(p.action("inf")->text(), QStringLiteral("Über Kostmo"));
@@ -533,7 +498,7 @@ TEST(MDIForm1, DeleteUserRefusals)
 {
     Program p;
     p.start({u"Anna"_s, u"Bert"_s});
-    addIntake(p.env, u"Anna"_s, u"21-12-26"_s, u"Apfel  100 g"_s);
+    p.env.addIntake(u"Anna"_s, u"21-12-26"_s, u"Apfel  100 g"_s);
     struct Case {
         std::optional<QString> answer;
         QString message, title;
@@ -568,11 +533,11 @@ TEST(MDIForm1, DeleteUserRemovesTheUserAndAllTheirIntake)
 {
     Program p;
     p.start({u"Anna"_s, u"Bert"_s, u"Cleo"_s});
-    addIntake(p.env, u"Bert"_s, u"01-01-26"_s, u"Apfel  100 g"_s);
-    addIntake(p.env, u"Anna"_s, u"01-01-26"_s, u"Brot  50 g"_s);
-    addIntake(p.env, u"Bert"_s, u"15-06-26"_s, u"Milch  200 g"_s);
-    addIntake(p.env, u"Cleo"_s, u"15-06-26"_s, u"Käse  30 g"_s);
-    addIntake(p.env, u"Bert"_s, u"22-12-26"_s, u"(R)Suppe"_s);
+    p.env.addIntake(u"Bert"_s, u"01-01-26"_s, u"Apfel  100 g"_s);
+    p.env.addIntake(u"Anna"_s, u"01-01-26"_s, u"Brot  50 g"_s);
+    p.env.addIntake(u"Bert"_s, u"15-06-26"_s, u"Milch  200 g"_s);
+    p.env.addIntake(u"Cleo"_s, u"15-06-26"_s, u"Käse  30 g"_s);
+    p.env.addIntake(u"Bert"_s, u"22-12-26"_s, u"(R)Suppe"_s);
 
     p.env.dialogs.answerInput(QStringLiteral("bert"));
     p.press("deluser");
@@ -766,7 +731,8 @@ TEST(MDIForm1, CompactionOfTheUserDatabaseEndsTheProgram)
     EXPECT_EQ(p.ended, 1);
     EXPECT_GT(p.env.dialogs.busyCount(), 0);
     EXPECT_EQ(p.env.dialogs.busyDepth(), 0);
-    EXPECT_FALSE(p.ctx->users().isOpen() || p.ctx->users().hasCurrentUserTable() || p.ctx->users().hasUserTable() || p.ctx->intake().isOpen());
+    EXPECT_FALSE(p.ctx->users().isOpen() || p.ctx->users().hasCurrentUserTable() || p.ctx->users().hasUserTable() ||
+                 p.ctx->intake().isOpen());
     EXPECT_TRUE(p.ctx->foods().isOpen() && p.ctx->foods().hasSearch() && p.ctx->foods().hasTable());
     EXPECT_FALSE(QFile::exists(p.env.path(u"sichern.mdb"_s)));
 
@@ -784,7 +750,7 @@ TEST(MDIForm1, CompactionRefusalsKeepTheProgramRunning)
     const QString mm = p.env.path(u"Sammlung.mdb"_s);
     ASSERT_TRUE(Database::create(mm));
     const QString text = p.env.path(u"notiz.mdb"_s);
-    writeFile(text, "Das ist keine Datenbank.\n");
+    test::writeFile(text, "Das ist keine Datenbank.\n");
     // Opened earlier in this run, under a differently written name.
     p.ctx->mealMasterOpened << p.env.path(u"SAMMLUNG.MDB"_s);
 
@@ -799,7 +765,7 @@ TEST(MDIForm1, CompactionRefusalsKeepTheProgramRunning)
          QStringLiteral("Meal-Master Datenbanken können nur direkt nach dem Programmstart komprimiert werden !")},
         {"not a database", text, QStringLiteral("Die gewählte Datei ist keine Access Datenbank !")},
     };
-    const QByteArray mmBefore = fileBytes(mm);
+    const QByteArray mmBefore = test::fileBytes(mm);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         p.env.dialogs.clearShown();
@@ -817,10 +783,11 @@ TEST(MDIForm1, CompactionRefusalsKeepTheProgramRunning)
         }
         EXPECT_EQ(p.ended, 0);
         EXPECT_EQ(p.env.dialogs.busyDepth(), 0);
-        EXPECT_TRUE(p.ctx->foods().isOpen() && p.ctx->users().isOpen() && p.ctx->users().hasCurrentUserTable() && p.ctx->foods().hasSearch());
+        EXPECT_TRUE(p.ctx->foods().isOpen() && p.ctx->users().isOpen() && p.ctx->users().hasCurrentUserTable() &&
+                    p.ctx->foods().hasSearch());
     }
-    EXPECT_EQ(fileBytes(mm), mmBefore);
-    EXPECT_EQ(fileBytes(text), QByteArray("Das ist keine Datenbank.\n"));
+    EXPECT_EQ(test::fileBytes(mm), mmBefore);
+    EXPECT_EQ(test::fileBytes(text), QByteArray("Das ist keine Datenbank.\n"));
 
     // Not opened in this run: the same collection is compacted.
     p.ctx->mealMasterOpened.clear();

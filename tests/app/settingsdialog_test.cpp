@@ -3,6 +3,7 @@
 #include "app/ui/settingss.h"
 #include "platform/profile.h"
 #include "tests/testlib/testenv.h"
+#include "tests/testlib/testfiles.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -48,13 +49,6 @@ void click(QAbstractButton* b)
     QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(qMin(8, b->width() / 2), b->height() / 2));
 }
 
-void writeAll(const QString& file, const QByteArray& bytes)
-{
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-
 class SettingsDialogTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -77,7 +71,7 @@ protected:
         section("Allgemeines", {{"Autojoker", k.autojoker}, {"Autorefresh", k.autorefresh}});
         section("Einheiten", {{"Kalorien", k.kalorien}, {"BE", k.be}});
         section("Meal-Master", {{"Importoptionen", k.importoptionen}});
-        writeAll(env.iniFile(), ini);
+        test::writeFile(env.iniFile(), ini);
     }
 
     Settingss* open()

@@ -9,6 +9,7 @@
 #include "nutrition/foodlistprint.h"
 #include "platform/profile.h"
 #include "tests/testlib/testenv.h"
+#include "tests/testlib/testfiles.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -58,7 +59,8 @@ TEST(Startup, LoadsCurrentUserAndReferenceValues)
     EXPECT_EQ(ctx.today, QStringLiteral("22-12-26"));
     EXPECT_EQ(ctx.settings.autojoker, QStringLiteral("1"));
     EXPECT_EQ(ctx.settings.importoptionen, QStringLiteral("3"));
-    EXPECT_TRUE(ctx.foods().hasSearch() && ctx.foods().hasTable() && ctx.intake().isOpen() && ctx.users().hasCurrentUserTable() && ctx.users().hasUserTable());
+    EXPECT_TRUE(ctx.foods().hasSearch() && ctx.foods().hasTable() && ctx.intake().isOpen() &&
+                ctx.users().hasCurrentUserTable() && ctx.users().hasUserTable());
     EXPECT_EQ(mainWindowTitle(ctx.currentUser), QStringLiteral("Kostmo v2.0 [anna]"));
 }
 
@@ -241,12 +243,11 @@ void damagePages(const QString& path, int first, int count)
     f.write(QByteArray(count * pageSize, '\x5a'));
 }
 
-void writeFile(const QString& path, const QByteArray& bytes)
+// A new file in place of what stood at `path` (a link or a read-only file included).
+void replaceFile(const QString& path, const QByteArray& bytes)
 {
     QFile::remove(path);
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
+    test::writeFile(path, bytes);
 }
 
 } // namespace
@@ -263,8 +264,8 @@ TEST(ProgramStart, FailuresAreShownNamingFilePlaceAndCause)
     const Case cases[] = {
         {"diaet.mdb", [](const QString& p) { QFile::remove(p); }, "fehlt"},
         {"kostat.mdb", [](const QString& p) { QFile::remove(p); }, "fehlt"},
-        {"diaet.mdb", [](const QString& p) { writeFile(p, {}); }, "ist beschädigt"},
-        {"diaet.mdb", [](const QString& p) { writeFile(p, QByteArray(4096, '\x17')); }, "ist keine Kostmo-Datenbank"},
+        {"diaet.mdb", [](const QString& p) { replaceFile(p, {}); }, "ist beschädigt"},
+        {"diaet.mdb", [](const QString& p) { replaceFile(p, QByteArray(4096, '\x17')); }, "ist keine Kostmo-Datenbank"},
         {"diaet.mdb",
          [](const QString& p) {
              QFile::remove(p);
@@ -345,7 +346,7 @@ TEST(ProgramStart, ASecondProgramOnTheSameDirectoryStops)
     first.reset();
     EXPECT_FALSE(QFileInfo::exists(lockFile));
     // A crashed run's lock: its process is gone.
-    writeFile(lockFile, "2147483646\nkostmo\n" + QSysInfo::machineHostName().toLocal8Bit() + "\n");
+    replaceFile(lockFile, "2147483646\nkostmo\n" + QSysInfo::machineHostName().toLocal8Bit() + "\n");
     auto again = env.startProgram();
     EXPECT_TRUE(again && again->mainWindow());
     EXPECT_EQ(env.dialogs.messages().size(), 1);
@@ -361,7 +362,7 @@ TEST(ProgramStart, StatusLineSaysWhereAPrintIntoAFileWent)
     auto app = env.startProgram();
     ASSERT_TRUE(app && app->mainWindow());
     app->context().printer.pdfFile = env.path(QStringLiteral("liste.pdf"));
-    ASSERT_TRUE(printFoodList(app->context()));
+    ASSERT_TRUE(printFoodList(app->context(), app->context().foods()));
     EXPECT_EQ(app->mainWindow()->statusText(),
               QStringLiteral("Gedruckt in die Datei %1")
                   .arg(QDir::toNativeSeparators(env.path(QStringLiteral("liste.pdf")))));

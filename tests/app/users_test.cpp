@@ -15,25 +15,9 @@ using kostmo::test::TestEnv;
 
 namespace {
 
-void addIntake(TestEnv& env, const QString& user, const QString& date)
-{
-    auto db = Database::open(env.path(QStringLiteral("kostat.mdb")));
-    auto t = db->openTable(QString::fromLatin1(statistiktabelle::kTable));
-    t->addNew();
-    t->setValue(statistiktabelle::Nahrungsmittel, QStringLiteral("Apfel  100 g"));
-    t->setValue(statistiktabelle::User, user);
-    t->setValue(statistiktabelle::Datum, date);
-    t->update();
-}
-
 QStringList intakeUsers(TestEnv& env)
 {
-    auto db = Database::open(env.path(QStringLiteral("kostat.mdb")));
-    QStringList users;
-    for (const QVariant& v :
-         db->openRecordset(QString::fromLatin1(statistiktabelle::kTable))->column(statistiktabelle::User))
-        users << v.toString();
-    return users;
+    return test::tableColumn(env.path(QStringLiteral("kostat.mdb")), statistiktabelle::kTable, statistiktabelle::User);
 }
 
 std::unique_ptr<AppContext> startWith(TestEnv& env, const QStringList& users, const QString& current)
@@ -88,10 +72,10 @@ TEST(Users, DeleteRemovesTheUserAndEveryIntakeRecordInOneTransaction)
     TestEnv env;
     auto ctx = startWith(env, {u"Anna"_s, u"Bert"_s, u"Cleo"_s}, u"Anna"_s);
     for (const char* date : {"01-01-95", "15-06-26", "22-12-26"})
-        addIntake(env, u"Bert"_s, QString::fromLatin1(date));
-    addIntake(env, u"Anna"_s, u"22-12-26"_s);
-    addIntake(env, u"BERT"_s, u"02-02-26"_s); // the store compares names without case
-    addIntake(env, u"Berta"_s, u"22-12-26"_s);
+        env.addIntake(u"Bert"_s, QString::fromLatin1(date));
+    env.addIntake(u"Anna"_s, u"22-12-26"_s);
+    env.addIntake(u"BERT"_s, u"02-02-26"_s); // the store compares names without case
+    env.addIntake(u"Berta"_s, u"22-12-26"_s);
 
     int commits = 0;
     sqlite3_commit_hook(DatabaseTestAccess::handle(*ctx->users().database()), countCommit, &commits);
@@ -113,7 +97,7 @@ TEST(Users, DeleteRefusesTheCurrentUserAndUnknownNames)
 {
     TestEnv env;
     auto ctx = startWith(env, {u"Anna"_s, u"Bert"_s}, u"Anna"_s);
-    addIntake(env, u"Anna"_s, u"22-12-26"_s);
+    env.addIntake(u"Anna"_s, u"22-12-26"_s);
     EXPECT_EQ(deleteUser(*ctx, u"ANNA"_s), DeleteUserResult::IsCurrentUser);
     EXPECT_EQ(deleteUser(*ctx, u"Ann"_s), DeleteUserResult::NotFound);
     EXPECT_EQ(deleteUser(*ctx, u""_s), DeleteUserResult::NotFound);

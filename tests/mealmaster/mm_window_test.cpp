@@ -156,7 +156,7 @@ protected:
     }
     void openWindow()
     {
-        window = std::make_unique<Mm>(*ctx, *ctx->mealMaster);
+        window = std::make_unique<Mm>(*ctx, ctx->users(), *ctx->mealMaster);
         window->setStatusSink([this](const QString& t) { status = t; });
         window->show();
     }

@@ -199,7 +199,7 @@ TEST_F(CalculatorSave, FirstStartAddsUserAndCurrentUser)
     ASSERT_EQ(ctx->userState, UserState::FirstStart);
     ctx->currentUser = QStringLiteral("Anna");
 
-    saveReference(*ctx, male30,
+    saveReference(*ctx, ctx->users(), male30,
                   {QStringLiteral("Mittelschwerarbeiter"), QStringLiteral(" 1"), QStringLiteral("maennlich")});
 
     const auto users = rows(kostat(), userdaten::kTable);
@@ -227,7 +227,7 @@ TEST_F(CalculatorSave, FirstStartReplacesNameWithoutRecord)
     ASSERT_EQ(ctx->userState, UserState::FirstStart);
     ctx->currentUser = QStringLiteral("Anna");
 
-    saveReference(*ctx, male30, {QString(), QStringLiteral("30"), QStringLiteral("weiblich")});
+    saveReference(*ctx, ctx->users(), male30, {QString(), QStringLiteral("30"), QStringLiteral("weiblich")});
 
     const auto current = rows(kostat(), kobenutzer::kTable);
     ASSERT_EQ(current.size(), 1u);
@@ -248,7 +248,8 @@ TEST_F(CalculatorSave, AddingUserAddsRecordAndBecomesCurrent)
     ctx->currentUser = QStringLiteral("Carla");
     ctx->userState = UserState::AddingUser;
 
-    saveReference(*ctx, male30, {QStringLiteral("Schwerarbeiter"), QStringLiteral("41"), QStringLiteral("maennlich")});
+    saveReference(*ctx, ctx->users(), male30,
+                  {QStringLiteral("Schwerarbeiter"), QStringLiteral("41"), QStringLiteral("maennlich")});
 
     const auto users = rows(kostat(), userdaten::kTable);
     ASSERT_EQ(users.size(), 2u);
@@ -271,7 +272,7 @@ TEST_F(CalculatorSave, NormalEditsOnlyTheCurrentUser)
     auto ctx = env.startContext();
     ASSERT_EQ(ctx->userState, UserState::Normal);
 
-    saveReference(*ctx, male30,
+    saveReference(*ctx, ctx->users(), male30,
                   {QStringLiteral("Mittelschwerarbeiter"), QStringLiteral("30"), QStringLiteral("maennlich")});
 
     const auto users = rows(kostat(), userdaten::kTable);
@@ -293,13 +294,13 @@ TEST_F(CalculatorSave, ManualValuesKeepPersonalData)
     env.setCurrentUser(QStringLiteral("Anna"));
     auto ctx = env.startContext();
 
-    const auto before = readUserRecord(*ctx, QStringLiteral("anna"));
+    const auto before = readUserRecord(ctx->users(), QStringLiteral("anna"));
     ASSERT_TRUE(before);
     EXPECT_EQ(before->values, test::sampleReference());
     EXPECT_EQ(before->person.age, QStringLiteral("52"));
-    EXPECT_FALSE(readUserRecord(*ctx, QStringLiteral("Niemand")));
+    EXPECT_FALSE(readUserRecord(ctx->users(), QStringLiteral("Niemand")));
 
-    saveManualReference(*ctx, male30);
+    saveManualReference(*ctx, ctx->users(), male30);
     const auto users = rows(kostat(), userdaten::kTable);
     ASSERT_EQ(users.size(), 1u);
     expectUserRow(users[0], QStringLiteral("Anna"), male30, QStringLiteral("Schwerarbeiter"), QStringLiteral("52"),
@@ -307,6 +308,6 @@ TEST_F(CalculatorSave, ManualValuesKeepPersonalData)
     EXPECT_EQ(ctx->reference, male30);
 
     ctx->currentUser = QStringLiteral("Niemand");
-    EXPECT_THROW(saveManualReference(*ctx, test::sampleReference()), DbError);
+    EXPECT_THROW(saveManualReference(*ctx, ctx->users(), test::sampleReference()), DbError);
     EXPECT_EQ(ctx->reference, male30);
 }

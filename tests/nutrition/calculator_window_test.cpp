@@ -5,6 +5,7 @@
 #include "nutrition/ui/naehrstoffrechner.h"
 #include "nutrition/ui/nahrungsmittel.h"
 #include "statistics/intakestore.h"
+#include "tests/testlib/tablerows.h"
 #include "tests/testlib/testenv.h"
 
 #include <QAction>
@@ -61,17 +62,15 @@ struct UserRow {
 
 std::vector<UserRow> users(const TestEnv& env)
 {
-    auto db = Database::open(env.path(QStringLiteral("kostat.mdb")));
-    auto t = db->openTable(QString::fromLatin1(userdaten::kTable));
     std::vector<UserRow> out;
-    for (t->moveFirst(); !t->eof(); t->moveNext()) {
+    for (const test::Row& row : test::tableRows(env.path(QStringLiteral("kostat.mdb")), userdaten::kTable)) {
         UserRow r;
         for (Nutrient n : kAllNutrients)
-            r.values[n] = t->value(userdatenPosition(n)).toDouble();
-        r.name = t->value(userdaten::Name).toString();
-        r.activity = t->value(userdaten::Taetigkeit).toString();
-        r.age = t->value(userdaten::Alter).toString();
-        r.sex = t->value(userdaten::Geschlecht).toString();
+            r.values[n] = row.value(userdatenPosition(n)).toDouble();
+        r.name = row.value(userdaten::Name).toString();
+        r.activity = row.value(userdaten::Taetigkeit).toString();
+        r.age = row.value(userdaten::Alter).toString();
+        r.sex = row.value(userdaten::Geschlecht).toString();
         out.push_back(r);
     }
     return out;
@@ -79,12 +78,7 @@ std::vector<UserRow> users(const TestEnv& env)
 
 QStringList kobenutzerNames(const TestEnv& env)
 {
-    auto db = Database::open(env.path(QStringLiteral("kostat.mdb")));
-    auto t = db->openTable(QString::fromLatin1(kobenutzer::kTable));
-    QStringList out;
-    for (t->moveFirst(); !t->eof(); t->moveNext())
-        out << t->value(kobenutzer::Name).toString();
-    return out;
+    return test::tableColumn(env.path(QStringLiteral("kostat.mdb")), kobenutzer::kTable, kobenutzer::Name);
 }
 
 class CalculatorWindow : public ::testing::Test {

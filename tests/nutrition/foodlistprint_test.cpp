@@ -65,7 +65,7 @@ protected:
 
 TEST_F(FoodListPrint, BeforeAnySearchPrintsTheWholeTable)
 {
-    ASSERT_TRUE(printFoodList(*ctx));
+    ASSERT_TRUE(printFoodList(*ctx, ctx->foods()));
     EXPECT_TRUE(env.dialogs.shown().empty());
 
     ASSERT_EQ(env.reports.printed().size(), 1u);
@@ -116,16 +116,16 @@ TEST_F(FoodListPrint, BeforeAnySearchPrintsTheWholeTable)
 
 TEST_F(FoodListPrint, PrintsTheLastSearchAndNothingForAnEmptyOne)
 {
-    ASSERT_TRUE(printFoodList(*ctx));
-    runFoodSearch(*ctx, QStringLiteral("birne"));
-    ASSERT_TRUE(printFoodList(*ctx));
+    ASSERT_TRUE(printFoodList(*ctx, ctx->foods()));
+    runFoodSearch(*ctx, ctx->foods(), QStringLiteral("birne"));
+    ASSERT_TRUE(printFoodList(*ctx, ctx->foods()));
     ASSERT_EQ(env.reports.printed().size(), 2u);
     auto rows = workTable(); // created anew, not appended to
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0][nmdruck::Nahrungsmittel].toString(), QStringLiteral("Birne"));
 
-    runFoodSearch(*ctx, QStringLiteral("gibtsnicht"));
-    EXPECT_FALSE(printFoodList(*ctx));
+    runFoodSearch(*ctx, ctx->foods(), QStringLiteral("gibtsnicht"));
+    EXPECT_FALSE(printFoodList(*ctx, ctx->foods()));
     EXPECT_EQ(env.reports.printed().size(), 2u);
     EXPECT_TRUE(workTable().empty());
     EXPECT_TRUE(env.dialogs.shown().empty());
@@ -134,7 +134,7 @@ TEST_F(FoodListPrint, PrintsTheLastSearchAndNothingForAnEmptyOne)
 TEST_F(FoodListPrint, AFailingPrintIsReportedQuietly)
 {
     env.reports.failNext(QStringLiteral("Kein Drucker"));
-    EXPECT_FALSE(printFoodList(*ctx));
+    EXPECT_FALSE(printFoodList(*ctx, ctx->foods()));
     EXPECT_TRUE(env.dialogs.shown().empty());
     EXPECT_EQ(workTable().size(), 3u);
 }

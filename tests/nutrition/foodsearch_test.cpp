@@ -35,7 +35,7 @@ protected:
     QStringList search(const QString& text, const char* autojoker)
     {
         ctx->settings.autojoker = QString::fromLatin1(autojoker);
-        return runFoodSearch(*ctx, text);
+        return runFoodSearch(*ctx, ctx->foods(), text);
     }
 
     TestEnv env;

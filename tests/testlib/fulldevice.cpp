@@ -65,9 +65,7 @@ void initIo()
     };
     g_io.xShmBarrier = [](sqlite3_file* f) { io(f)->xShmBarrier(real(f)); };
     g_io.xShmUnmap = [](sqlite3_file* f, int deleteFlag) { return io(f)->xShmUnmap(real(f), deleteFlag); };
-    g_io.xFetch = [](sqlite3_file* f, sqlite3_int64 o, int n, void** out) {
-        return io(f)->xFetch(real(f), o, n, out);
-    };
+    g_io.xFetch = [](sqlite3_file* f, sqlite3_int64 o, int n, void** out) { return io(f)->xFetch(real(f), o, n, out); };
     g_io.xUnfetch = [](sqlite3_file* f, sqlite3_int64 o, void* p) { return io(f)->xUnfetch(real(f), o, p); };
 }
 

@@ -7,6 +7,7 @@
 #include "nutrition/kaltab.h"
 #include "platform/database.h"
 #include "platform/profile.h"
+#include "statistics/statistiktabelle.h"
 
 #include <gtest/gtest.h>
 
@@ -76,6 +77,18 @@ void TestEnv::addUser(const QString& name, const Naehrwerte& reference, const QS
     t->setValue(userdaten::Taetigkeit, activity);
     t->setValue(userdaten::Alter, age);
     t->setValue(userdaten::Geschlecht, sex);
+    t->update();
+}
+
+void TestEnv::addIntake(const QString& user, const QString& date, const QString& text)
+{
+    auto db = Database::open(path(QStringLiteral("kostat.mdb")));
+    auto t = db->openTable(QString::fromLatin1(statistiktabelle::kTable));
+    t->addNew();
+    t->setValue(statistiktabelle::Nahrungsmittel, text);
+    t->setValue(statistiktabelle::Kcal, 100);
+    t->setValue(statistiktabelle::User, user);
+    t->setValue(statistiktabelle::Datum, date);
     t->update();
 }
 

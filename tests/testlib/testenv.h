@@ -49,6 +49,8 @@ public:
                  const QString& activity = QStringLiteral("Leichtarbeiter"), const QString& age = QStringLiteral("30"),
                  const QString& sex = QStringLiteral("weiblich"));
     void setCurrentUser(const QString& name);
+    // An intake record of `user` dated `date` ("dd-mm-yy") with 100 kcal.
+    void addIntake(const QString& user, const QString& date, const QString& text = QStringLiteral("Apfel  100 g"));
     // Writes a key of ko20.ini.
     void setIni(const QString& section, const QString& key, const QString& value);
 
