@@ -37,7 +37,8 @@ CompiledCriterion compileCriterion(const TableInfo& info, const Criterion& c, in
         const FieldDef& f = info.def.fields[static_cast<size_t>(pos)];
         if (!out.where.empty())
             out.where += " AND ";
-        const std::string param = "?" + std::to_string(n++);
+        std::string param = "?";
+        param += std::to_string(n++);
         if (t.op == Criterion::Op::Like) {
             out.where += info.fields[static_cast<size_t>(pos)] + " LIKE " + param;
             out.values.push_back(t.value.isNull() ? QVariant() : QVariant(t.value.toString()));

@@ -491,7 +491,8 @@ void Connection::rollback()
         if (!sqlite3_get_autocommit(m_db))
             exec("ROLLBACK");
     } else {
-        const std::string sp = "k" + std::to_string(m_depth);
+        std::string sp = "k";
+        sp += std::to_string(m_depth);
         exec("ROLLBACK TO " + sp + "; RELEASE " + sp);
     }
     bump();
@@ -589,7 +590,8 @@ std::shared_ptr<const TableInfo> Connection::loadTable(const QString& storedName
             sets += ", ";
         }
         cols += info->fields.back();
-        params += "?" + std::to_string(i + 1);
+        params += '?';
+        params += std::to_string(i + 1);
         sets += info->fields.back() + " = ?" + std::to_string(i + 1);
     }
     const std::string n = std::to_string(info->def.fields.size() + 1);
