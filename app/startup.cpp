@@ -61,8 +61,11 @@ StartupResult runStartup(AppContext& ctx)
              {QString::fromLatin1(kobenutzer::kTable), QString::fromLatin1(userdaten::kTable),
               QString::fromLatin1(statistiktabelle::kTable)}},
         };
+        // The pages are checked unless the file is as a clean end of the last run left it.
+        const CleanEnd cleanEnd(ctx.programDir);
         for (const auto& [name, tables] : files) {
-            const QString problem = databaseFileProblem(ctx.dataPath(QString::fromLatin1(name)), tables);
+            const QString file = QString::fromLatin1(name);
+            const QString problem = databaseFileProblem(ctx.dataPath(file), tables, !cleanEnd.unchanged(file));
             if (!problem.isEmpty())
                 throw DbError(DbErrorKind::Other, problem);
         }

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSaveFile>
 
 namespace kostmo {
 
@@ -26,6 +27,18 @@ QString causeOf(const QString& path, const DbError& e)
     return QStringLiteral("ist keine Kostmo-Datenbank");
 }
 
+// "name;size;msecs of the last change", the line of one file in kostmo.chk.
+QString stampLine(const QString& path)
+{
+    const QFileInfo fi(path);
+    if (!fi.isFile())
+        return {};
+    return QStringLiteral("%1;%2;%3")
+        .arg(fi.fileName())
+        .arg(fi.size())
+        .arg(fi.lastModified().toMSecsSinceEpoch());
+}
+
 QString problem(const QString& path, const QString& cause)
 {
     const QFileInfo fi(path);
@@ -35,11 +48,12 @@ QString problem(const QString& path, const QString& cause)
 
 } // namespace
 
-QString databaseFileProblem(const QString& path, const QStringList& tables)
+QString databaseFileProblem(const QString& path, const QStringList& tables, bool checkPages)
 {
     try {
         auto db = Database::open(path);
-        db->checkIntegrity();
+        if (checkPages)
+            db->checkIntegrity();
         for (const QString& table : tables) {
             if (!db->hasTable(table))
                 return problem(path, QStringLiteral("ist keine Kostmo-Datenbank"));
@@ -48,6 +62,42 @@ QString databaseFileProblem(const QString& path, const QStringList& tables)
         return problem(path, causeOf(path, e));
     }
     return {};
+}
+
+CleanEnd::CleanEnd(const QString& programDir) : m_dir(programDir) {}
+
+QString CleanEnd::stampFilePath(const QString& programDir)
+{
+    const QString name = QStringLiteral("kostmo.chk");
+    return programDir.isEmpty() ? name : QDir(programDir).filePath(name);
+}
+
+bool CleanEnd::unchanged(const QString& fileName) const
+{
+    QFile f(stampFilePath(m_dir));
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QString line = stampLine(QDir(m_dir).filePath(fileName));
+    if (line.isEmpty())
+        return false;
+    const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+    return lines.contains(line);
+}
+
+void CleanEnd::record(const QStringList& fileNames) const
+{
+    QStringList lines;
+    for (const QString& name : fileNames) {
+        const QString line = stampLine(QDir(m_dir).filePath(name));
+        if (!line.isEmpty())
+            lines << line;
+    }
+    // Not being able to write it only costs the next start its page check.
+    QSaveFile f(stampFilePath(m_dir));
+    if (f.open(QIODevice::WriteOnly)) {
+        f.write(lines.join(QLatin1Char('\n')).toUtf8() + '\n');
+        f.commit();
+    }
 }
 
 } // namespace kostmo

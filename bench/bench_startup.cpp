@@ -63,8 +63,13 @@ int main(int argc, char** argv)
         QApplication::processEvents();
         starts.push_back(t.nsecsElapsed() / 1e6);
     }
-    std::printf("start-up to main window: first %.1f ms, median of %zu %.1f ms (budget 300 ms)\n", starts.front(),
-                starts.size(), bench::median(starts));
+    // The first start checks every page (the files were written outside a run); the others follow
+    // a clean end and skip that check.
+    const double first = starts.front();
+    starts.erase(starts.begin());
+    std::printf("start-up to main window: first (pages checked) %.1f ms, median of %zu after a clean end %.1f ms "
+                "(budget 50 ms)\n",
+                first, starts.size(), bench::median(starts));
 
     AppContext& ctx = program->context();
     struct Query {

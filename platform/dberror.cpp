@@ -1,9 +1,24 @@
 // Failures of the database layer.
 #include "platform/dberror.h"
 
+#include <atomic>
+
 namespace kostmo {
 
-DbError::DbError(DbErrorKind kind, const QString& message) : std::runtime_error(message.toStdString()), m_kind(kind) {}
+namespace {
+std::atomic<int> s_damageCount{0};
+}
+
+DbError::DbError(DbErrorKind kind, const QString& message) : std::runtime_error(message.toStdString()), m_kind(kind)
+{
+    if (kind == DbErrorKind::Damaged)
+        ++s_damageCount;
+}
+
+int DbError::damageCount()
+{
+    return s_damageCount;
+}
 
 int DbError::code() const
 {

@@ -29,6 +29,8 @@ public:
     // The engine's error number for this kind (3021, 94, 3049, ...).
     int code() const;
     QString message() const { return QString::fromUtf8(what()); }
+    // How many errors of kind Damaged this process has raised.
+    static int damageCount();
 
 private:
     DbErrorKind m_kind;

@@ -3,10 +3,11 @@
 
 #include "app/commandline.h"
 #include "app/install.h"
-#include "core/settings.h"
 #include "app/startup.h"
+#include "app/startupcheck.h"
 #include "app/ui/mdiform1.h"
 #include "app/ui/start.h"
+#include "core/settings.h"
 #include "platform/profile.h"
 
 #include <QDir>
@@ -20,6 +21,13 @@ KostmoApp::~KostmoApp()
         m_ctx->reports().setFileWrittenHandler({});
     delete m_start.data();
     delete m_main.data();
+    if (!m_ctx)
+        return;
+    const QString programDir = m_ctx->programDir;
+    m_ctx.reset(); // closes the databases
+    // A run that saw a damaged page leaves the next start its page check.
+    if (m_started && DbError::damageCount() == m_damageAtStart)
+        CleanEnd(programDir).record({QStringLiteral("diaet.mdb"), QStringLiteral("kostat.mdb")});
 }
 
 std::unique_ptr<KostmoApp> KostmoApp::start(const QStringList& arguments, Services services, QString* failure)
@@ -69,6 +77,8 @@ std::unique_ptr<KostmoApp> KostmoApp::start(const QStringList& arguments, Servic
         return fail(result.failure.isEmpty() ? QStringLiteral("Start fehlgeschlagen") : result.failure,
                     QStringLiteral("Datenbankfehler"));
     }
+    app->m_started = true;
+    app->m_damageAtStart = DbError::damageCount();
     return app;
 }
 

@@ -39,6 +39,8 @@ private:
     std::unique_ptr<AppContext> m_ctx;
     QPointer<MDIForm1> m_main;
     QPointer<Start> m_start;
+    bool m_started = false;
+    int m_damageAtStart = 0;
 };
 
 } // namespace kostmo

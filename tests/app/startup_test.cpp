@@ -2,6 +2,7 @@
 #include "app/install.h"
 #include "app/programlock.h"
 #include "app/startup.h"
+#include "app/startupcheck.h"
 #include "app/ui/kostmoapp.h"
 #include "app/ui/mdiform1.h"
 #include "app/ui/start.h"
@@ -310,6 +311,62 @@ TEST(ProgramStart, FailuresAreShownNamingFilePlaceAndCause)
         EXPECT_EQ(env.dialogs.lastMessage()->icon, MsgIcon::Stop);
         EXPECT_EQ(env.dialogs.pendingAnswers(), 0);
     }
+}
+
+// A clean end records the files; the next start checks the pages only of a file changed since.
+TEST(ProgramStart, PagesAreCheckedUnlessTheFileIsAsTheLastCleanEndLeftIt)
+{
+    TestEnv env;
+    env.install(true);
+    env.addUser(QStringLiteral("Anna"), test::sampleReference());
+    env.setCurrentUser(QStringLiteral("Anna"));
+    const QString diaet = env.path(QStringLiteral("diaet.mdb"));
+    const CleanEnd cleanEnd(env.programDir());
+    EXPECT_FALSE(cleanEnd.unchanged(QStringLiteral("diaet.mdb")));
+
+    // A run in which the database layer met a damaged page records nothing.
+    auto app = env.startProgram();
+    ASSERT_TRUE(app && app->mainWindow());
+    const DbError damaged(DbErrorKind::Damaged, QStringLiteral("database disk image is malformed"));
+    app.reset();
+    EXPECT_FALSE(QFile::exists(CleanEnd::stampFilePath(env.programDir())));
+
+    app = env.startProgram();
+    ASSERT_TRUE(app && app->mainWindow());
+    app.reset();
+    EXPECT_TRUE(cleanEnd.unchanged(QStringLiteral("diaet.mdb")));
+    EXPECT_TRUE(cleanEnd.unchanged(QStringLiteral("kostat.mdb")));
+    const QDateTime recorded = QFileInfo(diaet).lastModified();
+
+    // Damage the start does not read: with the recorded time it goes unnoticed, as it must for
+    // the check to be skipped at all.
+    damagePages(diaet, 20, 3);
+    {
+        QFile f(diaet);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(recorded, QFileDevice::FileModificationTime));
+    }
+    app = env.startProgram();
+    EXPECT_TRUE(app && app->mainWindow());
+    app.reset();
+
+    // Changed since: checked and refused.
+    {
+        QFile f(diaet);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(recorded.addSecs(5), QFileDevice::FileModificationTime));
+    }
+    EXPECT_FALSE(cleanEnd.unchanged(QStringLiteral("diaet.mdb")));
+    const QByteArray stamps = test::fileBytes(CleanEnd::stampFilePath(env.programDir()));
+    env.dialogs.setAutoConfirmOk(false);
+    env.dialogs.answerMessage(MsgResult::Ok);
+    QString failure;
+    app =
+        KostmoApp::start({QStringLiteral("kostmo"), QStringLiteral("--ini"), env.iniFile()}, env.services(), &failure);
+    EXPECT_FALSE(app);
+    EXPECT_TRUE(failure.endsWith(QStringLiteral("ist beschädigt."))) << failure.toStdString();
+    // A failed start records nothing.
+    EXPECT_EQ(test::fileBytes(CleanEnd::stampFilePath(env.programDir())), stamps);
 }
 
 // One program directory serves one running program; a lock left by a crashed run does not count.
