@@ -25,16 +25,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // Records of the shipped seed table: one line each (no name holds a line break).
 int seedRecordCount()
 {
-    const QList<QByteArray> lines = readAll(QStringLiteral(":/data/kaltab_seed.csv")).trimmed().split('\n');
+    const QList<QByteArray> lines = test::fileBytes(QStringLiteral(":/data/kaltab_seed.csv")).trimmed().split('\n');
     return int(lines.size()) - 1;
 }
 
@@ -57,7 +51,7 @@ TEST(Install, CreatesProgramDirectoryDatabasesFilesAndSettings)
 
     for (const char* name : kShippedFiles) {
         const QString path = dir + QLatin1Char('/') + QLatin1String(name);
-        EXPECT_EQ(readAll(path), readAll(QStringLiteral(":/data/") + QLatin1String(name))) << name;
+        EXPECT_EQ(test::fileBytes(path), test::fileBytes(QStringLiteral(":/data/") + QLatin1String(name))) << name;
         EXPECT_TRUE(QFileInfo(path).permissions() & QFile::WriteOwner) << name << " stays editable";
     }
 
@@ -217,8 +211,8 @@ TEST(Install, SecondInstallKeepsDataAndSettingsAndRestoresMissingFiles)
     auto users = userDb->openTable(QString::fromLatin1(userdaten::kTable));
     ASSERT_EQ(users->recordCount(), 1);
     EXPECT_EQ(users->text(userdaten::Name), QStringLiteral("Anna"));
-    EXPECT_EQ(readAll(dir + QStringLiteral("nahdruck.rpt")), QByteArray("my own layout"));
-    EXPECT_EQ(readAll(dir + QStringLiteral("zub.rpt")), readAll(QStringLiteral(":/data/zub.rpt")));
+    EXPECT_EQ(test::fileBytes(dir + QStringLiteral("nahdruck.rpt")), QByteArray("my own layout"));
+    EXPECT_EQ(test::fileBytes(dir + QStringLiteral("zub.rpt")), test::fileBytes(QStringLiteral(":/data/zub.rpt")));
     EXPECT_EQ(ini("Allgemeines", "Autojoker", iniFile), QStringLiteral("0"));
     EXPECT_EQ(ini("Programmpfad", "Pfad", iniFile), dir);
 }
@@ -272,12 +266,12 @@ TEST(Install, NeverCreatesADatabaseOverAnExistingFile)
     EXPECT_FALSE(createMainDatabase(path, true, &error));
     EXPECT_FALSE(createUserDatabase(path, &error));
     EXPECT_FALSE(error.isEmpty());
-    EXPECT_EQ(readAll(path), QByteArray("not a database, but somebody's file"));
+    EXPECT_EQ(test::fileBytes(path), QByteArray("not a database, but somebody's file"));
 }
 
 TEST(Install, HelpFileLinksResolveAndNameTheDataSource)
 {
-    const QString help = QString::fromUtf8(readAll(QStringLiteral(":/data/kostmo.hlp")));
+    const QString help = QString::fromUtf8(test::fileBytes(QStringLiteral(":/data/kostmo.hlp")));
     QSet<QString> anchors;
     for (const auto& m : QRegularExpression(QStringLiteral("<a name=\"([^\"]+)\"")).globalMatch(help))
         anchors.insert(m.captured(1));

@@ -35,13 +35,6 @@ struct Chosen {
     const char* import;
 };
 
-QByteArray readAll(const QString& file)
-{
-    QFile f(file);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-    return f.readAll();
-}
-
 // Clicks near the left edge: an option button reacts only on its circle and caption.
 void click(QAbstractButton* b)
 {
@@ -201,7 +194,7 @@ TEST_F(SettingsDialogTest, MappingBothWays)
 TEST_F(SettingsDialogTest, CancelChangesNothing)
 {
     writeIni({"1", "1", "1", "0", "2"});
-    const QByteArray before = readAll(env.iniFile());
+    const QByteArray before = test::fileBytes(env.iniFile());
     Settingss* d = open();
     ASSERT_TRUE(d);
     for (const char* name : {"Autojoker", "Refreshanzeige", "Joule", "Broteinheiten", "Option3D2"})
@@ -210,7 +203,7 @@ TEST_F(SettingsDialogTest, CancelChangesNothing)
 
     EXPECT_FALSE(d->isVisible());
     EXPECT_EQ(main->statusText(), QString());
-    EXPECT_EQ(readAll(env.iniFile()), before);
+    EXPECT_EQ(test::fileBytes(env.iniFile()), before);
     EXPECT_EQ(ctx->settings.autojoker, QStringLiteral("1"));
     EXPECT_EQ(ctx->settings.autorefresh, QStringLiteral("1"));
     EXPECT_EQ(ctx->settings.kalorien, QStringLiteral("1"));

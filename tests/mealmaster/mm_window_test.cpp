@@ -9,6 +9,7 @@
 #include "platform/database.h"
 #include "tests/testlib/printtext.h"
 #include "tests/testlib/testenv.h"
+#include "tests/testlib/testfiles.h"
 
 #include <QAction>
 #include <QApplication>
@@ -53,8 +54,7 @@ MmRecord recipe(const char* title, const char* categories, int servings, QString
 std::vector<MmRecord> sampleRecipes()
 {
     return {
-        recipe("Apfelstrudel", "Desserts, Kuchen", 6, {QStringLiteral("  1    Strudelteig")},
-               "Teig ausrollen.\r\n"),
+        recipe("Apfelstrudel", "Desserts, Kuchen", 6, {QStringLiteral("  1    Strudelteig")}, "Teig ausrollen.\r\n"),
         recipe("Apfelkuchen", "Kuchen, Backen", 4,
                {QStringLiteral("    250 g  Mehl"), QStringLiteral("(BELAG)"), QStringLiteral("      3    Äpfel")},
                "Äpfel schälen.\r\nBacken.\r\n"),
@@ -66,8 +66,7 @@ std::vector<MmRecord> sampleRecipes()
 }
 
 // One recipe in the text format; ingredient lines as given.
-QByteArray mmText(const QString& title, const QStringList& ingredients, const QString& directions,
-                  bool footer = true)
+QByteArray mmText(const QString& title, const QStringList& ingredients, const QString& directions, bool footer = true)
 {
     QString t = QStringLiteral("MMMMM----- Recipe via Meal-Master (tm) v8.05\r\n\r\n      Title: ") + title +
                 QStringLiteral("\r\n Categories: Suppen\r\n      Yield: 4 servings\r\n\r\n");
@@ -93,19 +92,6 @@ QStringList comboTexts(const QComboBox* box)
     for (int i = 0; i < box->count(); ++i)
         out << box->itemText(i);
     return out;
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 class MmWindow : public ::testing::Test {
@@ -237,8 +223,8 @@ TEST_F(MmWindow, ControlsMenusAndStatusTexts)
     EXPECT_EQ(child<QGroupBox>("Frame1")->title(), QStringLiteral("Derzeitiger Importstatus"));
     EXPECT_FALSE(child<QGroupBox>("Frame1")->isVisible());
     const std::pair<const char*, const char*> captions[] = {
-        {"Command3D2", "Suchen"}, {"Command3D5", "Import"},   {"Command3D6", "Export"},     {"Check3D1", "Kategorie 1"},
-        {"Check3D2", "Kategorie 2"}, {"Check3D3", "Kategorie 3"}, {"checkzutat", "Zutat"}, {"Command1", "Abbrechen"}};
+        {"Command3D2", "Suchen"},    {"Command3D5", "Import"},    {"Command3D6", "Export"}, {"Check3D1", "Kategorie 1"},
+        {"Check3D2", "Kategorie 2"}, {"Check3D3", "Kategorie 3"}, {"checkzutat", "Zutat"},  {"Command1", "Abbrechen"}};
     for (const auto& [name, caption] : captions)
         EXPECT_EQ(child<QAbstractButton>(name)->text(), QString::fromUtf8(caption)) << name;
 
@@ -394,7 +380,7 @@ TEST_F(MmWindow, OpenFailures)
         (void)db;
     }
     const QString text = env.path(QStringLiteral("text.mdb"));
-    writeFile(text, "Standard Jet DB\0 kein SQLite");
+    test::writeFile(text, "Standard Jet DB\0 kein SQLite");
     start();
     openWindow();
     struct Case {
@@ -511,8 +497,8 @@ TEST_F(MmWindow, ShowsTheFirstRecipeAndTheChosenOne)
     EXPECT_EQ(categories(), QStringLiteral("Kuchen, Backen"));
     EXPECT_EQ(servings(), QStringLiteral("4"));
     EXPECT_EQ(directions(), QStringLiteral("Äpfel schälen.\nBacken.\n"));
-    EXPECT_EQ(texts(ingredients()),
-              (QStringList{QStringLiteral("    250 g  Mehl"), QStringLiteral("(BELAG)"), QStringLiteral("      3    Äpfel")}));
+    EXPECT_EQ(texts(ingredients()), (QStringList{QStringLiteral("    250 g  Mehl"), QStringLiteral("(BELAG)"),
+                                                 QStringLiteral("      3    Äpfel")}));
 
     // Equal titles (case ignored) list twice and show the first in index order.
     search("suppe");
@@ -585,8 +571,9 @@ TEST_F(MmWindow, DeleteFilteredDeletesTheResultWithoutAsking)
     action("filterlösch")->trigger();
     // The search runs again with an empty title text.
     EXPECT_EQ(child<QLineEdit>("Text2")->text(), QString());
-    EXPECT_EQ(comboTexts(titles()), (QStringList{QStringLiteral("Birnen 50% fett"), QStringLiteral("O'Brien Kartoffeln"),
-                                                 QStringLiteral("Omas [Spezial] Suppe"), QStringLiteral("Tee_mit_Rum")}));
+    EXPECT_EQ(comboTexts(titles()),
+              (QStringList{QStringLiteral("Birnen 50% fett"), QStringLiteral("O'Brien Kartoffeln"),
+                           QStringLiteral("Omas [Spezial] Suppe"), QStringLiteral("Tee_mit_Rum")}));
     EXPECT_EQ(storedTitles(sample).size(), 4);
     EXPECT_EQ(env.dialogs.messages().size(), 1);
 }
@@ -616,8 +603,9 @@ TEST_F(MmWindow, CopyFilteredByImportOption)
         env.dialogs.answerOpenFile(target);
         action("gefiltschreiben")->trigger();
         ASSERT_EQ(env.dialogs.shown().size(), 2u);
-        EXPECT_EQ(env.dialogs.shown()[0].text,
-                  QStringLiteral("Wählen Sie zuerst die Datenbank, in welche die Rezeptdaten geschrieben werden sollen"));
+        EXPECT_EQ(
+            env.dialogs.shown()[0].text,
+            QStringLiteral("Wählen Sie zuerst die Datenbank, in welche die Rezeptdaten geschrieben werden sollen"));
         EXPECT_EQ(env.dialogs.shown()[0].title, QStringLiteral("Datenexport Access Format"));
         EXPECT_EQ(env.dialogs.shown()[0].buttons, MsgButtons::OkCancel);
         EXPECT_EQ(env.dialogs.shown()[1].title, QStringLiteral("Datei öffnen "));
@@ -668,7 +656,7 @@ TEST_F(MmWindow, ExportOfTheSearchResult)
     EXPECT_EQ(dialog.title, QStringLiteral("Exportdatei erstellen"));
     EXPECT_EQ(dialog.file.filter, QStringLiteral("Meal Master Dateien (*.txt)|mmexp.txt"));
     expectMessage(QStringLiteral("Es wurden  2  Rezepte exportiert"), QStringLiteral("Kostmo"));
-    const QByteArray bytes = readFile(out);
+    const QByteArray bytes = test::fileBytes(out);
     EXPECT_TRUE(bytes.startsWith("----- Meal-Master (tm) Rezept exportiert mit Kostmo\r\n"));
     const qsizetype kuchen = bytes.indexOf("      Title: Apfelkuchen\r\n");
     const qsizetype strudel = bytes.indexOf("      Title: Apfelstrudel\r\n");
@@ -706,7 +694,7 @@ TEST_F(MmWindow, MarkedListDeletesAndExports)
     env.dialogs.answerMessage(MsgResult::Ok);
     QTest::mouseClick(marks->findChild<QPushButton*>(QStringLiteral("Command2")), Qt::LeftButton);
     expectMessage(QStringLiteral("Es wurden  2  Rezepte exportiert"), QStringLiteral("Kostmo"));
-    const QByteArray bytes = readFile(out);
+    const QByteArray bytes = test::fileBytes(out);
     EXPECT_EQ(bytes.count("Title: Apfelkuchen"), 1);
     EXPECT_TRUE(bytes.contains(" Categories: Kuchen, Backen\r\n"));
     EXPECT_EQ(bytes.count("Title: Apfelstrudel"), 1);
@@ -742,9 +730,10 @@ TEST_F(MmWindow, MarkedListDeletesAndExports)
 TEST_F(MmWindow, WholeFileImportCountsAndRefreshes)
 {
     const QString file = env.path(QStringLiteral("import.txt"));
-    writeFile(file, mmText(QStringLiteral("Erbsensuppe"), {QStringLiteral("    500 g  Erbsen")}, QStringLiteral("Kochen.")) +
-                        mmText(QStringLiteral("Apfelkuchen"), {}, QStringLiteral("Neu.")) +
-                        mmText(QStringLiteral("Linsensuppe"), {}, QStringLiteral("Kochen.")));
+    test::writeFile(
+        file, mmText(QStringLiteral("Erbsensuppe"), {QStringLiteral("    500 g  Erbsen")}, QStringLiteral("Kochen.")) +
+                  mmText(QStringLiteral("Apfelkuchen"), {}, QStringLiteral("Neu.")) +
+                  mmText(QStringLiteral("Linsensuppe"), {}, QStringLiteral("Kochen.")));
     for (const char* autorefresh : {"1", "0"}) {
         SCOPED_TRACE(autorefresh);
         window.reset();
@@ -808,7 +797,7 @@ TEST_F(MmWindow, DamagedArchiveAndCharacterSetChoice)
     // "Käse" in Windows-1252; the second recipe lacks its footer.
     QByteArray bytes = mmText(QStringLiteral("K\u00e4se"), {}, QStringLiteral("Reiben.")).replace("\xc3\xa4", "\xe4");
     bytes += mmText(QStringLiteral("Abgebrochen"), {}, QStringLiteral("Und dann"), false);
-    writeFile(file, bytes);
+    test::writeFile(file, bytes);
     openSample("1", "1", "3");
 
     env.dialogs.answerMessage(MsgResult::No);
@@ -831,7 +820,7 @@ TEST_F(MmWindow, StopDuringTheImportKeepsWhatWasStored)
         bytes += mmText(QStringLiteral("Rezept %1").arg(i, 4, 10, QLatin1Char('0')), {QStringLiteral("    1 g  Salz")},
                         QStringLiteral("Umrühren."));
     const QString file = env.path(QStringLiteral("gross.txt"));
-    writeFile(file, bytes);
+    test::writeFile(file, bytes);
     openSample();
 
     bool frameShown = false;
@@ -859,9 +848,9 @@ TEST_F(MmWindow, StopDuringTheImportKeepsWhatWasStored)
 TEST_F(MmWindow, SelectionListImportsTheMarkedRecipes)
 {
     const QString file = env.path(QStringLiteral("auswahl.txt"));
-    writeFile(file, mmText(QStringLiteral("Erbsensuppe"), {}, QStringLiteral("Eins.")) +
-                        mmText(QStringLiteral("Bohnensuppe"), {}, QStringLiteral("Zwei.")) +
-                        mmText(QStringLiteral("Linsensuppe"), {}, QStringLiteral("Drei.")));
+    test::writeFile(file, mmText(QStringLiteral("Erbsensuppe"), {}, QStringLiteral("Eins.")) +
+                              mmText(QStringLiteral("Bohnensuppe"), {}, QStringLiteral("Zwei.")) +
+                              mmText(QStringLiteral("Linsensuppe"), {}, QStringLiteral("Drei.")));
     openSample("1", "1", "3");
     search("apfel");
 
@@ -898,7 +887,7 @@ TEST_F(MmWindow, SelectionListImportsTheMarkedRecipes)
 
     // A file without recipes.
     const QString empty = env.path(QStringLiteral("leer.txt"));
-    writeFile(empty, "Nur ein Brief.\r\n");
+    test::writeFile(empty, "Nur ein Brief.\r\n");
     env.dialogs.answerMessage(MsgResult::Yes);
     env.dialogs.answerOpenFile(empty, 0);
     env.dialogs.answerMessage(MsgResult::Ok);
@@ -938,8 +927,9 @@ TEST_F(MmWindow, MainWindowOpensItAndCompactionRefusesTheOpenedCollection)
     env.dialogs.answerOpenFile(sample);
     env.dialogs.answerMessage(MsgResult::Ok);
     main.findChild<QToolButton*>(QStringLiteral("command3d7"))->click();
-    expectMessage(QStringLiteral("Meal-Master Datenbanken können nur direkt nach dem Programmstart komprimiert werden !"),
-                  QStringLiteral("Datenbankfehler"), MsgIcon::Stop);
+    expectMessage(
+        QStringLiteral("Meal-Master Datenbanken können nur direkt nach dem Programmstart komprimiert werden !"),
+        QStringLiteral("Datenbankfehler"), MsgIcon::Stop);
     EXPECT_FALSE(main.programHasEnded());
     main.closeModule(Module::MealMaster);
     QApplication::processEvents();
@@ -1015,7 +1005,7 @@ TEST_F(MmWindow, TitleBoxAfterAnImportAndAfterOpeningAnotherCollection)
     openSample("1", "0");
     search("apfel");
     const QString file = env.path(QStringLiteral("eins.txt"));
-    writeFile(file, mmText(QStringLiteral("Erbsensuppe"), {}, QStringLiteral("Kochen.")));
+    test::writeFile(file, mmText(QStringLiteral("Erbsensuppe"), {}, QStringLiteral("Kochen.")));
     env.dialogs.answerMessage(MsgResult::No);
     env.dialogs.answerOpenFile(file, 0);
     env.dialogs.answerMessage(MsgResult::Ok);

@@ -4,24 +4,19 @@
 #include "mealmaster/mmstore.h"
 #include "mealmaster/mmwriter.h"
 #include "mmtestutil.h"
+#include "tests/testlib/testfiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <algorithm>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace kostmo;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // Recipes by a count of its own: a header line followed, before the next header, by a "Title: " line.
 int headersWithTitle(const QByteArray& data)
@@ -58,7 +53,7 @@ void expectRoundTrip(MmStore& store, const QString& exportPath)
     ASSERT_TRUE(MmStore::create(path).ok());
     MmStore back;
     ASSERT_TRUE(back.open(path).ok());
-    MmReader reader(readFile(exportPath));
+    MmReader reader(test::fileBytes(exportPath));
     back.transaction([&] {
         MmRecipe r;
         while (reader.next(&r))
@@ -97,7 +92,7 @@ void expectRoundTrip(MmStore& store, const QString& exportPath)
 TEST(MmRoundTrip, GeneratedFile)
 {
     const QString fixture = QStringLiteral(KOSTMO_FIXTURES) + u"/mealmaster/generated.mmf"_s;
-    const QByteArray data = readFile(fixture);
+    const QByteArray data = test::fileBytes(fixture);
     ASSERT_FALSE(data.isEmpty());
     QTemporaryDir dir;
     const QString path = dir.filePath(u"gen.mdb"_s);
@@ -143,12 +138,13 @@ TEST(MmRoundTrip, RealArchives)
     int total = 0;
     int moved = 0;
     for (const QString& name : archives.entryList(QDir::Files, QDir::Name)) {
-        const QByteArray data = readFile(archives.filePath(name));
+        const QByteArray data = test::fileBytes(archives.filePath(name));
         const MmImportResult r = importMealMaster(store, data, options);
         EXPECT_EQ(r.counter, headersWithTitle(data)) << name.toStdString();
         EXPECT_FALSE(r.damaged) << name.toStdString();
         for (const MmProblem& p : r.problems) {
-            EXPECT_EQ(p.kind, MmProblem::MovedEntries) << name.toStdString() << ":" << p.line << " " << p.what.toStdString();
+            EXPECT_EQ(p.kind, MmProblem::MovedEntries)
+                << name.toStdString() << ":" << p.line << " " << p.what.toStdString();
             ++moved;
         }
         total += r.counter;
