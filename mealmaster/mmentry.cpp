@@ -7,24 +7,6 @@
 
 namespace kostmo::mmentry {
 
-const QStringList& categories()
-{
-    static const QStringList list = [] {
-        QStringList l;
-        for (const char* c :
-             {"Auflauf",     "Beilagen",    "Brot",        "China",       "Desserts",   "Diabetiker",  "Eier",
-              "Einfach",     "Eintopf",     "Eis",         "Exotisch",    "Fisch",      "Fleisch",     "Fleischlos",
-              "Fondue",      "Fruechte",    "Gebaeck",     "Gefluegel",   "Gemuese",    "Getraenke",   "Gourmet",
-              "Hauptspeise", "Innereien",   "Kaese",       "Kalorienarm", "Kalt",       "Kartoffeln",  "Kuchen",
-              "Marmelade",   "Mehlspeisen", "Menues",      "Mikrowelle",  "Pizza",      "Plaetzchen",  "Reste",
-              "Salate",      "Saucen",      "Schmankerln", "Suesspeisen", "Suesswaren", "Suesswasser", "Suppen",
-              "Teigwaren",   "Vollwert",    "Vorspeisen",  "Weichtiere",  "Wild",       "Zutaten"})
-            l << QString::fromLatin1(c);
-        return l;
-    }();
-    return list;
-}
-
 QString ingredientLine(const QString& amount, const QString& unit, const QString& name)
 {
     if (name.startsWith(QLatin1Char('(')))

@@ -16,9 +16,6 @@ inline constexpr int kMaxAmount = 7;
 inline constexpr int kMaxUnit = 2;
 inline constexpr int kCategoryBoxes = 5;
 
-// The 48 categories of the category boxes, in their order.
-const QStringList& categories();
-
 // One ingredient line in the 39-character column layout: amount right-aligned in 7, blank, unit
 // left-aligned in 2, blank, name padded to 28. A name beginning with "(" is a heading and
 // stays as typed.

@@ -1,6 +1,7 @@
 // The Meal-Master window mm.
 #include "mealmaster/ui/mm.h"
 
+#include "core/categories.h"
 #include "mealmaster/mmentry.h"
 #include "mealmaster/mmimport.h"
 #include "mealmaster/mmprint.h"
@@ -169,7 +170,7 @@ Mm::Mm(RunState& run, UserStore& users, MmStore& store, QWidget* parent)
     m_titleSearch->installEventFilter(this);
     maskLayout->addWidget(new QLabel(QStringLiteral("Titel"), mask), 0, 0);
     maskLayout->addWidget(m_titleSearch, 0, 1);
-    const QStringList& categories = mmentry::categories();
+    const QStringList& categories = recipeCategories();
     for (int i = 0; i < 3; ++i) {
         m_categoryChecks[i] = new QCheckBox(QStringLiteral("Kategorie %1").arg(i + 1), mask);
         m_categoryChecks[i]->setObjectName(QStringLiteral("Check3D%1").arg(i + 1));

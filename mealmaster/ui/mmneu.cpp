@@ -1,6 +1,8 @@
 // The Meal-Master entry form "mmneu".
 #include "mealmaster/ui/mmneu.h"
 
+#include "core/categories.h"
+
 #include "core/runstate.h"
 #include "mealmaster/mmstore.h"
 #include "mealmaster/mmunits.h"
@@ -88,7 +90,7 @@ Mmneu::Mmneu(RunState& run, MmStore& store, QWidget* parent) : QWidget(parent), 
     top->addWidget(caption(this, QStringLiteral("Rezeptname"), m_title), 0, 0);
     top->addWidget(m_title, 0, 1, 1, 5);
     for (int i = 0; i < mmentry::kCategoryBoxes; ++i) {
-        QComboBox* c = editableCombo(this, QStringLiteral("Combo%1").arg(4 + i), mmentry::categories());
+        QComboBox* c = editableCombo(this, QStringLiteral("Combo%1").arg(4 + i), recipeCategories());
         c->setCurrentIndex(-1);
         c->setEditText(QString());
         c->setMinimumWidth(130);

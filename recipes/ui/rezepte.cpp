@@ -7,7 +7,7 @@
 #include "platform/dbfailure.h"
 #include "platform/numbers.h"
 #include "platform/ui/centre.h"
-#include "recipes/categories.h"
+#include "core/categories.h"
 #include "recipes/ingredientrules.h"
 #include "recipes/perperson.h"
 

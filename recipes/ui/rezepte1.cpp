@@ -5,7 +5,7 @@
 #include "nutrition/kaltab.h"
 #include "platform/dbfailure.h"
 #include "platform/numbers.h"
-#include "recipes/categories.h"
+#include "core/categories.h"
 #include "recipes/ingredientrules.h"
 #include "recipes/perperson.h"
 #include "recipes/recipeprint.h"

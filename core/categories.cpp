@@ -1,5 +1,5 @@
 // The recipe categories, in the order the lists show them; umlauts written as two letters.
-#include "recipes/categories.h"
+#include "core/categories.h"
 
 namespace kostmo {
 

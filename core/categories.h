@@ -1,4 +1,4 @@
-// The 48 recipe categories offered by the editor and the browser.
+// The 48 recipe categories: own recipes and Meal-Master recipes offer the same list.
 #pragma once
 
 #include <QStringList>
