@@ -124,7 +124,7 @@ void benchFoods(const QString& dir)
                 hits = set->column(kaltab::Nahrungsmittel).size();
             },
             21);
-        std::printf("  food search like \"%s\"%s + column 0: %lld hits, %.2f ms (budget 20 ms)\n", s.pattern,
+        std::printf("  food search like \"%s\"%s + column 0: %lld hits, %.2f ms (budget 5 ms)\n", s.pattern,
                     s.sorted ? " sorted by kcal desc" : "", static_cast<long long>(hits), ms);
     }
 }

@@ -92,7 +92,7 @@ int main(int argc, char** argv)
             hits = runFoodSearch(ctx, ctx.foods(), QString::fromUtf8(q.text)).size();
             times.push_back(t.nsecsElapsed() / 1e6);
         }
-        std::printf("food search \"%s\" (Autojoker %s%s%s): %lld hits, median %.2f ms (budget 20 ms)\n", q.text,
+        std::printf("food search \"%s\" (Autojoker %s%s%s): %lld hits, median %.2f ms (budget 5 ms)\n", q.text,
                     q.autojoker, q.sort ? ", sorted " : "", q.sort ? q.sort : "", static_cast<long long>(hits),
                     bench::median(times));
     }

@@ -96,7 +96,7 @@ int main(int argc, char** argv)
     });
     const int dates = window.findChild<QListWidget*>(QStringLiteral("List1"))->count();
     const int entries = window.findChild<QListWidget*>(QStringLiteral("List2"))->count();
-    std::printf("statistics window fill: median %.1f ms (budget 100 ms); %d dates, %d entries on the last\n", fillMs,
+    std::printf("statistics window fill: median %.1f ms (budget 50 ms); %d dates, %d entries on the last\n", fillMs,
                 dates, entries);
 
     QStringList runs;
