@@ -5,6 +5,7 @@
 #include "mealmaster/mmentry.h"
 #include "mealmaster/mmstore.h"
 #include "mealmaster/ui/form1.h"
+#include "mealmaster/ui/mmwidgets.h"
 #include "platform/dberror.h"
 #include "platform/dbfailure.h"
 #include "platform/ui/centre.h"
@@ -25,28 +26,13 @@
 
 namespace kostmo {
 
+using mmwidgets::boxText;
+using mmwidgets::button;
+
 namespace {
 
 const QString kBreakViewCaption = QStringLiteral("Normalansicht");
 const QString kNormalViewCaption = QStringLiteral("Umbrüche");
-
-// The box's text with every character as typed (toPlainText() turns non-breaking spaces into
-// blanks); paragraph and line separators become line feeds.
-QString boxText(const QPlainTextEdit* box)
-{
-    QString s = box->document()->toRawText();
-    s.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-    s.replace(QChar::LineSeparator, QLatin1Char('\n'));
-    return s;
-}
-
-QPushButton* button(QWidget* parent, const QString& name, const QString& text)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
 
 } // namespace
 

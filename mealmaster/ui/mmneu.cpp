@@ -2,10 +2,10 @@
 #include "mealmaster/ui/mmneu.h"
 
 #include "core/categories.h"
-
 #include "core/runstate.h"
 #include "mealmaster/mmstore.h"
 #include "mealmaster/mmunits.h"
+#include "mealmaster/ui/mmwidgets.h"
 #include "platform/dberror.h"
 #include "platform/dbfailure.h"
 #include "platform/ui/centre.h"
@@ -27,6 +27,9 @@
 
 namespace kostmo {
 
+using mmwidgets::boxText;
+using mmwidgets::button;
+
 namespace {
 
 QComboBox* editableCombo(QWidget* parent, const QString& name, const QStringList& items)
@@ -37,24 +40,6 @@ QComboBox* editableCombo(QWidget* parent, const QString& name, const QStringList
     c->setInsertPolicy(QComboBox::NoInsert);
     c->addItems(items);
     return c;
-}
-
-QPushButton* button(QWidget* parent, const QString& name, const QString& text)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
-
-// The box's text with every character as typed (toPlainText() turns non-breaking spaces into
-// blanks); paragraph and line separators become line feeds.
-QString boxText(const QPlainTextEdit* box)
-{
-    QString s = box->document()->toRawText();
-    s.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-    s.replace(QChar::LineSeparator, QLatin1Char('\n'));
-    return s;
 }
 
 QLabel* caption(QWidget* parent, const QString& text, QWidget* buddy)
