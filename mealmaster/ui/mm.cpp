@@ -12,6 +12,7 @@
 #include "nutrition/ui/childclose.h"
 #include "platform/dberror.h"
 #include "platform/numbers.h"
+#include "platform/ui/combos.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -179,6 +180,7 @@ Mm::Mm(RunState& run, UserStore& users, MmStore& store, QWidget* parent)
         m_categoryBoxes[i]->setEditable(true);
         m_categoryBoxes[i]->setInsertPolicy(QComboBox::NoInsert);
         m_categoryBoxes[i]->addItems(categories);
+        keepTypedCase(m_categoryBoxes[i]);
         m_categoryBoxes[i]->setCurrentIndex(0);
         maskLayout->addWidget(m_categoryChecks[i], i + 1, 0);
         maskLayout->addWidget(m_categoryBoxes[i], i + 1, 1);

@@ -9,6 +9,7 @@
 #include "platform/dberror.h"
 #include "platform/dbfailure.h"
 #include "platform/ui/centre.h"
+#include "platform/ui/combos.h"
 
 #include <QComboBox>
 #include <QFontDatabase>
@@ -66,7 +67,9 @@ Mmhinzudat::Mmhinzudat(RunState& run, MmStore& store, QWidget* parent) : QWidget
     m_ingredients->setInsertPolicy(QComboBox::NoInsert);
     m_ingredients->setFont(courier);
     m_ingredients->setMinimumContentsLength(50);
-    m_ingredients->lineEdit()->installEventFilter(this);
+    keepTypedCase(m_ingredients);
+    // Keys reach the list itself, which hands them on to its text box past that box's filters.
+    m_ingredients->installEventFilter(this);
     auto* ingredientsLabel = new QLabel(QStringLiteral("Zutaten"), this);
     ingredientsLabel->setBuddy(m_ingredients);
     grid->addWidget(ingredientsLabel, 3, 0);
@@ -120,7 +123,7 @@ Mmhinzudat::Mmhinzudat(RunState& run, MmStore& store, QWidget* parent) : QWidget
 
 bool Mmhinzudat::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_ingredients->lineEdit() && event->type() == QEvent::KeyPress) {
+    if (watched == m_ingredients && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
             ingredientEntered();

@@ -9,6 +9,7 @@
 #include "platform/dberror.h"
 #include "platform/dbfailure.h"
 #include "platform/ui/centre.h"
+#include "platform/ui/combos.h"
 
 #include <QComboBox>
 #include <QFontDatabase>
@@ -39,6 +40,7 @@ QComboBox* editableCombo(QWidget* parent, const QString& name, const QStringList
     c->setEditable(true);
     c->setInsertPolicy(QComboBox::NoInsert);
     c->addItems(items);
+    keepTypedCase(c);
     return c;
 }
 
@@ -195,13 +197,12 @@ Mmneu::Mmneu(RunState& run, MmStore& store, QWidget* parent) : QWidget(parent), 
 
 void Mmneu::watchSingleLine(QWidget* w, bool numeric)
 {
-    QObject* target = w;
-    if (auto* c = qobject_cast<QComboBox*>(w))
-        target = c->lineEdit();
-    target->installEventFilter(this);
-    m_singleLine << target;
+    // Keys reach an editable drop-down list itself, which hands them on to its text box
+    // without passing that box's event filters.
+    w->installEventFilter(this);
+    m_singleLine << w;
     if (numeric)
-        m_numeric << target;
+        m_numeric << w;
 }
 
 bool Mmneu::eventFilter(QObject* watched, QEvent* event)
@@ -213,7 +214,10 @@ bool Mmneu::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
         if (key->text() == QLatin1String(",") && m_numeric.contains(watched)) {
-            if (auto* edit = qobject_cast<QLineEdit*>(watched))
+            QLineEdit* edit = qobject_cast<QLineEdit*>(watched);
+            if (auto* c = qobject_cast<QComboBox*>(watched))
+                edit = c->lineEdit();
+            if (edit)
                 edit->insert(QStringLiteral("."));
             return true;
         }

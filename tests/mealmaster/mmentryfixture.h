@@ -5,6 +5,7 @@
 #include "platform/database.h"
 #include "tests/testlib/dbtestaccess.h"
 #include "tests/testlib/testenv.h"
+#include "tests/testlib/widgets.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -43,67 +44,6 @@ protected:
         return w.isNull();
     }
 
-    template <typename T>
-    static T* child(QWidget* w, const QString& name)
-    {
-        T* c = w->findChild<T*>(name);
-        if (!c)
-            ADD_FAILURE() << "no control " << name.toStdString();
-        return c;
-    }
-    static void click(QWidget* w, const QString& name)
-    {
-        QTest::mouseClick(child<QPushButton>(w, name), Qt::LeftButton);
-    }
-    // Replaces the text of a line edit, a combo box or a text box by typing it.
-    static void type(QWidget* w, const QString& name, const QString& text)
-    {
-        QObject* o = w->findChild<QObject*>(name);
-        ASSERT_TRUE(o) << name.toStdString();
-        if (auto* c = qobject_cast<QComboBox*>(o)) {
-            c->lineEdit()->clear();
-            keys(c->lineEdit(), text);
-        } else if (auto* e = qobject_cast<QLineEdit*>(o)) {
-            e->clear();
-            keys(e, text);
-        } else if (auto* p = qobject_cast<QPlainTextEdit*>(o)) {
-            p->setPlainText(text);
-        } else {
-            FAIL() << "not a text control: " << name.toStdString();
-        }
-    }
-    // Key presses for the text; characters without a key of their own arrive as typed text.
-    static void keys(QWidget* w, const QString& text)
-    {
-        for (int i = 0; i < text.size(); ++i) {
-            const int n = text.at(i).isHighSurrogate() ? 2 : 1;
-            const QString ch = text.mid(i, n);
-            if (ch.at(0).unicode() < 0x80)
-                QTest::keyClicks(w, ch);
-            else
-                QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, ch, Qt::NoModifier);
-            i += n - 1;
-        }
-    }
-    static QString text(QWidget* w, const QString& name)
-    {
-        QObject* o = w->findChild<QObject*>(name);
-        if (auto* c = qobject_cast<QComboBox*>(o))
-            return c->currentText();
-        if (auto* e = qobject_cast<QLineEdit*>(o))
-            return e->text();
-        if (auto* p = qobject_cast<QPlainTextEdit*>(o))
-            return p->toPlainText();
-        ADD_FAILURE() << "no text control " << name.toStdString();
-        return {};
-    }
-    static QStringList items(QComboBox* c)
-    {
-        QStringList l;
-        for (int i = 0; i < c->count(); ++i)
-            l << c->itemText(i);
-        return l;
-    }
     // The one message shown since the last call, checked and answered beforehand by the test.
     void expectMessage(const QString& textShown, const QString& title, MsgIcon icon = MsgIcon::None,
                        MsgButtons buttons = MsgButtons::Ok)

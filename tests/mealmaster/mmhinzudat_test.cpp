@@ -40,10 +40,8 @@ protected:
     // Types a new text into the box and presses Enter.
     void enter(Mmhinzudat* e, const QString& textTyped)
     {
-        QLineEdit* line = list(e)->lineEdit();
-        line->selectAll();
-        keys(line, textTyped);
-        QTest::keyClick(line, Qt::Key_Return);
+        typeInto(list(e), textTyped);
+        pressKey(e, Qt::Key_Return);
     }
     static MmRecord recipe(const QString& title, int lines = 2)
     {
@@ -75,12 +73,12 @@ TEST_F(MmhinzudatTest, OpensFilledFromTheRecord)
     EXPECT_TRUE(e->isWindow());
     EXPECT_FALSE(e->isModal());
     EXPECT_EQ(env.dialogs.busyDepth(), 0);
-    EXPECT_EQ(text(e, QStringLiteral("Text2_0")), QStringLiteral("Fischsuppe 🐟"));
-    EXPECT_EQ(text(e, QStringLiteral("Text2_1")), QStringLiteral("4"));
-    EXPECT_EQ(text(e, QStringLiteral("Text2_2")), QStringLiteral("Fisch, Suppen"));
-    EXPECT_EQ(text(e, QStringLiteral("Text1")), QStringLiteral("Kochen.\nServieren.\n"));
+    EXPECT_EQ(textOf(e, QStringLiteral("Text2_0")), QStringLiteral("Fischsuppe 🐟"));
+    EXPECT_EQ(textOf(e, QStringLiteral("Text2_1")), QStringLiteral("4"));
+    EXPECT_EQ(textOf(e, QStringLiteral("Text2_2")), QStringLiteral("Fisch, Suppen"));
+    EXPECT_EQ(textOf(e, QStringLiteral("Text1")), QStringLiteral("Kochen.\nServieren.\n"));
     EXPECT_EQ(list(e)->currentText(), QStringLiteral("(Suppe)"));
-    EXPECT_EQ(items(list(e)), (QStringList{QStringLiteral("(Suppe)"), QStringLiteral("    500 g  Kabeljau"),
+    EXPECT_EQ(itemsOf(list(e)), (QStringList{QStringLiteral("(Suppe)"), QStringLiteral("    500 g  Kabeljau"),
                                            QStringLiteral("      1 l  Wasser"), QStringLiteral("      1    Zitrone")}));
     QStringList labels;
     for (QLabel* l : e->findChildren<QLabel*>())
@@ -133,26 +131,27 @@ TEST_F(MmhinzudatTest, IngredientDialogChangesAppendsAndRemovesEveryEqualEntry)
 
     // Enter on the chosen entry unchanged opens nothing.
     choose(e, 2);
-    QTest::keyClick(list(e)->lineEdit(), Qt::Key_Return);
+    focus(list(e));
+    pressKey(e, Qt::Key_Return);
     EXPECT_FALSE(dialog->isVisible());
 
     enter(e, QStringLiteral("A2"));
     ASSERT_TRUE(dialog->isVisible());
     click(dialog, QStringLiteral("Command1"));
     EXPECT_FALSE(dialog->isVisible());
-    EXPECT_EQ(items(list(e)),
+    EXPECT_EQ(itemsOf(list(e)),
               (QStringList{QStringLiteral("A2"), QStringLiteral("B"), QStringLiteral("A2"), QStringLiteral("C")}));
 
     choose(e, 1);
     enter(e, QStringLiteral("D"));
     click(dialog, QStringLiteral("Command2"));
-    EXPECT_EQ(items(list(e)), (QStringList{QStringLiteral("A2"), QStringLiteral("B"), QStringLiteral("A2"),
+    EXPECT_EQ(itemsOf(list(e)), (QStringList{QStringLiteral("A2"), QStringLiteral("B"), QStringLiteral("A2"),
                                            QStringLiteral("C"), QStringLiteral("D")}));
 
     choose(e, 2);
     enter(e, QStringLiteral("egal"));
     click(dialog, QStringLiteral("Command3"));
-    EXPECT_EQ(items(list(e)), (QStringList{QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")}));
+    EXPECT_EQ(itemsOf(list(e)), (QStringList{QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")}));
 
     // Nothing is stored before "Rezept ändern".
     EXPECT_EQ(*store.record(id), r);
@@ -166,6 +165,27 @@ TEST_F(MmhinzudatTest, IngredientDialogChangesAppendsAndRemovesEveryEqualEntry)
         EXPECT_TRUE(saved.ingredients[i].isEmpty()) << i;
 }
 
+TEST_F(MmhinzudatTest, ATypedEntryKeepsItsCaseWhereAnotherEntryDiffersOnlyInCase)
+{
+    MmRecord r = recipe(QStringLiteral("Einheiten"), 0);
+    r.ingredients[0] = QStringLiteral("      1 T  Salz");
+    r.ingredients[1] = QStringLiteral("      1 t  salz");
+    const qint64 id = add(r);
+    Mmhinzudat* e = open(id);
+    choose(e, 1);
+    // Leaving the box keeps the text as typed; Enter back in it opens the dialog.
+    typeInto(list(e), QStringLiteral("      1 T  SALZ"));
+    pressKey(e, Qt::Key_Tab);
+    EXPECT_EQ(list(e)->currentText(), QStringLiteral("      1 T  SALZ"));
+    focus(list(e));
+    pressKey(e, Qt::Key_Return);
+    ASSERT_TRUE(e->ingredientDialog()->isVisible());
+    click(e->ingredientDialog(), QStringLiteral("Command1"));
+    EXPECT_EQ(itemsOf(list(e)), (QStringList{QStringLiteral("      1 T  Salz"), QStringLiteral("      1 T  SALZ")}));
+    click(e, QStringLiteral("Command2"));
+    EXPECT_EQ(store.record(id)->ingredients[1], QStringLiteral("      1 T  SALZ"));
+}
+
 TEST_F(MmhinzudatTest, LineBreakViewMarksEveryLineFeedAndDropsItsChanges)
 {
     MmRecord r = recipe(QStringLiteral("Zehn Zeilen"));
@@ -176,11 +196,11 @@ TEST_F(MmhinzudatTest, LineBreakViewMarksEveryLineFeedAndDropsItsChanges)
     const QPointer<QWidget> w = open(id);
     Mmhinzudat* e = static_cast<Mmhinzudat*>(w.data());
     auto* view = child<QPushButton>(e, QStringLiteral("Command3D1"));
-    const QString normal = text(e, QStringLiteral("Text1"));
+    const QString normal = textOf(e, QStringLiteral("Text1"));
 
     click(e, QStringLiteral("Command3D1"));
     EXPECT_EQ(view->text(), QStringLiteral("Normalansicht"));
-    const QString marked = text(e, QStringLiteral("Text1"));
+    const QString marked = textOf(e, QStringLiteral("Text1"));
     EXPECT_EQ(marked.count(QChar(0xB6)), 10);
     const QStringList lines = marked.split(QLatin1Char('\n'));
     EXPECT_EQ(lines.first(), QStringLiteral("Zeile 1"));
@@ -196,10 +216,10 @@ TEST_F(MmhinzudatTest, LineBreakViewMarksEveryLineFeedAndDropsItsChanges)
     }
     EXPECT_EQ(*store.record(id), r);
 
-    type(e, QStringLiteral("Text1"), QStringLiteral("Alles anders"));
+    typeInto(e, QStringLiteral("Text1"), QStringLiteral("Alles anders"));
     click(e, QStringLiteral("Command3D1"));
     EXPECT_EQ(view->text(), QStringLiteral("Umbrüche"));
-    EXPECT_EQ(text(e, QStringLiteral("Text1")), normal);
+    EXPECT_EQ(textOf(e, QStringLiteral("Text1")), normal);
 
     // Back in the normal view the directions are saved as they were: short lines stay.
     click(e, QStringLiteral("Command2"));
@@ -214,12 +234,12 @@ TEST_F(MmhinzudatTest, ChangeWritesEveryFieldAndCloses)
     const qint64 id = add(r);
     const QPointer<QWidget> w = open(id);
     Mmhinzudat* e = static_cast<Mmhinzudat*>(w.data());
-    type(e, QStringLiteral("Text2_0"), QStringLiteral("Zielname"));
-    type(e, QStringLiteral("Text2_1"), QStringLiteral("6"));
-    type(e, QStringLiteral("Text2_2"), QStringLiteral("Gemuese, Ä 🍅"));
+    typeInto(e, QStringLiteral("Text2_0"), QStringLiteral("Zielname"));
+    typeInto(e, QStringLiteral("Text2_1"), QStringLiteral("6"));
+    typeInto(e, QStringLiteral("Text2_2"), QStringLiteral("Gemuese, Ä 🍅"));
     const QString longLine = QStringLiteral("Die Tomaten kurz in kochendes Wasser legen, abschrecken, haeuten und "
                                             "in Wuerfel schneiden.");
-    type(e, QStringLiteral("Text1"), QStringLiteral("Kurz.\n") + longLine);
+    typeInto(e, QStringLiteral("Text1"), QStringLiteral("Kurz.\n") + longLine);
     // Three more entries: 52 in the list, the first 50 are written.
     for (const char* extra : {"neu 50", "neu 51", "neu 52"}) {
         choose(e, 0);
@@ -272,8 +292,8 @@ TEST_F(MmhinzudatTest, ValuesThatDoNotFitAreSkippedAndNamed)
         const qint64 id = add(old);
         const QPointer<QWidget> w = open(id);
         Mmhinzudat* e = static_cast<Mmhinzudat*>(w.data());
-        type(e, QString::fromLatin1(c.field), c.typed);
-        type(e, QStringLiteral("Text1"), QStringLiteral("Neu."));
+        typeInto(e, QString::fromLatin1(c.field), c.typed);
+        typeInto(e, QStringLiteral("Text1"), QStringLiteral("Neu."));
         if (!c.notWritten.isEmpty())
             env.dialogs.answerMessage(MsgResult::Ok);
         click(e, QStringLiteral("Command2"));
@@ -317,20 +337,20 @@ TEST_F(MmhinzudatTest, DeleteShowsTheNextRecipeInTitleOrder)
     EXPECT_TRUE(e->isVisible());
     EXPECT_FALSE(store.record(birne1));
     EXPECT_EQ(e->recordId(), birne2);
-    EXPECT_EQ(text(e, QStringLiteral("Text2_0")), QStringLiteral("birne helene"));
+    EXPECT_EQ(textOf(e, QStringLiteral("Text2_0")), QStringLiteral("birne helene"));
     EXPECT_EQ(list(e)->count(), 3);
     EXPECT_EQ(titleCleared, 1);
     EXPECT_EQ(changes, 1);
 
     click(e, QStringLiteral("Command1"));
     EXPECT_EQ(e->recordId(), zitrone);
-    EXPECT_EQ(text(e, QStringLiteral("Text2_0")), QStringLiteral("Zitronenkuchen"));
+    EXPECT_EQ(textOf(e, QStringLiteral("Text2_0")), QStringLiteral("Zitronenkuchen"));
 
     // The last one in title order: the editor keeps its texts but has nothing left to write.
     click(e, QStringLiteral("Command1"));
     EXPECT_TRUE(e->isVisible());
-    EXPECT_EQ(text(e, QStringLiteral("Text2_0")), QStringLiteral("Zitronenkuchen"));
-    EXPECT_EQ(text(e, QStringLiteral("Text1")), QStringLiteral("Kochen.\nServieren.\n"));
+    EXPECT_EQ(textOf(e, QStringLiteral("Text2_0")), QStringLiteral("Zitronenkuchen"));
+    EXPECT_EQ(textOf(e, QStringLiteral("Text1")), QStringLiteral("Kochen.\nServieren.\n"));
     EXPECT_EQ(titleCleared, 3);
     EXPECT_EQ(changes, 3);
     EXPECT_EQ(searches, 0);
@@ -353,8 +373,8 @@ TEST_F(MmhinzudatTest, StoreFailureShowsDatenbankfehlerAndLeavesTheRecord)
     const qint64 id = add(old);
     Mmhinzudat* e = open(id);
     breakWrites();
-    type(e, QStringLiteral("Text2_0"), QStringLiteral("Anders"));
-    type(e, QStringLiteral("Text2_1"), QStringLiteral("40000"));
+    typeInto(e, QStringLiteral("Text2_0"), QStringLiteral("Anders"));
+    typeInto(e, QStringLiteral("Text2_1"), QStringLiteral("40000"));
     choose(e, 0);
     enter(e, QStringLiteral("Neue Zeile"));
     click(e->ingredientDialog(), QStringLiteral("Command1"));
@@ -378,7 +398,7 @@ TEST_F(MmhinzudatTest, BackClosesAndSearchesWithAutorefresh)
         const MmRecord old = recipe(QStringLiteral("Unveraendert"));
         const qint64 id = add(old);
         const QPointer<QWidget> w = open(id);
-        type(static_cast<QWidget*>(w.data()), QStringLiteral("Text2_0"), QStringLiteral("verworfen"));
+        typeInto(static_cast<QWidget*>(w.data()), QStringLiteral("Text2_0"), QStringLiteral("verworfen"));
         click(w, QStringLiteral("Command4"));
         EXPECT_TRUE(closedAndGone(w));
         EXPECT_EQ(searches, autorefresh[0] == '1' ? 1 : 0);
@@ -392,7 +412,7 @@ TEST_F(MmhinzudatTest, ARecordGoneElsewhereIsNeverWrittenOver)
     add(recipe(QStringLiteral("Erstes")));
     const qint64 last = add(recipe(QStringLiteral("Letztes")));
     Mmhinzudat* e = open(last);
-    type(e, QStringLiteral("Text2_0"), QStringLiteral("Aus dem Editor"));
+    typeInto(e, QStringLiteral("Text2_0"), QStringLiteral("Aus dem Editor"));
 
     // Deleted elsewhere, and a new recipe that may get the same id.
     store.remove(last);
@@ -410,7 +430,7 @@ TEST_F(MmhinzudatTest, ARecordGoneElsewhereIsNeverWrittenOver)
     ASSERT_TRUE(store.open(otherPath).ok());
     const MmRecord other = recipe(QStringLiteral("Andere Sammlung"));
     const qint64 otherId = add(other);
-    type(e2, QStringLiteral("Text2_0"), QStringLiteral("Aus dem Editor"));
+    typeInto(e2, QStringLiteral("Text2_0"), QStringLiteral("Aus dem Editor"));
     click(e2, QStringLiteral("Command2"));
     click(e2, QStringLiteral("Command1"));
     EXPECT_EQ(*store.record(otherId), other);

@@ -26,18 +26,18 @@ protected:
     }
     void ingredient(Mmneu* f, const QString& amount, const QString& unit, const QString& name)
     {
-        type(f, QStringLiteral("Text4"), amount);
-        type(f, QStringLiteral("Combo3"), unit);
-        type(f, QStringLiteral("Text5"), name);
+        typeInto(f, QStringLiteral("Text4"), amount);
+        typeInto(f, QStringLiteral("Combo3"), unit);
+        typeInto(f, QStringLiteral("Text5"), name);
         click(f, QStringLiteral("Command1"));
     }
     // Fills the fields the checks ask for.
     void fill(Mmneu* f, const QString& title)
     {
-        type(f, QStringLiteral("Text1"), title);
-        type(f, QStringLiteral("Text2"), QStringLiteral("Alles verruehren."));
-        type(f, QStringLiteral("Text3"), QStringLiteral("4"));
-        type(f, QStringLiteral("Combo4"), QStringLiteral("Suppen"));
+        typeInto(f, QStringLiteral("Text1"), title);
+        typeInto(f, QStringLiteral("Text2"), QStringLiteral("Alles verruehren."));
+        typeInto(f, QStringLiteral("Text3"), QStringLiteral("4"));
+        typeInto(f, QStringLiteral("Combo4"), QStringLiteral("Suppen"));
     }
     MmRecord only()
     {
@@ -62,7 +62,7 @@ TEST_F(MmneuTest, ShowsItsControlsAndLists)
     EXPECT_TRUE(f->isWindow());
     EXPECT_FALSE(f->isModal());
 
-    const QStringList categories = items(child<QComboBox>(f, QStringLiteral("Combo4")));
+    const QStringList categories = itemsOf(child<QComboBox>(f, QStringLiteral("Combo4")));
     ASSERT_EQ(categories.size(), 48);
     EXPECT_EQ(categories.first(), QStringLiteral("Auflauf"));
     EXPECT_EQ(categories.at(15), QStringLiteral("Fruechte"));
@@ -70,19 +70,19 @@ TEST_F(MmneuTest, ShowsItsControlsAndLists)
     EXPECT_EQ(categories.last(), QStringLiteral("Zutaten"));
     for (int i = 4; i <= 8; ++i) {
         auto* c = child<QComboBox>(f, QStringLiteral("Combo%1").arg(i));
-        EXPECT_EQ(items(c), categories) << i;
+        EXPECT_EQ(itemsOf(c), categories) << i;
         EXPECT_TRUE(c->isEditable());
         EXPECT_EQ(c->currentText(), QString());
     }
-    EXPECT_EQ(items(child<QComboBox>(f, QStringLiteral("Combo3"))).join(QLatin1Char(' ')),
+    EXPECT_EQ(itemsOf(child<QComboBox>(f, QStringLiteral("Combo3"))).join(QLatin1Char(' ')),
               QStringLiteral(
                   "bn c cb cg cl cn ct dg dl dr ds ea fl g ga kg l lb lg md mg ml oz sm pk pn pt qt sl t T tb ts"));
-    EXPECT_EQ(items(child<QComboBox>(f, QStringLiteral("Combo1"))).join(QLatin1Char(' ')),
+    EXPECT_EQ(itemsOf(child<QComboBox>(f, QStringLiteral("Combo1"))).join(QLatin1Char(' ')),
               QStringLiteral("fl c pt ga oz lb cl dl cg dg"));
 
     auto* table = child<QComboBox>(f, QStringLiteral("Combo2"));
     EXPECT_EQ(table->currentText(), QStringLiteral("x       per serving     pro Zubereitung"));
-    const QStringList rows = items(table);
+    const QStringList rows = itemsOf(table);
     ASSERT_EQ(rows.size(), 33);
     EXPECT_EQ(rows.at(0), QStringLiteral("sm      small           klein"));
     EXPECT_EQ(rows.at(5), QStringLiteral("pn      pinch           Prise, Msp."));
@@ -122,15 +122,15 @@ TEST_F(MmneuTest, UnitCalculator)
         {"2 Tassen", "c", " 500 ml"},
     };
     for (const Case& c : cases) {
-        type(f, QStringLiteral("Text7"), QString::fromUtf8(c.typed));
-        type(f, QStringLiteral("Combo1"), QString::fromUtf8(c.code));
+        typeInto(f, QStringLiteral("Text7"), QString::fromUtf8(c.typed));
+        typeInto(f, QStringLiteral("Combo1"), QString::fromUtf8(c.code));
         click(f, QStringLiteral("Command3D1"));
-        EXPECT_EQ(text(f, QStringLiteral("Text9")), QString::fromUtf8(c.result)) << c.typed << " " << c.code;
+        EXPECT_EQ(textOf(f, QStringLiteral("Text9")), QString::fromUtf8(c.result)) << c.typed << " " << c.code;
     }
     // A code the calculator does not know leaves the result as it was.
-    type(f, QStringLiteral("Combo1"), QStringLiteral("T"));
+    typeInto(f, QStringLiteral("Combo1"), QStringLiteral("T"));
     click(f, QStringLiteral("Command3D1"));
-    EXPECT_EQ(text(f, QStringLiteral("Text9")), QStringLiteral(" 500 ml"));
+    EXPECT_EQ(textOf(f, QStringLiteral("Text9")), QStringLiteral(" 500 ml"));
 }
 
 TEST_F(MmneuTest, IngredientLinesAreLaidOutInColumns)
@@ -156,9 +156,9 @@ TEST_F(MmneuTest, IngredientLinesAreLaidOutInColumns)
     };
     for (const Case& c : cases) {
         ingredient(f, c.amount, c.unit, c.name);
-        EXPECT_EQ(text(f, QStringLiteral("Text4")), QString());
-        EXPECT_EQ(text(f, QStringLiteral("Combo3")), QString());
-        EXPECT_EQ(text(f, QStringLiteral("Text5")), QString());
+        EXPECT_EQ(textOf(f, QStringLiteral("Text4")), QString());
+        EXPECT_EQ(textOf(f, QStringLiteral("Combo3")), QString());
+        EXPECT_EQ(textOf(f, QStringLiteral("Text5")), QString());
     }
     EXPECT_EQ(f->focusWidget(), child<QLineEdit>(f, QStringLiteral("Text5")));
     fill(f, QStringLiteral("Spalten"));
@@ -198,9 +198,9 @@ TEST_F(MmneuTest, RefusedIngredientsLeaveTheFieldsAsTheyWere)
         env.dialogs.answerMessage(MsgResult::Ok);
         ingredient(f, c.amount, c.unit, c.name);
         expectMessage(c.message, c.title, c.icon, c.buttons);
-        EXPECT_EQ(text(f, QStringLiteral("Text4")), c.amount);
-        EXPECT_EQ(text(f, QStringLiteral("Combo3")), c.unit);
-        EXPECT_EQ(text(f, QStringLiteral("Text5")), c.name);
+        EXPECT_EQ(textOf(f, QStringLiteral("Text4")), c.amount);
+        EXPECT_EQ(textOf(f, QStringLiteral("Combo3")), c.unit);
+        EXPECT_EQ(textOf(f, QStringLiteral("Text5")), c.name);
     }
     fill(f, QStringLiteral("Ohne Zutaten"));
     click(f, QStringLiteral("Command3"));
@@ -215,8 +215,8 @@ TEST_F(MmneuTest, FiftyLinesFillEveryFieldAndTheFiftyFirstIsRefused)
     env.dialogs.answerMessage(MsgResult::Ok);
     ingredient(f, QStringLiteral("51"), QStringLiteral("g"), QStringLiteral("Zutat 51"));
     expectMessage(QStringLiteral("Es können nur 50 Zutaten verwendet werden"), kTitle);
-    EXPECT_EQ(text(f, QStringLiteral("Text4")), QString());
-    EXPECT_EQ(text(f, QStringLiteral("Text5")), QString());
+    EXPECT_EQ(textOf(f, QStringLiteral("Text4")), QString());
+    EXPECT_EQ(textOf(f, QStringLiteral("Text5")), QString());
 
     fill(f, QStringLiteral("Fuenfzig"));
     click(f, QStringLiteral("Command3"));
@@ -243,25 +243,25 @@ TEST_F(MmneuTest, SaveChecksRunInOrder)
     ingredient(f, QStringLiteral("1"), QStringLiteral("l"), QStringLiteral("Wasser"));
     int round = 0;
     for (const Case& c : cases) {
-        type(f, QStringLiteral("Text1"), QString::fromUtf8(c.title));
-        type(f, QStringLiteral("Text2"), QString::fromUtf8(c.directions));
-        type(f, QStringLiteral("Text3"), QString::fromUtf8(c.servings));
-        type(f, QStringLiteral("Combo4"), QString::fromUtf8(c.category));
+        typeInto(f, QStringLiteral("Text1"), QString::fromUtf8(c.title));
+        typeInto(f, QStringLiteral("Text2"), QString::fromUtf8(c.directions));
+        typeInto(f, QStringLiteral("Text3"), QString::fromUtf8(c.servings));
+        typeInto(f, QStringLiteral("Combo4"), QString::fromUtf8(c.category));
         // The last case fills Kategorie 2 only: Kategorie 1 is what counts.
         if (++round == int(std::size(cases)))
-            type(f, QStringLiteral("Combo5"), QStringLiteral("Fisch"));
+            typeInto(f, QStringLiteral("Combo5"), QStringLiteral("Fisch"));
         env.dialogs.answerMessage(MsgResult::Ok);
         click(f, round % 2 ? QStringLiteral("Command3") : QStringLiteral("Command3D2"));
         expectMessage(QString::fromUtf8(c.message), kTitle);
         EXPECT_TRUE(f->isVisible());
-        EXPECT_EQ(text(f, QStringLiteral("Text1")), QString::fromUtf8(c.title));
+        EXPECT_EQ(textOf(f, QStringLiteral("Text1")), QString::fromUtf8(c.title));
     }
-    EXPECT_EQ(text(f, QStringLiteral("Combo5")), QStringLiteral("Fisch"));
+    EXPECT_EQ(textOf(f, QStringLiteral("Combo5")), QStringLiteral("Fisch"));
     EXPECT_EQ(store.count(), 0);
     EXPECT_EQ(searches, 0);
 
     // The line entered before the refused saves is still there.
-    type(f, QStringLiteral("Combo4"), QStringLiteral("Suppen"));
+    typeInto(f, QStringLiteral("Combo4"), QStringLiteral("Suppen"));
     click(f, QStringLiteral("Command3D2"));
     EXPECT_EQ(only().ingredients[0], QStringLiteral("      1 l  ") + pad(QStringLiteral("Wasser"), 28));
 }
@@ -270,14 +270,14 @@ TEST_F(MmneuTest, SaveAndCloseWritesTheRecord)
 {
     const QPointer<QWidget> f = open();
     Mmneu* form = static_cast<Mmneu*>(f.data());
-    type(form, QStringLiteral("Text1"), QStringLiteral("Fischsuppe à la Müller 🐟"));
-    type(form, QStringLiteral("Combo4"), QStringLiteral("Fisch"));
-    type(form, QStringLiteral("Combo5"), QStringLiteral("Suppen"));
-    type(form, QStringLiteral("Combo7"), QStringLiteral("Einfach"));
-    type(form, QStringLiteral("Text3"), QStringLiteral("4"));
+    typeInto(form, QStringLiteral("Text1"), QStringLiteral("Fischsuppe à la Müller 🐟"));
+    typeInto(form, QStringLiteral("Combo4"), QStringLiteral("Fisch"));
+    typeInto(form, QStringLiteral("Combo5"), QStringLiteral("Suppen"));
+    typeInto(form, QStringLiteral("Combo7"), QStringLiteral("Einfach"));
+    typeInto(form, QStringLiteral("Text3"), QStringLiteral("4"));
     const QString longLine = QStringLiteral("Den Fisch in mundgerechte Stuecke schneiden und mit Zitrone betraeufeln, "
                                             "salzen und pfeffern.");
-    type(form, QStringLiteral("Text2"), QStringLiteral("Zuerst:\n") + longLine + QStringLiteral("\nFertig."));
+    typeInto(form, QStringLiteral("Text2"), QStringLiteral("Zuerst:\n") + longLine + QStringLiteral("\nFertig."));
     ingredient(form, QStringLiteral("500"), QStringLiteral("g"), QStringLiteral("Fischfilet"));
     ingredient(form, QString(), QString(), QStringLiteral("(Zum Garnieren)"));
 
@@ -306,17 +306,17 @@ TEST_F(MmneuTest, SavingTwiceAsksToOverwriteAndKeepsOneRecord)
 {
     Mmneu* f = open();
     fill(f, QStringLiteral("Gulasch"));
-    type(f, QStringLiteral("Combo5"), QStringLiteral("Fleisch"));
+    typeInto(f, QStringLiteral("Combo5"), QStringLiteral("Fleisch"));
     ingredient(f, QStringLiteral("1"), QStringLiteral("kg"), QStringLiteral("Rindfleisch"));
     click(f, QStringLiteral("Command3D2"));
     EXPECT_EQ(messageCount(), 0);
     EXPECT_TRUE(f->isVisible());
     // The separator is visible in the box, and the fields stay as they were.
-    EXPECT_EQ(text(f, QStringLiteral("Combo4")), QStringLiteral("Suppen, "));
-    EXPECT_EQ(text(f, QStringLiteral("Text1")), QStringLiteral("Gulasch"));
+    EXPECT_EQ(textOf(f, QStringLiteral("Combo4")), QStringLiteral("Suppen, "));
+    EXPECT_EQ(textOf(f, QStringLiteral("Text1")), QStringLiteral("Gulasch"));
     EXPECT_EQ(only().ingredientCount(), 1);
 
-    type(f, QStringLiteral("Text3"), QStringLiteral("6"));
+    typeInto(f, QStringLiteral("Text3"), QStringLiteral("6"));
     ingredient(f, QStringLiteral("2"), QString(), QStringLiteral("Zwiebeln"));
     env.dialogs.answerMessage(MsgResult::Yes);
     click(f, QStringLiteral("Command3D2"));
@@ -388,8 +388,8 @@ TEST_F(MmneuTest, ValuesThatDoNotFitAreSkippedAndNamed)
         const QPointer<QWidget> f = open();
         Mmneu* form = static_cast<Mmneu*>(f.data());
         fill(form, c.title);
-        type(form, QStringLiteral("Text3"), c.servings);
-        type(form, QStringLiteral("Combo4"), c.category);
+        typeInto(form, QStringLiteral("Text3"), c.servings);
+        typeInto(form, QStringLiteral("Combo4"), c.category);
         ingredient(form, QStringLiteral("1"), QStringLiteral("ea"), QStringLiteral("Ei"));
         if (!c.notWritten.isEmpty())
             env.dialogs.answerMessage(MsgResult::Ok);
@@ -440,7 +440,7 @@ TEST_F(MmneuTest, StoreFailureShowsDatenbankfehlerAndLeavesTheRecord)
     EXPECT_EQ(searches, 0);
 
     // A new recipe fails the same way and adds nothing.
-    type(f, QStringLiteral("Text1"), QStringLiteral("Neues Brot"));
+    typeInto(f, QStringLiteral("Text1"), QStringLiteral("Neues Brot"));
     env.dialogs.answerMessage(MsgResult::Ok);
     click(f, QStringLiteral("Command3D2"));
     ASSERT_EQ(messageCount(), 1);
@@ -455,15 +455,15 @@ TEST_F(MmneuTest, ClearFormAndCloseWithoutSaving)
     Mmneu* form = static_cast<Mmneu*>(f.data());
     fill(form, QStringLiteral("Verworfen"));
     for (int i = 5; i <= 8; ++i)
-        type(form, QStringLiteral("Combo%1").arg(i), QStringLiteral("Kat %1").arg(i));
+        typeInto(form, QStringLiteral("Combo%1").arg(i), QStringLiteral("Kat %1").arg(i));
     ingredient(form, QStringLiteral("1"), QStringLiteral("c"), QStringLiteral("Reis"));
-    type(form, QStringLiteral("Text4"), QStringLiteral("2"));
-    type(form, QStringLiteral("Combo3"), QStringLiteral("T"));
-    type(form, QStringLiteral("Text5"), QStringLiteral("Butter"));
+    typeInto(form, QStringLiteral("Text4"), QStringLiteral("2"));
+    typeInto(form, QStringLiteral("Combo3"), QStringLiteral("T"));
+    typeInto(form, QStringLiteral("Text5"), QStringLiteral("Butter"));
     click(form, QStringLiteral("Command2"));
     for (const char* name :
          {"Text1", "Text2", "Text3", "Text4", "Combo3", "Text5", "Combo4", "Combo5", "Combo6", "Combo7", "Combo8"})
-        EXPECT_EQ(text(form, QString::fromLatin1(name)), QString()) << name;
+        EXPECT_EQ(textOf(form, QString::fromLatin1(name)), QString()) << name;
     EXPECT_EQ(form->focusWidget(), child<QLineEdit>(form, QStringLiteral("Text1")));
 
     // The line entered before is gone as well.
@@ -471,7 +471,7 @@ TEST_F(MmneuTest, ClearFormAndCloseWithoutSaving)
     click(form, QStringLiteral("Command3D2"));
     EXPECT_EQ(only().ingredientCount(), 0);
 
-    type(form, QStringLiteral("Text1"), QStringLiteral("Nicht gespeichert"));
+    typeInto(form, QStringLiteral("Text1"), QStringLiteral("Nicht gespeichert"));
     click(form, QStringLiteral("Command4"));
     EXPECT_TRUE(closedAndGone(f));
     EXPECT_EQ(store.count(), 1);
@@ -485,36 +485,31 @@ TEST_F(MmneuTest, EnterActsAsTabAndCommaAsPeriodInNumbers)
     const std::pair<const char*, const char*> moves[] = {
         {"Text1", "Combo4"}, {"Combo8", "Text3"}, {"Text3", "Text2"}, {"Text4", "Combo3"}, {"Combo3", "Text5"}};
     for (const auto& [from, to] : moves) {
-        QWidget* source = child<QWidget>(f, QString::fromLatin1(from));
-        if (auto* c = qobject_cast<QComboBox*>(source))
-            source = c->lineEdit();
-        source->setFocus();
-        QTest::keyClick(source, Qt::Key_Return);
-        QWidget* target = child<QWidget>(f, QString::fromLatin1(to));
-        QWidget* now = f->focusWidget();
-        EXPECT_TRUE(now == target || (now && now->parentWidget() == target)) << from << " -> " << to;
+        focus(child<QWidget>(f, from));
+        pressKey(f, Qt::Key_Return);
+        EXPECT_EQ(keyTarget(f), child<QWidget>(f, to)) << from << " -> " << to;
     }
-    EXPECT_EQ(text(f, QStringLiteral("Text1")), QString());
+    EXPECT_EQ(textOf(f, QStringLiteral("Text1")), QString());
 
     for (const char* name : {"Text3", "Text4", "Text7"}) {
-        type(f, QString::fromLatin1(name), QStringLiteral("1,5"));
-        EXPECT_EQ(text(f, QString::fromLatin1(name)), QStringLiteral("1.5")) << name;
+        typeInto(f, QString::fromLatin1(name), QStringLiteral("1,5"));
+        EXPECT_EQ(textOf(f, QString::fromLatin1(name)), QStringLiteral("1.5")) << name;
     }
     // Other fields keep their commas.
-    type(f, QStringLiteral("Text5"), QStringLiteral("Salz, Pfeffer"));
-    EXPECT_EQ(text(f, QStringLiteral("Text5")), QStringLiteral("Salz, Pfeffer"));
-    type(f, QStringLiteral("Text1"), QStringLiteral("a,b"));
-    EXPECT_EQ(text(f, QStringLiteral("Text1")), QStringLiteral("a,b"));
+    typeInto(f, QStringLiteral("Text5"), QStringLiteral("Salz, Pfeffer"));
+    EXPECT_EQ(textOf(f, QStringLiteral("Text5")), QStringLiteral("Salz, Pfeffer"));
+    typeInto(f, QStringLiteral("Text1"), QStringLiteral("a,b"));
+    EXPECT_EQ(textOf(f, QStringLiteral("Text1")), QStringLiteral("a,b"));
 }
 
 TEST_F(MmneuTest, TypedRecipeComesBackAfterExportAndImport)
 {
     Mmneu* f = open();
-    type(f, QStringLiteral("Text1"), QStringLiteral("Kaiserschmarrn mit Äpfeln"));
-    type(f, QStringLiteral("Combo4"), QStringLiteral("Suesspeisen"));
-    type(f, QStringLiteral("Combo5"), QStringLiteral("Schmankerln"));
-    type(f, QStringLiteral("Text3"), QStringLiteral("4"));
-    type(f, QStringLiteral("Text2"),
+    typeInto(f, QStringLiteral("Text1"), QStringLiteral("Kaiserschmarrn mit Äpfeln"));
+    typeInto(f, QStringLiteral("Combo4"), QStringLiteral("Suesspeisen"));
+    typeInto(f, QStringLiteral("Combo5"), QStringLiteral("Schmankerln"));
+    typeInto(f, QStringLiteral("Text3"), QStringLiteral("4"));
+    typeInto(f, QStringLiteral("Text2"),
          QStringLiteral("Eier trennen. Eigelb mit Milch, Mehl und Zucker glatt ruehren, Eischnee unterheben "
                         "und in Butter backen.\nMit Puderzucker bestaeuben."));
     ingredient(f, QStringLiteral("4"), QString(), QStringLiteral("Eier"));

@@ -78,6 +78,8 @@ void typeInto(QWidget* control, const QString& text)
     } else {
         // Select all of it with the keyboard, as a person replacing the text does.
         pressKey(control, Qt::Key_A, Qt::ControlModifier);
+        if (text.isEmpty())
+            pressKey(control, Qt::Key_Delete);
     }
     typeKeys(control, text);
 }
