@@ -187,6 +187,7 @@ Mm::Mm(RunState& run, UserStore& users, MmStore& store, QWidget* parent)
     m_directionsCheck->setObjectName(QStringLiteral("checkzutat"));
     m_directionsSearch = new QLineEdit(mask);
     m_directionsSearch->setObjectName(QStringLiteral("Text7"));
+    m_directionsSearch->installEventFilter(this);
     maskLayout->addWidget(m_directionsCheck, 4, 0);
     maskLayout->addWidget(m_directionsSearch, 4, 1);
     m_searchButton = new QPushButton(QStringLiteral("Suchen"), mask);
@@ -335,7 +336,7 @@ bool Mm::eventFilter(QObject* watched, QEvent* event)
         const QVariant hint = watched->property(kStatusProperty);
         if (hint.isValid() && static_cast<QWidget*>(watched)->isEnabled())
             setStatus(hint.toString());
-    } else if (event->type() == QEvent::KeyPress && watched == m_titleSearch) {
+    } else if (event->type() == QEvent::KeyPress && (watched == m_titleSearch || watched == m_directionsSearch)) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             search();

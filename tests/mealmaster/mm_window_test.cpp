@@ -10,6 +10,7 @@
 #include "tests/testlib/printtext.h"
 #include "tests/testlib/testenv.h"
 #include "tests/testlib/testfiles.h"
+#include "tests/testlib/widgets.h"
 
 #include <QAction>
 #include <QApplication>
@@ -472,13 +473,30 @@ TEST_F(MmWindow, SearchCriteria)
     }
     EXPECT_TRUE(child<QToolButton>("Command3D7")->isEnabled());
 
-    // Enter in the title search text searches as well.
+    // Enter in the title text and in the "Zutat" text searches as the button does.
     ctx->settings.autojoker = QStringLiteral("1");
-    for (const char* box : {"Check3D1", "checkzutat"})
-        child<QCheckBox>(box)->setChecked(false);
-    child<QLineEdit>("Text2")->setText(QStringLiteral("tee"));
-    QTest::keyClick(child<QLineEdit>("Text2"), Qt::Key_Return);
-    EXPECT_EQ(comboTexts(titles()), QStringList{QStringLiteral("Tee_mit_Rum")});
+    child<QCheckBox>("Check3D1")->setChecked(false);
+    struct EnterCase {
+        const char* field;
+        const char* title;
+        const char* directionsText; // ticks "Zutat" when set
+        QStringList expected;
+    };
+    const EnterCase enters[] = {
+        {"Text2", "tee", nullptr, {QStringLiteral("Tee_mit_Rum")}},
+        {"Text7", "", "zimt", {QStringLiteral("Birnen 50% fett")}},
+        {"Text7", "", "apfel", {QStringLiteral("Omas [Spezial] Suppe")}},
+    };
+    for (const EnterCase& c : enters) {
+        SCOPED_TRACE(c.field);
+        child<QLineEdit>("Text2")->setText(QString::fromUtf8(c.title));
+        child<QCheckBox>("checkzutat")->setChecked(c.directionsText != nullptr);
+        child<QLineEdit>("Text7")->setText(QString::fromUtf8(c.directionsText ? c.directionsText : ""));
+        test::focus(child<QLineEdit>(c.field));
+        test::pressKey(window.get(), Qt::Key_Return);
+        EXPECT_EQ(comboTexts(titles()), c.expected);
+    }
+    EXPECT_TRUE(env.dialogs.shown().empty());
 }
 
 TEST_F(MmWindow, ShowsTheFirstRecipeAndTheChosenOne)
