@@ -61,7 +61,8 @@ void storeRecipe(MmStore& store, MmRecipe& r, const QString& option, MmImportRes
 
 QString mmImportMessage(int counter, bool damaged)
 {
-    QString s = numberPrintForm(counter) + " Rezepte wurden importiert !"_L1;
+    // The counter in number print form: sign place, digits, one blank.
+    QString s = numberPrintForm(counter) + u' ' + " Rezepte wurden importiert !"_L1;
     if (damaged)
         s += QString(59, u' ') + "Einige Rezepte konnten nicht korrekt importiert werden, da das Archiv fehlerhaft war!"_L1;
     return s;

@@ -46,7 +46,7 @@ struct MmImportResult {
     bool stopped = false; // stopped through the progress callback
     MmEncoding encoding = MmEncoding::Auto; // the character set used
     std::vector<MmProblem> problems;
-    // The final message: " 5 Rezepte wurden importiert !" (plus the damaged-archive sentence and
+    // The final message: " 5  Rezepte wurden importiert !" (plus the damaged-archive sentence and
     // the list of recipes whose further entries went into the directions).
     QString message;
 };

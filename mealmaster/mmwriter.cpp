@@ -93,7 +93,8 @@ QString mmExportMessage(int count)
 {
     if (count <= 0)
         return u"Sie haben kein Rezept exportiert"_s;
-    return "Es "_L1 + (count == 1 ? "wurde "_L1 : "wurden "_L1) + numberPrintForm(count) + " "_L1 +
+    // The count in number print form (sign place, digits, one blank), then a blank of its own.
+    return "Es "_L1 + (count == 1 ? "wurde "_L1 : "wurden "_L1) + numberPrintForm(count) + "  "_L1 +
            (count == 1 ? " Rezept"_L1 : " Rezepte"_L1) + " exportiert"_L1;
 }
 

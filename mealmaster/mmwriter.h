@@ -20,7 +20,7 @@ struct MmExportResult {
     int exported = 0;
     bool written = false; // false when the file could not be written (nothing is left behind)
     QString error;        // the cause when not written
-    // "Es wurde  1  Rezept exportiert" / "Es wurden  5  Rezepte exportiert"; "Sie haben kein
+    // "Es wurde  1   Rezept exportiert" / "Es wurden  5   Rezepte exportiert"; "Sie haben kein
     // Rezept exportiert" for 0.
     QString message;
 };

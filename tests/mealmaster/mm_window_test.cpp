@@ -673,7 +673,7 @@ TEST_F(MmWindow, ExportOfTheSearchResult)
     const auto& dialog = env.dialogs.shown()[env.dialogs.shown().size() - 2];
     EXPECT_EQ(dialog.title, QStringLiteral("Exportdatei erstellen"));
     EXPECT_EQ(dialog.file.filter, QStringLiteral("Meal Master Dateien (*.txt)|mmexp.txt"));
-    expectMessage(QStringLiteral("Es wurden  2  Rezepte exportiert"), QStringLiteral("Kostmo"));
+    expectMessage(QStringLiteral("Es wurden  2   Rezepte exportiert"), QStringLiteral("Kostmo"));
     const QByteArray bytes = test::fileBytes(out);
     EXPECT_TRUE(bytes.startsWith("----- Meal-Master (tm) Rezept exportiert mit Kostmo\r\n"));
     const qsizetype kuchen = bytes.indexOf("      Title: Apfelkuchen\r\n");
@@ -711,7 +711,7 @@ TEST_F(MmWindow, MarkedListDeletesAndExports)
     env.dialogs.answerSaveFile(out);
     env.dialogs.answerMessage(MsgResult::Ok);
     QTest::mouseClick(marks->findChild<QPushButton*>(QStringLiteral("Command2")), Qt::LeftButton);
-    expectMessage(QStringLiteral("Es wurden  2  Rezepte exportiert"), QStringLiteral("Kostmo"));
+    expectMessage(QStringLiteral("Es wurden  2   Rezepte exportiert"), QStringLiteral("Kostmo"));
     const QByteArray bytes = test::fileBytes(out);
     EXPECT_EQ(bytes.count("Title: Apfelkuchen"), 1);
     EXPECT_TRUE(bytes.contains(" Categories: Kuchen, Backen\r\n"));
@@ -775,7 +775,7 @@ TEST_F(MmWindow, WholeFileImportCountsAndRefreshes)
         EXPECT_EQ(request.filter, QStringLiteral("Meal Master Dateien (*.txt)|*.txt"));
         EXPECT_TRUE(request.mustExist);
         EXPECT_EQ(request.choices.size(), 4);
-        expectMessage(QStringLiteral(" 3 Rezepte wurden importiert !"), QStringLiteral("Kostmo"));
+        expectMessage(QStringLiteral(" 3  Rezepte wurden importiert !"), QStringLiteral("Kostmo"));
         EXPECT_FALSE(child<QGroupBox>("Frame1")->isVisible());
         EXPECT_EQ(storedTitles(sample).size(), 9);
         EXPECT_TRUE(storedTitles(sample).contains(QStringLiteral("(D)Apfelkuchen")));
@@ -822,7 +822,7 @@ TEST_F(MmWindow, DamagedArchiveAndCharacterSetChoice)
     env.dialogs.answerOpenFile(file, 3); // DOS (CP850): 0xE4 is "õ" there
     env.dialogs.answerMessage(MsgResult::Ok);
     click("Command3D5");
-    expectMessage(QStringLiteral(" 2 Rezepte wurden importiert !") + QString(59, QLatin1Char(' ')) +
+    expectMessage(QStringLiteral(" 2  Rezepte wurden importiert !") + QString(59, QLatin1Char(' ')) +
                       QStringLiteral("Einige Rezepte konnten nicht korrekt importiert werden, da das Archiv "
                                      "fehlerhaft war!"),
                   QStringLiteral("Kostmo"));
@@ -858,7 +858,7 @@ TEST_F(MmWindow, StopDuringTheImportKeepsWhatWasStored)
     EXPECT_FALSE(label.isEmpty());
     const int stored = storedTitles(sample).size() - 6;
     EXPECT_LT(stored, 2000);
-    expectMessage(QStringLiteral(" %1 Rezepte wurden importiert !").arg(stored), QStringLiteral("Kostmo"));
+    expectMessage(QStringLiteral(" %1  Rezepte wurden importiert !").arg(stored), QStringLiteral("Kostmo"));
     EXPECT_FALSE(window->importRunning());
     EXPECT_TRUE(child<QPushButton>("Command3D2")->isEnabled());
 }
@@ -893,7 +893,7 @@ TEST_F(MmWindow, SelectionListImportsTheMarkedRecipes)
               QStringLiteral("Markierte importieren"));
     env.dialogs.answerMessage(MsgResult::Ok);
     QTest::mouseClick(list->findChild<QPushButton*>(QStringLiteral("Command1")), Qt::LeftButton);
-    expectMessage(QStringLiteral(" 2 Rezepte wurden importiert !"), QStringLiteral("Kostmo"));
+    expectMessage(QStringLiteral(" 2  Rezepte wurden importiert !"), QStringLiteral("Kostmo"));
     QApplication::processEvents();
     EXPECT_FALSE(window->importList());
     const QStringList stored = storedTitles(sample);
