@@ -63,12 +63,15 @@ TEST_F(MmImportTest, DuplicateOptions)
         QString option;
         QStringList titles;
         int added, overwritten, ignored;
+        QString leftOut; // the message's line below the counter
     };
     for (const Case& c : {
-             Case{u"1"_s, {u"Brot"_s, u"Kuchen"_s, longTitle}, 1, 2, 0},
-             Case{u"2"_s, {u"(D)Kuchen"_s, u"(D)"_s + longTitle.left(57), u"Brot"_s, u"Kuchen"_s, longTitle}, 3, 0, 0},
-             Case{u"3"_s, {u"Brot"_s, u"Kuchen"_s, longTitle}, 1, 0, 2},
-             Case{u""_s, {u"Kuchen"_s, longTitle}, 0, 0, 3},
+             Case{u"1"_s, {u"Brot"_s, u"Kuchen"_s, longTitle}, 1, 2, 0, {}},
+             Case{u"2"_s, {u"(D)Kuchen"_s, u"(D)"_s + longTitle.left(57), u"Brot"_s, u"Kuchen"_s, longTitle}, 3, 0, 0, {}},
+             Case{u"3"_s, {u"Brot"_s, u"Kuchen"_s, longTitle}, 1, 0, 2,
+                  u"\nDavon nicht übernommen, da der Titel schon vorhanden war: 2"_s},
+             Case{u""_s, {u"Kuchen"_s, longTitle}, 0, 0, 3,
+                  u"\nDavon nicht übernommen, da die Importoption ungültig ist: 3"_s},
          }) {
         SCOPED_TRACE(c.option.toStdString());
         store.removeMany(store.search({}).ids);
@@ -76,7 +79,7 @@ TEST_F(MmImportTest, DuplicateOptions)
         store.insert(oldLong);
         const MmImportResult r = import(file, c.option);
         EXPECT_EQ(r.counter, 3); // counted whatever was stored
-        EXPECT_EQ(r.message, u" 3  Rezepte wurden importiert !"_s);
+        EXPECT_EQ(r.message, u" 3  Rezepte wurden importiert !"_s + c.leftOut);
         EXPECT_EQ(store.search({}).titles, c.titles);
         EXPECT_EQ(r.added, c.added);
         EXPECT_EQ(r.overwritten, c.overwritten);

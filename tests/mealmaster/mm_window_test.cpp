@@ -790,6 +790,48 @@ TEST_F(MmWindow, WholeFileImportCountsAndRefreshes)
     }
 }
 
+// Under "Doppelte Ignorieren" the message tells, below the counter, how many recipes the
+// collection did not take: titles already there, and a recipe the end of the file cut off.
+TEST_F(MmWindow, ImportMessageTellsWhatWasLeftOut)
+{
+    const QByteArray known = mmText(QStringLiteral("Apfelkuchen"), {}, QStringLiteral("Neu.")) +
+                             mmText(QStringLiteral("Apfelstrudel"), {}, QStringLiteral("Neu."));
+    const QByteArray headerOnly = "MMMMM----- Recipe via Meal-Master (tm) v8.05\r\n\r\n";
+    const QString damaged = QString(59, QLatin1Char(' ')) +
+                            QStringLiteral("Einige Rezepte konnten nicht korrekt importiert werden, da das Archiv "
+                                           "fehlerhaft war!");
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QString message;
+        int added;
+    };
+    const Case cases[] = {
+        {"known", known,
+         QStringLiteral(" 2  Rezepte wurden importiert !\nDavon nicht übernommen, da der Titel schon vorhanden war: 2"), 0},
+        {"mixed", known + mmText(QStringLiteral("Linsensuppe"), {}, QStringLiteral("Kochen.")) + headerOnly,
+         QStringLiteral(" 3  Rezepte wurden importiert !") + damaged +
+             QStringLiteral("\nDavon nicht übernommen, da der Titel schon vorhanden war: 2"
+                            "\nNicht übernommen, da die Datei mitten im Rezept endet: 1"),
+         1},
+        {"new", mmText(QStringLiteral("Erbsensuppe"), {}, QStringLiteral("Kochen.")),
+         QStringLiteral(" 1  Rezepte wurden importiert !"), 1},
+    };
+    openSample("1", "0", "3");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = env.path(QStringLiteral("%1.txt").arg(QString::fromUtf8(c.name)));
+        test::writeFile(file, c.bytes);
+        const int before = storedTitles(sample).size();
+        env.dialogs.answerMessage(MsgResult::No);
+        env.dialogs.answerOpenFile(file, 0);
+        env.dialogs.answerMessage(MsgResult::Ok);
+        click("Command3D5");
+        expectMessage(c.message, QStringLiteral("Kostmo"));
+        EXPECT_EQ(storedTitles(sample).size(), before + c.added);
+    }
+}
+
 TEST_F(MmWindow, ImportQuestionCancelAndFileDialogCancel)
 {
     openSample();
