@@ -29,7 +29,9 @@ std::optional<ImportFile> askImportFile(Dialogs& dialogs)
 {
     FileRequest request;
     request.title = QStringLiteral("Datei öffnen ");
-    request.filter = QStringLiteral("Meal Master Dateien (*.txt)|*.txt");
+    // Meal-Master files also go by .mmf, written in either case.
+    request.filter = QStringLiteral("Meal Master Dateien (*.txt)|*.txt|Meal Master Dateien (*.mmf *.MMF)|*.mmf;*.MMF|"
+                                    "Alle Dateien (*)|*");
     request.filterIndex = 1;
     request.mustExist = true;
     request.choiceLabel = QStringLiteral("Zeichensatz:");

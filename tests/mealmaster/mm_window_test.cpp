@@ -7,6 +7,7 @@
 #include "mealmaster/ui/mmimplist.h"
 #include "mealmaster/ui/mmloesch.h"
 #include "platform/database.h"
+#include "platform/ui/qtdialogs.h"
 #include "tests/testlib/printtext.h"
 #include "tests/testlib/testenv.h"
 #include "tests/testlib/testfiles.h"
@@ -194,6 +195,15 @@ protected:
         EXPECT_EQ(last().title, title);
         EXPECT_EQ(last().icon, icon);
         EXPECT_EQ(last().buttons, buttons);
+    }
+
+    // The import file dialog: text files first, then the other names Meal-Master files go by.
+    static void expectImportFilter(const FileRequest& request)
+    {
+        EXPECT_EQ(request.filterIndex, 1);
+        EXPECT_EQ(qtFilters(request.filter),
+                  (QStringList{QStringLiteral("Meal Master Dateien (*.txt)"),
+                               QStringLiteral("Meal Master Dateien (*.mmf *.MMF)"), QStringLiteral("Alle Dateien (*)")}));
     }
 
     // Titles of every record of a collection file, in the window's order.
@@ -772,7 +782,7 @@ TEST_F(MmWindow, WholeFileImportCountsAndRefreshes)
         EXPECT_EQ(env.dialogs.shown()[0].icon, MsgIcon::Stop);
         const FileRequest& request = env.dialogs.shown()[1].file;
         EXPECT_EQ(request.title, QStringLiteral("Datei öffnen "));
-        EXPECT_EQ(request.filter, QStringLiteral("Meal Master Dateien (*.txt)|*.txt"));
+        expectImportFilter(request);
         EXPECT_TRUE(request.mustExist);
         EXPECT_EQ(request.choices.size(), 4);
         expectMessage(QStringLiteral(" 3  Rezepte wurden importiert !"), QStringLiteral("Kostmo"));
@@ -917,6 +927,7 @@ TEST_F(MmWindow, SelectionListImportsTheMarkedRecipes)
     env.dialogs.answerMessage(MsgResult::Yes);
     env.dialogs.answerOpenFile(file, 0);
     click("Command3D5");
+    expectImportFilter(env.dialogs.shown().back().file);
     Mmimplist* list = window->importList();
     ASSERT_TRUE(list);
     EXPECT_EQ(list->objectName(), QStringLiteral("mmimplist"));
