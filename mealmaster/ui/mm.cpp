@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -404,7 +405,11 @@ void Mm::newDatabase()
     const std::optional<QString> path = m_run.dialogs().saveFile(request);
     if (!path || path->trimmed().isEmpty())
         return;
-    const MmStatus status = MmStore::create(*path);
+    // "Datenbank öffnen" lists *.mdb: a name typed without it gets it.
+    QString file = *path;
+    if (!QFileInfo(file).fileName().isEmpty() && !file.endsWith(QStringLiteral(".mdb"), Qt::CaseInsensitive))
+        file += QStringLiteral(".mdb");
+    const MmStatus status = MmStore::create(file);
     if (status.ok() || status.code == MmStatus::InvalidName)
         return;
     showDatabaseError(m_run.dialogs(), status.message);

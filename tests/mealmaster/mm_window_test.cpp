@@ -34,6 +34,8 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 using namespace kostmo;
 using kostmo::test::TestEnv;
 
@@ -381,6 +383,36 @@ TEST_F(MmWindow, CreateOpenRememberAndClose)
     openWindow();
     EXPECT_TRUE(ctx->mealMaster->isOpen());
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Meal-Master Rezepte: ") + path);
+}
+
+// A name typed without ".mdb" gets it, so that "Datenbank öffnen" (filter *.mdb) lists the file.
+TEST_F(MmWindow, NewCollectionGetsItsFileExtension)
+{
+    start();
+    openWindow();
+    const std::pair<const char*, const char*> cases[] = {
+        {"eins", "eins.mdb"},
+        {"zwei.mdb", "zwei.mdb"},
+        {"drei.MDB", "drei.MDB"},
+        {"vier.txt", "vier.txt.mdb"},
+    };
+    for (const auto& [typed, created] : cases) {
+        SCOPED_TRACE(typed);
+        env.dialogs.answerSaveFile(env.path(QString::fromUtf8(typed)));
+        action("datneu")->trigger();
+        EXPECT_TRUE(QFile::exists(env.path(QString::fromUtf8(created))));
+        EXPECT_EQ(QFile::exists(env.path(QString::fromUtf8(typed))), std::strcmp(typed, created) == 0);
+    }
+    // The same name again names the file that is there now.
+    env.dialogs.answerSaveFile(env.path(QStringLiteral("eins")));
+    env.dialogs.answerMessage(MsgResult::Ok);
+    action("datneu")->trigger();
+    expectMessage(QStringLiteral("Diese Datenbank kann nicht neu angelegt werden, sie existiert bereits!"),
+                  QStringLiteral("Datenbankfehler"), MsgIcon::Stop);
+    env.dialogs.answerOpenFile(env.path(QStringLiteral("eins.mdb")));
+    action("dböffnen")->trigger();
+    EXPECT_TRUE(ctx->mealMaster->isOpen());
+    EXPECT_EQ(env.dialogs.messages().size(), 1);
 }
 
 TEST_F(MmWindow, OpenFailures)
