@@ -402,6 +402,8 @@ void Mm::newDatabase()
     request.title = QStringLiteral("Datenbnank neu anlegen");
     request.filter = QStringLiteral("MM Datenbanken (*.mdb)|*.mdb");
     request.filterIndex = 1;
+    // An existing file is never replaced here: no question whether to, only the refusal below.
+    request.confirmOverwrite = false;
     const std::optional<QString> path = m_run.dialogs().saveFile(request);
     if (!path || path->trimmed().isEmpty())
         return;

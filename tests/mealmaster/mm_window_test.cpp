@@ -343,6 +343,8 @@ TEST_F(MmWindow, CreateOpenRememberAndClose)
     ASSERT_EQ(env.dialogs.shown().size(), 1u);
     EXPECT_EQ(env.dialogs.shown()[0].title, QStringLiteral("Datenbnank neu anlegen"));
     EXPECT_EQ(env.dialogs.shown()[0].file.filter, QStringLiteral("MM Datenbanken (*.mdb)|*.mdb"));
+    // The dialog does not offer to replace a file: the refusal below is the only answer.
+    EXPECT_FALSE(env.dialogs.shown()[0].file.confirmOverwrite);
     EXPECT_TRUE(QFile::exists(path));
     // Creating does not open it.
     EXPECT_FALSE(ctx->mealMaster->isOpen());
@@ -715,6 +717,7 @@ TEST_F(MmWindow, ExportOfTheSearchResult)
     const auto& dialog = env.dialogs.shown()[env.dialogs.shown().size() - 2];
     EXPECT_EQ(dialog.title, QStringLiteral("Exportdatei erstellen"));
     EXPECT_EQ(dialog.file.filter, QStringLiteral("Meal Master Dateien (*.txt)|mmexp.txt"));
+    EXPECT_TRUE(dialog.file.confirmOverwrite); // an export replaces the file: the dialog asks first
     expectMessage(QStringLiteral("Es wurden  2   Rezepte exportiert"), QStringLiteral("Kostmo"));
     const QByteArray bytes = test::fileBytes(out);
     EXPECT_TRUE(bytes.startsWith("----- Meal-Master (tm) Rezept exportiert mit Kostmo\r\n"));
@@ -754,6 +757,9 @@ TEST_F(MmWindow, MarkedListDeletesAndExports)
     env.dialogs.answerMessage(MsgResult::Ok);
     QTest::mouseClick(marks->findChild<QPushButton*>(QStringLiteral("Command2")), Qt::LeftButton);
     expectMessage(QStringLiteral("Es wurden  2   Rezepte exportiert"), QStringLiteral("Kostmo"));
+    const auto& saveDialog = env.dialogs.shown()[env.dialogs.shown().size() - 2];
+    EXPECT_EQ(saveDialog.kind, ScriptedDialogs::Kind::SaveFile);
+    EXPECT_TRUE(saveDialog.file.confirmOverwrite);
     const QByteArray bytes = test::fileBytes(out);
     EXPECT_EQ(bytes.count("Title: Apfelkuchen"), 1);
     EXPECT_TRUE(bytes.contains(" Categories: Kuchen, Backen\r\n"));
