@@ -67,7 +67,8 @@ bool Mmimplist::load()
                                 MsgIcon::Stop);
         return true;
     }
-    m_list->setCurrentRow(0);
+    // The keyboard starts at the first title; nothing is marked until the user marks it.
+    m_list->setCurrentRow(0, QItemSelectionModel::NoUpdate);
     return true;
 }
 

@@ -975,11 +975,12 @@ TEST_F(MmWindow, SelectionListImportsTheMarkedRecipes)
     ASSERT_TRUE(entries);
     EXPECT_EQ(texts(entries), (QStringList{QStringLiteral("Erbsensuppe"), QStringLiteral("Bohnensuppe"),
                                            QStringLiteral("Linsensuppe")}));
-    EXPECT_TRUE(entries->item(0)->isSelected());
-    EXPECT_FALSE(entries->item(1)->isSelected());
-    entries->item(0)->setSelected(false);
-    entries->item(1)->setSelected(true);
-    entries->item(2)->setSelected(true);
+    // Nothing is marked until the user marks it; a click marks one title more.
+    EXPECT_TRUE(entries->selectedItems().isEmpty());
+    for (int row : {1, 2})
+        QTest::mouseClick(entries->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          entries->visualItemRect(entries->item(row)).center());
+    EXPECT_EQ(entries->selectedItems().size(), 2);
     EXPECT_EQ(list->findChild<QPushButton*>(QStringLiteral("Command1"))->text(),
               QStringLiteral("Markierte importieren"));
     env.dialogs.answerMessage(MsgResult::Ok);
