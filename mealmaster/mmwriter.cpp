@@ -2,6 +2,7 @@
 #include "mealmaster/mmwriter.h"
 
 #include "mealmaster/mmstore.h"
+#include "platform/database.h"
 #include "platform/numbers.h"
 
 #include <QHash>
@@ -101,6 +102,13 @@ QString mmExportMessage(int count)
 MmExportResult exportMealMaster(MmStore& store, const std::vector<qint64>& ids, const QString& path)
 {
     MmExportResult result;
+    // Replacing a database (the open collection among them) with text would lose it.
+    if (databaseFileKind(path) == DatabaseFileKind::Store) {
+        result.error = u"Diese Datei ist eine Datenbank und kann nicht durch den Export überschrieben werden! Wählen "
+                       u"Sie eine andere Exportdatei aus."_s;
+        result.message = result.error;
+        return result;
+    }
     QString text;
     std::vector<std::pair<qint64, MmRecord>> extended; // records whose directions get their line feed
     for (qint64 id : ids) {

@@ -25,7 +25,7 @@ struct MmExportResult {
     QString message;
 };
 
-// Writes the records `ids` in order to `path` (an existing file is overwritten). Directions that
+// Writes the records `ids` in order to `path` (an existing file is overwritten, a database never). Directions that
 // do not end with a line feed get CR LF appended, also in the store. Ids that no longer exist are
 // skipped.
 MmExportResult exportMealMaster(MmStore& store, const std::vector<qint64>& ids, const QString& path);

@@ -727,6 +727,43 @@ TEST_F(MmWindow, ExportOfTheSearchResult)
     EXPECT_GT(strudel, kuchen);
 }
 
+// An export never writes over a database: not the open collection, not another collection, not
+// the program's own files. The file stays as it was and the open collection keeps working.
+TEST_F(MmWindow, ExportRefusesToOverwriteADatabase)
+{
+    openSample();
+    const QString other = collection("andere.mdb", {recipe("Suppe", "Suppen", 2, {}, "Kochen.\r\n")});
+    const QString refusal = QStringLiteral("Diese Datei ist eine Datenbank und kann nicht durch den Export überschrieben "
+                                           "werden! Wählen Sie eine andere Exportdatei aus.");
+    search("apfel");
+    for (const QString& target : {sample, other, env.path(QStringLiteral("diaet.mdb"))}) {
+        SCOPED_TRACE(target.toStdString());
+        const QByteArray before = test::fileBytes(target);
+        for (bool marked : {false, true}) {
+            SCOPED_TRACE(marked ? "marked" : "search result");
+            env.dialogs.answerSaveFile(target);
+            env.dialogs.answerMessage(MsgResult::Ok);
+            if (marked) {
+                click("Command3D7");
+                ASSERT_TRUE(window->markList());
+                auto* list = window->markList()->findChild<QListView*>(QStringLiteral("List1"));
+                list->selectionModel()->select(list->model()->index(0, 0), QItemSelectionModel::Select);
+                QTest::mouseClick(window->markList()->findChild<QPushButton*>(QStringLiteral("Command2")),
+                                  Qt::LeftButton);
+                QApplication::processEvents();
+            } else {
+                env.dialogs.answerMessage(MsgResult::Ok); // the notice before the export
+                click("Command3D6");
+            }
+            expectMessage(refusal, QStringLiteral("Datenbankfehler"), MsgIcon::Stop);
+            EXPECT_EQ(test::fileBytes(target), before);
+        }
+    }
+    search("");
+    EXPECT_EQ(titles()->count(), 6);
+    EXPECT_EQ(storedTitles(other), QStringList{QStringLiteral("Suppe")});
+}
+
 TEST_F(MmWindow, MarkedListDeletesAndExports)
 {
     std::vector<MmRecord> records = sampleRecipes();
