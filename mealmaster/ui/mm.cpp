@@ -299,8 +299,8 @@ void Mm::buildMenus(QVBoxLayout* layout)
     mme->setObjectName(QStringLiteral("mme"));
     item(mme, "mmedit", QStringLiteral("&Editieren"), &Mm::editRecipe);
     item(mme, "mmneu1", QStringLiteral("&Neu"), &Mm::newRecipe);
-    m_markAction = item(mme, "mmmark", QStringLiteral("Rezepte &markieren"), &Mm::markRecipes);
-    m_markAction->setEnabled(false);
+    // Only the mark button waits for the first search.
+    item(mme, "mmmark", QStringLiteral("Rezepte &markieren"), &Mm::markRecipes);
     QAction* preview = mme->addAction(QStringLiteral("Druckvorschau"));
     preview->setObjectName(QStringLiteral("druckvorschau"));
     connect(preview, &QAction::triggered, this, [this] { printRecipe(ReportOutput::Preview); });
@@ -529,7 +529,6 @@ void Mm::search()
     }
     m_hasResult = true;
     m_markButton->setEnabled(true);
-    m_markAction->setEnabled(true);
     if (found.size() == 0) {
         m_result = {};
         m_titleSearch->clear();

@@ -273,9 +273,16 @@ TEST_F(MmWindow, ControlsMenusAndStatusTexts)
     }
     EXPECT_TRUE(QFontInfo(ingredients()->font()).fixedPitch());
 
-    // Marking needs a search first.
+    // The mark button waits for the first search; the menu entry does not.
     EXPECT_FALSE(child<QToolButton>("Command3D7")->isEnabled());
-    EXPECT_FALSE(action("mmmark")->isEnabled());
+    ASSERT_TRUE(action("mmmark")->isEnabled());
+    action("mmmark")->trigger();
+    ASSERT_TRUE(window->markList());
+    EXPECT_TRUE(window->markList()->isVisible());
+    EXPECT_EQ(window->markList()->findChild<QListView*>(QStringLiteral("List1"))->model()->rowCount(), 0);
+    QTest::mouseClick(window->markList()->findChild<QPushButton*>(QStringLiteral("Command3")), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_FALSE(window->markList());
 
     const std::pair<const char*, const char*> hints[] = {
         {"Command3D1", "Ausdruck des aktuellen Rezeptes"},
