@@ -641,13 +641,12 @@ void Mm::deleteFiltered()
         return;
     }
     ++m_quiet;
+    int removed = 0;
     try {
-        m_store.removeMany(m_result.ids);
+        removed = m_store.removeMany(m_result.ids);
     } catch (const DbError& e) {
         --m_quiet;
-        if (e.kind() == DbErrorKind::RecordDeleted)
-            m_run.dialogs().message(QStringLiteral("Datensatz wurde gerade gelöscht"), kProgramTitle);
-        else if (e.kind() == DbErrorKind::FileInUse)
+        if (e.kind() == DbErrorKind::FileInUse)
             m_run.dialogs().message(QStringLiteral("Datenzugriff noch nicht beendet. Versuchen Sie es nochmal"),
                                     QStringLiteral("Datenbankfehler"), MsgIcon::Stop, MsgButtons::OkCancel);
         else
@@ -655,6 +654,10 @@ void Mm::deleteFiltered()
         return;
     }
     --m_quiet;
+    // A record of the result was deleted meanwhile (elsewhere, or from the marked list without
+    // Autorefresh); the others are gone now, and the search shows what is left.
+    if (removed < m_result.size())
+        m_run.dialogs().message(QStringLiteral("Datensatz wurde gerade gelöscht"), kProgramTitle);
     clearTitles();
     m_titleSearch->clear();
     search();

@@ -647,6 +647,46 @@ TEST_F(MmWindow, DeleteFilteredDeletesTheResultWithoutAsking)
     EXPECT_EQ(env.dialogs.messages().size(), 1);
 }
 
+// A record of the search result deleted meanwhile (the marked list without Autorefresh, another
+// program): the others are deleted, the message says one was gone already, the search runs again.
+TEST_F(MmWindow, DeleteFilteredOverARecordAlreadyGone)
+{
+    for (const char* where : {"marked list", "other program"}) {
+        SCOPED_TRACE(where);
+        const bool markedList = std::strcmp(where, "marked list") == 0;
+        window.reset();
+        ctx.reset();
+        QFile::remove(env.path(QStringLiteral("rezepte.mdb")));
+        openSample("1", markedList ? "0" : "1");
+        search("apfel");
+        ASSERT_EQ(titles()->count(), 2);
+        if (markedList) {
+            click("Command3D7");
+            ASSERT_TRUE(window->markList());
+            auto* list = window->markList()->findChild<QListView*>(QStringLiteral("List1"));
+            list->selectionModel()->select(list->model()->index(1, 0), QItemSelectionModel::Select);
+            QTest::mouseClick(window->markList()->findChild<QPushButton*>(QStringLiteral("Command1")), Qt::LeftButton);
+            QApplication::processEvents();
+            ASSERT_EQ(titles()->count(), 2); // no Autorefresh: the title box still lists it
+        } else {
+            MmStore other;
+            ASSERT_TRUE(other.open(sample).ok());
+            ASSERT_TRUE(other.remove(*other.findTitle(QStringLiteral("Apfelstrudel"))));
+        }
+        ASSERT_EQ(storedTitles(sample).size(), 5);
+
+        env.dialogs.clearShown();
+        env.dialogs.answerMessage(MsgResult::Ok);
+        action("filterlösch")->trigger();
+        expectMessage(QStringLiteral("Datensatz wurde gerade gelöscht"), QStringLiteral("Kostmo"));
+        EXPECT_EQ(env.dialogs.messages().size(), 1);
+        const QStringList rest = {QStringLiteral("Birnen 50% fett"), QStringLiteral("O'Brien Kartoffeln"),
+                                  QStringLiteral("Omas [Spezial] Suppe"), QStringLiteral("Tee_mit_Rum")};
+        EXPECT_EQ(storedTitles(sample), rest);
+        EXPECT_EQ(comboTexts(titles()), rest);
+    }
+}
+
 TEST_F(MmWindow, CopyFilteredByImportOption)
 {
     struct Case {
