@@ -11,6 +11,7 @@
 #include "mealmaster/ui/mmloesch.h"
 #include "nutrition/ui/childclose.h"
 #include "platform/dberror.h"
+#include "platform/dbfailure.h"
 #include "platform/numbers.h"
 
 #include <QAbstractItemView>
@@ -448,7 +449,7 @@ void Mm::openDatabase()
     setWindowTitle(kCaptionClosed);
     updateCaption();
     const MsgButtons buttons = status.code == MmStatus::NotAccess ? MsgButtons::OkCancel : MsgButtons::Ok;
-    m_run.dialogs().message(status.message, QStringLiteral("Datenbankfehler"), MsgIcon::Stop, buttons);
+    showDatabaseError(m_run.dialogs(), status.message, buttons);
 }
 
 void Mm::closeDatabase()
@@ -647,8 +648,8 @@ void Mm::deleteFiltered()
     } catch (const DbError& e) {
         --m_quiet;
         if (e.kind() == DbErrorKind::FileInUse)
-            m_run.dialogs().message(QStringLiteral("Datenzugriff noch nicht beendet. Versuchen Sie es nochmal"),
-                                    QStringLiteral("Datenbankfehler"), MsgIcon::Stop, MsgButtons::OkCancel);
+            showDatabaseError(m_run.dialogs(), QStringLiteral("Datenzugriff noch nicht beendet. Versuchen Sie es nochmal"),
+                              MsgButtons::OkCancel);
         else
             showDatabaseError(m_run.dialogs(), e.message());
         return;

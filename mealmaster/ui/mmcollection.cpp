@@ -45,9 +45,4 @@ std::optional<ImportFile> askImportFile(Dialogs& dialogs)
     return ImportFile{chosen->path, encodings[i]};
 }
 
-void showDatabaseError(Dialogs& dialogs, const QString& text)
-{
-    dialogs.message(text, QStringLiteral("Datenbankfehler"), MsgIcon::Stop, MsgButtons::Ok);
-}
-
 } // namespace kostmo
