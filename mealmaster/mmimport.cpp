@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 
+#include <algorithm>
 #include <set>
 
 namespace kostmo {
@@ -54,14 +55,29 @@ void storeRecipe(MmStore& store, MmRecipe& r, const QString& option, MmImportRes
         ++result.added;
     } else {
         ++result.ignored;
+        ++result.duplicates;
     }
+}
+
+// One line for each reason recipes did not reach the collection; empty when all did.
+QString leftOutLines(const MmImportResult& r)
+{
+    QString s;
+    if (r.duplicates > 0)
+        s += u"\nDavon nicht übernommen, da der Titel schon vorhanden war: %1"_s.arg(r.duplicates);
+    if (r.ignored > r.duplicates)
+        s += u"\nDavon nicht übernommen, da die Importoption ungültig ist: %1"_s.arg(r.ignored - r.duplicates);
+    if (r.cutOff > 0)
+        s += u"\nNicht übernommen, da die Datei mitten im Rezept endet: %1"_s.arg(r.cutOff);
+    return s;
 }
 
 } // namespace
 
 QString mmImportMessage(int counter, bool damaged)
 {
-    QString s = numberPrintForm(counter) + " Rezepte wurden importiert !"_L1;
+    // The counter in number print form: sign place, digits, one blank.
+    QString s = numberPrintForm(counter) + u' ' + " Rezepte wurden importiert !"_L1;
     if (damaged)
         s += QString(59, u' ') + "Einige Rezepte konnten nicht korrekt importiert werden, da das Archiv fehlerhaft war!"_L1;
     return s;
@@ -81,6 +97,7 @@ MmImportResult importMealMaster(MmStore& store, const QByteArray& data, const Mm
     };
 
     QStringList moved;
+    int cutButRead = 0; // recipes the file cut off that the reader still handed over
     QElapsedTimer clock;
     clock.start();
     bool go = report();
@@ -89,6 +106,8 @@ MmImportResult importMealMaster(MmStore& store, const QByteArray& data, const Mm
         int position = -1;
         while (go && reader.next(&r)) {
             ++position;
+            if (r.cutOff)
+                ++cutButRead;
             if (options.selection) {
                 if (!selected.count(position))
                     continue;
@@ -113,12 +132,17 @@ MmImportResult importMealMaster(MmStore& store, const QByteArray& data, const Mm
     result.damaged = reader.damaged();
     // Reader problems first (file order), then the fields that did not fit.
     std::vector<MmProblem> problems = reader.problems();
+    const auto cutOffProblems = std::count_if(problems.begin(), problems.end(),
+                                              [](const MmProblem& p) { return p.kind == MmProblem::CutOff; });
+    // The selection list never offered a recipe the file cut off before its title.
+    if (!options.selection)
+        result.cutOff = std::max(0, static_cast<int>(cutOffProblems) - cutButRead);
     problems.insert(problems.end(), result.problems.begin(), result.problems.end());
     std::stable_sort(problems.begin(), problems.end(),
                      [](const MmProblem& a, const MmProblem& b) { return a.line < b.line; });
     result.problems = std::move(problems);
 
-    result.message = mmImportMessage(result.counter, result.damaged);
+    result.message = mmImportMessage(result.counter, result.damaged) + leftOutLines(result);
     if (!moved.isEmpty()) {
         result.message += u"\n\nBei diesen Rezepten stehen die Einträge nach dem 50. am Anfang der Zubereitung:\n"_s +
                           moved.join(u'\n');

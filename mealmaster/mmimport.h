@@ -41,13 +41,16 @@ struct MmImportResult {
     int added = 0;        // new records
     int overwritten = 0;  // records updated by option "1"
     int ignored = 0;      // duplicates left out by option "3" (or not stored by another option)
+    int duplicates = 0;   // of `ignored`: left out by option "3" because the title is there
+    int cutOff = 0;       // recipes the end of the file cut off before they could be stored
     bool damaged = false; // the file ended inside a recipe
     bool unreadable = false;
     bool stopped = false; // stopped through the progress callback
     MmEncoding encoding = MmEncoding::Auto; // the character set used
     std::vector<MmProblem> problems;
-    // The final message: " 5 Rezepte wurden importiert !" (plus the damaged-archive sentence and
-    // the list of recipes whose further entries went into the directions).
+    // The final message: " 5  Rezepte wurden importiert !" (plus the damaged-archive sentence, a
+    // line for each reason recipes were left out, and the list of recipes whose further entries
+    // went into the directions).
     QString message;
 };
 

@@ -2,6 +2,7 @@
 #include "mealmaster/mmwriter.h"
 
 #include "mealmaster/mmstore.h"
+#include "platform/database.h"
 #include "platform/numbers.h"
 
 #include <QHash>
@@ -93,13 +94,21 @@ QString mmExportMessage(int count)
 {
     if (count <= 0)
         return u"Sie haben kein Rezept exportiert"_s;
-    return "Es "_L1 + (count == 1 ? "wurde "_L1 : "wurden "_L1) + numberPrintForm(count) + " "_L1 +
+    // The count in number print form (sign place, digits, one blank), then a blank of its own.
+    return "Es "_L1 + (count == 1 ? "wurde "_L1 : "wurden "_L1) + numberPrintForm(count) + "  "_L1 +
            (count == 1 ? " Rezept"_L1 : " Rezepte"_L1) + " exportiert"_L1;
 }
 
 MmExportResult exportMealMaster(MmStore& store, const std::vector<qint64>& ids, const QString& path)
 {
     MmExportResult result;
+    // Replacing a database (the open collection among them) with text would lose it.
+    if (databaseFileKind(path) == DatabaseFileKind::Store) {
+        result.error = u"Diese Datei ist eine Datenbank und kann nicht durch den Export überschrieben werden! Wählen "
+                       u"Sie eine andere Exportdatei aus."_s;
+        result.message = result.error;
+        return result;
+    }
     QString text;
     std::vector<std::pair<qint64, MmRecord>> extended; // records whose directions get their line feed
     for (qint64 id : ids) {

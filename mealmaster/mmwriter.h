@@ -20,12 +20,12 @@ struct MmExportResult {
     int exported = 0;
     bool written = false; // false when the file could not be written (nothing is left behind)
     QString error;        // the cause when not written
-    // "Es wurde  1  Rezept exportiert" / "Es wurden  5  Rezepte exportiert"; "Sie haben kein
+    // "Es wurde  1   Rezept exportiert" / "Es wurden  5   Rezepte exportiert"; "Sie haben kein
     // Rezept exportiert" for 0.
     QString message;
 };
 
-// Writes the records `ids` in order to `path` (an existing file is overwritten). Directions that
+// Writes the records `ids` in order to `path` (an existing file is overwritten, a database never). Directions that
 // do not end with a line feed get CR LF appended, also in the store. Ids that no longer exist are
 // skipped.
 MmExportResult exportMealMaster(MmStore& store, const std::vector<qint64>& ids, const QString& path);

@@ -3,9 +3,9 @@
 
 namespace kostmo {
 
-void showDatabaseError(Dialogs& dialogs, const QString& cause)
+MsgResult showDatabaseError(Dialogs& dialogs, const QString& cause, MsgButtons buttons)
 {
-    dialogs.message(cause, kDbErrorTitle, MsgIcon::Stop, MsgButtons::Ok);
+    return dialogs.message(cause, kDbErrorTitle, MsgIcon::Stop, buttons);
 }
 
 } // namespace kostmo

@@ -8,8 +8,8 @@ namespace kostmo {
 
 inline const QString kDbErrorTitle = QStringLiteral("Datenbankfehler");
 
-// Stop icon, OK only, the title "Datenbankfehler" and `cause` as the text.
-void showDatabaseError(Dialogs& dialogs, const QString& cause);
+// Stop icon, the title "Datenbankfehler" and `cause` as the text; OK only unless told otherwise.
+MsgResult showDatabaseError(Dialogs& dialogs, const QString& cause, MsgButtons buttons = MsgButtons::Ok);
 inline void showDatabaseError(Dialogs& dialogs, const DbError& error)
 {
     showDatabaseError(dialogs, error.message());

@@ -8,6 +8,7 @@
 #include "app/ui/mdiform1.h"
 #include "app/ui/start.h"
 #include "core/settings.h"
+#include "platform/dbfailure.h"
 #include "platform/profile.h"
 
 #include <QDir>
@@ -42,11 +43,14 @@ std::unique_ptr<KostmoApp> KostmoApp::start(const QStringList& arguments, Servic
     const QString ini = locateIniFile(commandLine.iniFile());
     const QString installDir = commandLine.installDir();
     // A failed start is told on standard error by the caller and in a box, for desktop starts.
-    auto fail = [&](const QString& text, const QString& title) -> std::unique_ptr<KostmoApp> {
-        services.dialogs.message(text, title, MsgIcon::Stop);
+    auto told = [&](const QString& text) -> std::unique_ptr<KostmoApp> {
         if (failure)
             *failure = text;
         return nullptr;
+    };
+    auto fail = [&](const QString& text, const QString& title) {
+        services.dialogs.message(text, title, MsgIcon::Stop);
+        return told(text);
     };
     if (!installDir.isEmpty() || !QFileInfo::exists(ini)) {
         QString error;
@@ -73,9 +77,11 @@ std::unique_ptr<KostmoApp> KostmoApp::start(const QStringList& arguments, Servic
         app->m_start->show();
         break;
     }
-    case StartupResult::Outcome::Failed:
-        return fail(result.failure.isEmpty() ? QStringLiteral("Start fehlgeschlagen") : result.failure,
-                    QStringLiteral("Datenbankfehler"));
+    case StartupResult::Outcome::Failed: {
+        const QString text = result.failure.isEmpty() ? QStringLiteral("Start fehlgeschlagen") : result.failure;
+        showDatabaseError(services.dialogs, text);
+        return told(text);
+    }
     }
     app->m_started = true;
     app->m_damageAtStart = DbError::damageCount();

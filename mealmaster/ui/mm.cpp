@@ -11,6 +11,7 @@
 #include "mealmaster/ui/mmloesch.h"
 #include "nutrition/ui/childclose.h"
 #include "platform/dberror.h"
+#include "platform/dbfailure.h"
 #include "platform/numbers.h"
 #include "platform/ui/combos.h"
 
@@ -21,6 +22,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -189,6 +191,7 @@ Mm::Mm(RunState& run, UserStore& users, MmStore& store, QWidget* parent)
     m_directionsCheck->setObjectName(QStringLiteral("checkzutat"));
     m_directionsSearch = new QLineEdit(mask);
     m_directionsSearch->setObjectName(QStringLiteral("Text7"));
+    m_directionsSearch->installEventFilter(this);
     maskLayout->addWidget(m_directionsCheck, 4, 0);
     maskLayout->addWidget(m_directionsSearch, 4, 1);
     m_searchButton = new QPushButton(QStringLiteral("Suchen"), mask);
@@ -299,8 +302,8 @@ void Mm::buildMenus(QVBoxLayout* layout)
     mme->setObjectName(QStringLiteral("mme"));
     item(mme, "mmedit", QStringLiteral("&Editieren"), &Mm::editRecipe);
     item(mme, "mmneu1", QStringLiteral("&Neu"), &Mm::newRecipe);
-    m_markAction = item(mme, "mmmark", QStringLiteral("Rezepte &markieren"), &Mm::markRecipes);
-    m_markAction->setEnabled(false);
+    // Only the mark button waits for the first search.
+    item(mme, "mmmark", QStringLiteral("Rezepte &markieren"), &Mm::markRecipes);
     QAction* preview = mme->addAction(QStringLiteral("Druckvorschau"));
     preview->setObjectName(QStringLiteral("druckvorschau"));
     connect(preview, &QAction::triggered, this, [this] { printRecipe(ReportOutput::Preview); });
@@ -337,7 +340,7 @@ bool Mm::eventFilter(QObject* watched, QEvent* event)
         const QVariant hint = watched->property(kStatusProperty);
         if (hint.isValid() && static_cast<QWidget*>(watched)->isEnabled())
             setStatus(hint.toString());
-    } else if (event->type() == QEvent::KeyPress && watched == m_titleSearch) {
+    } else if (event->type() == QEvent::KeyPress && (watched == m_titleSearch || watched == m_directionsSearch)) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             search();
@@ -402,10 +405,16 @@ void Mm::newDatabase()
     request.title = QStringLiteral("Datenbnank neu anlegen");
     request.filter = QStringLiteral("MM Datenbanken (*.mdb)|*.mdb");
     request.filterIndex = 1;
+    // An existing file is never replaced here: no question whether to, only the refusal below.
+    request.confirmOverwrite = false;
     const std::optional<QString> path = m_run.dialogs().saveFile(request);
     if (!path || path->trimmed().isEmpty())
         return;
-    const MmStatus status = MmStore::create(*path);
+    // "Datenbank öffnen" lists *.mdb: a name typed without it gets it.
+    QString file = *path;
+    if (!QFileInfo(file).fileName().isEmpty() && !file.endsWith(QStringLiteral(".mdb"), Qt::CaseInsensitive))
+        file += QStringLiteral(".mdb");
+    const MmStatus status = MmStore::create(file);
     if (status.ok() || status.code == MmStatus::InvalidName)
         return;
     showDatabaseError(m_run.dialogs(), status.message);
@@ -442,7 +451,7 @@ void Mm::openDatabase()
     setWindowTitle(kCaptionClosed);
     updateCaption();
     const MsgButtons buttons = status.code == MmStatus::NotAccess ? MsgButtons::OkCancel : MsgButtons::Ok;
-    m_run.dialogs().message(status.message, QStringLiteral("Datenbankfehler"), MsgIcon::Stop, buttons);
+    showDatabaseError(m_run.dialogs(), status.message, buttons);
 }
 
 void Mm::closeDatabase()
@@ -523,7 +532,6 @@ void Mm::search()
     }
     m_hasResult = true;
     m_markButton->setEnabled(true);
-    m_markAction->setEnabled(true);
     if (found.size() == 0) {
         m_result = {};
         m_titleSearch->clear();
@@ -636,20 +644,23 @@ void Mm::deleteFiltered()
         return;
     }
     ++m_quiet;
+    int removed = 0;
     try {
-        m_store.removeMany(m_result.ids);
+        removed = m_store.removeMany(m_result.ids);
     } catch (const DbError& e) {
         --m_quiet;
-        if (e.kind() == DbErrorKind::RecordDeleted)
-            m_run.dialogs().message(QStringLiteral("Datensatz wurde gerade gelöscht"), kProgramTitle);
-        else if (e.kind() == DbErrorKind::FileInUse)
-            m_run.dialogs().message(QStringLiteral("Datenzugriff noch nicht beendet. Versuchen Sie es nochmal"),
-                                    QStringLiteral("Datenbankfehler"), MsgIcon::Stop, MsgButtons::OkCancel);
+        if (e.kind() == DbErrorKind::FileInUse)
+            showDatabaseError(m_run.dialogs(), QStringLiteral("Datenzugriff noch nicht beendet. Versuchen Sie es nochmal"),
+                              MsgButtons::OkCancel);
         else
             showDatabaseError(m_run.dialogs(), e.message());
         return;
     }
     --m_quiet;
+    // A record of the result was deleted meanwhile (elsewhere, or from the marked list without
+    // Autorefresh); the others are gone now, and the search shows what is left.
+    if (removed < m_result.size())
+        m_run.dialogs().message(QStringLiteral("Datensatz wurde gerade gelöscht"), kProgramTitle);
     clearTitles();
     m_titleSearch->clear();
     search();

@@ -12,7 +12,6 @@
 #include <functional>
 #include <optional>
 
-class QAction;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -122,7 +121,6 @@ private:
     QWidget* m_body = nullptr; // everything but the import frame
     QWidget* m_menuBar = nullptr;
     QToolButton* m_markButton = nullptr;
-    QAction* m_markAction = nullptr;
 
     MmTitleList m_result; // the search result, in Combo1's order
     bool m_hasResult = false;

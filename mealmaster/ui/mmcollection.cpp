@@ -29,7 +29,9 @@ std::optional<ImportFile> askImportFile(Dialogs& dialogs)
 {
     FileRequest request;
     request.title = QStringLiteral("Datei öffnen ");
-    request.filter = QStringLiteral("Meal Master Dateien (*.txt)|*.txt");
+    // Meal-Master files also go by .mmf, written in either case.
+    request.filter = QStringLiteral("Meal Master Dateien (*.txt)|*.txt|Meal Master Dateien (*.mmf *.MMF)|*.mmf;*.MMF|"
+                                    "Alle Dateien (*)|*");
     request.filterIndex = 1;
     request.mustExist = true;
     request.choiceLabel = QStringLiteral("Zeichensatz:");
@@ -41,11 +43,6 @@ std::optional<ImportFile> askImportFile(Dialogs& dialogs)
     static const MmEncoding encodings[] = {MmEncoding::Auto, MmEncoding::Utf8, MmEncoding::Cp1252, MmEncoding::Cp850};
     const int i = chosen->choice >= 0 && chosen->choice < 4 ? chosen->choice : 0;
     return ImportFile{chosen->path, encodings[i]};
-}
-
-void showDatabaseError(Dialogs& dialogs, const QString& text)
-{
-    dialogs.message(text, QStringLiteral("Datenbankfehler"), MsgIcon::Stop, MsgButtons::Ok);
 }
 
 } // namespace kostmo

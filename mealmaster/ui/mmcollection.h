@@ -23,9 +23,6 @@ struct ImportFile {
 };
 std::optional<ImportFile> askImportFile(Dialogs& dialogs);
 
-// "Datenbankfehler" with a stop icon.
-void showDatabaseError(Dialogs& dialogs, const QString& text);
-
 inline const QString kNoCollectionOpenForImport = QStringLiteral("Sie müssen zuerst eine Datenbank öffnen");
 
 } // namespace kostmo

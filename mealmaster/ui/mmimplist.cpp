@@ -4,6 +4,7 @@
 #include "mealmaster/mmimport.h"
 #include "mealmaster/ui/mmcollection.h"
 #include "platform/dberror.h"
+#include "platform/dbfailure.h"
 #include "platform/ui/centre.h"
 
 #include <QFile>
@@ -67,7 +68,8 @@ bool Mmimplist::load()
                                 MsgIcon::Stop);
         return true;
     }
-    m_list->setCurrentRow(0);
+    // The keyboard starts at the first title; nothing is marked until the user marks it.
+    m_list->setCurrentRow(0, QItemSelectionModel::NoUpdate);
     return true;
 }
 

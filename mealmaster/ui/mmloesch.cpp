@@ -4,6 +4,7 @@
 #include "mealmaster/mmwriter.h"
 #include "mealmaster/ui/mmcollection.h"
 #include "platform/dberror.h"
+#include "platform/dbfailure.h"
 #include "platform/ui/centre.h"
 
 #include <QHBoxLayout>

@@ -1,6 +1,7 @@
 // The export dialog Csvexport.
 #include "statistics/ui/csvexport.h"
 
+#include "platform/dbfailure.h"
 #include "platform/savefile.h"
 #include "platform/ui/centre.h"
 #include "statistics/history.h"
@@ -81,7 +82,7 @@ void Csvexport::exportRecords()
     try {
         records = currentUserRecords(m_intake, m_run.currentUser);
     } catch (const DbError& e) {
-        m_run.dialogs().message(e.message(), QStringLiteral("Datenbankfehler"), MsgIcon::Stop, MsgButtons::Ok);
+        showDatabaseError(m_run.dialogs(), e);
         return;
     }
     if (recordsInPeriod(records, from, to) == 0) {

@@ -1,6 +1,7 @@
 // The intake chart window Verlauf.
 #include "statistics/ui/verlauf.h"
 
+#include "platform/dbfailure.h"
 #include "platform/savefile.h"
 #include "platform/ui/centre.h"
 #include "statistics/history.h"
@@ -120,7 +121,7 @@ void Verlauf::fill()
     } catch (const DbError& e) {
         m_chart = IntakeChart{};
         draw();
-        m_run.dialogs().message(e.message(), QStringLiteral("Datenbankfehler"), MsgIcon::Stop, MsgButtons::Ok);
+        showDatabaseError(m_run.dialogs(), e);
         return;
     }
     draw();

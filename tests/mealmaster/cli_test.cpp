@@ -71,7 +71,7 @@ TEST_F(MmCliTest, CreateImportSearchExport)
                                              "MMMMM----- Recipe via Meal-Master (tm) v8.05\r\n      Title: Rest\r\n");
     Outcome imp = run({u"mm-import"_s, db, a, b});
     EXPECT_EQ(imp.code, 1); // b is damaged
-    EXPECT_EQ(imp.out, u" 2 Rezepte wurden importiert !\n 2 Rezepte wurden importiert !"_s + QString(59, u' ') +
+    EXPECT_EQ(imp.out, u" 2  Rezepte wurden importiert !\n 2  Rezepte wurden importiert !"_s + QString(59, u' ') +
                            u"Einige Rezepte konnten nicht korrekt importiert werden, da das Archiv fehlerhaft war!\n"_s);
     EXPECT_EQ(imp.err, b + u":9: Rest: Das Rezept endet ohne Schlusszeile mit dem Dateiende; gespeichert wie gelesen\n"_s);
 
@@ -86,7 +86,7 @@ TEST_F(MmCliTest, CreateImportSearchExport)
     const QString out = dir.filePath(u"mmexp.txt"_s);
     const Outcome ex = run({u"mm-export"_s, u"--category"_s, u"Kuchen"_s, db, out});
     EXPECT_EQ(ex.code, 0);
-    EXPECT_EQ(ex.out, u"Es wurden  2  Rezepte exportiert\n"_s);
+    EXPECT_EQ(ex.out, u"Es wurden  2   Rezepte exportiert\n"_s);
     QFile f(out);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.readAll().startsWith("----- Meal-Master (tm) Rezept exportiert mit Kostmo\r\n\r\n      Title: (D)Apfelkuchen"));

@@ -63,12 +63,15 @@ TEST_F(MmImportTest, DuplicateOptions)
         QString option;
         QStringList titles;
         int added, overwritten, ignored;
+        QString leftOut; // the message's line below the counter
     };
     for (const Case& c : {
-             Case{u"1"_s, {u"Brot"_s, u"Kuchen"_s, longTitle}, 1, 2, 0},
-             Case{u"2"_s, {u"(D)Kuchen"_s, u"(D)"_s + longTitle.left(57), u"Brot"_s, u"Kuchen"_s, longTitle}, 3, 0, 0},
-             Case{u"3"_s, {u"Brot"_s, u"Kuchen"_s, longTitle}, 1, 0, 2},
-             Case{u""_s, {u"Kuchen"_s, longTitle}, 0, 0, 3},
+             Case{u"1"_s, {u"Brot"_s, u"Kuchen"_s, longTitle}, 1, 2, 0, {}},
+             Case{u"2"_s, {u"(D)Kuchen"_s, u"(D)"_s + longTitle.left(57), u"Brot"_s, u"Kuchen"_s, longTitle}, 3, 0, 0, {}},
+             Case{u"3"_s, {u"Brot"_s, u"Kuchen"_s, longTitle}, 1, 0, 2,
+                  u"\nDavon nicht übernommen, da der Titel schon vorhanden war: 2"_s},
+             Case{u""_s, {u"Kuchen"_s, longTitle}, 0, 0, 3,
+                  u"\nDavon nicht übernommen, da die Importoption ungültig ist: 3"_s},
          }) {
         SCOPED_TRACE(c.option.toStdString());
         store.removeMany(store.search({}).ids);
@@ -76,7 +79,7 @@ TEST_F(MmImportTest, DuplicateOptions)
         store.insert(oldLong);
         const MmImportResult r = import(file, c.option);
         EXPECT_EQ(r.counter, 3); // counted whatever was stored
-        EXPECT_EQ(r.message, u" 3 Rezepte wurden importiert !"_s);
+        EXPECT_EQ(r.message, u" 3  Rezepte wurden importiert !"_s + c.leftOut);
         EXPECT_EQ(store.search({}).titles, c.titles);
         EXPECT_EQ(r.added, c.added);
         EXPECT_EQ(r.overwritten, c.overwritten);
@@ -101,7 +104,7 @@ TEST_F(MmImportTest, MessagesAndProblems)
     MmImportResult r = import(cut);
     EXPECT_TRUE(r.damaged);
     EXPECT_EQ(r.counter, 2);
-    EXPECT_EQ(r.message, u" 2 Rezepte wurden importiert !"_s + QString(59, u' ') +
+    EXPECT_EQ(r.message, u" 2  Rezepte wurden importiert !"_s + QString(59, u' ') +
                              u"Einige Rezepte konnten nicht korrekt importiert werden, da das Archiv fehlerhaft war!"_s);
     EXPECT_EQ(store.search({}).titles, (QStringList{u"Ganz"_s, u"Halb"_s}));
 
@@ -110,7 +113,7 @@ TEST_F(MmImportTest, MessagesAndProblems)
     for (int i = 0; i < 52; ++i)
         many << u"      1 c  Zutat %1"_s.arg(i);
     r = import(recipe(u"Lang"_s, many) + recipe(u"Riesig"_s, {}, u"99999"_s));
-    EXPECT_EQ(r.message, u" 2 Rezepte wurden importiert !\n\nBei diesen Rezepten stehen die Einträge nach dem 50. am "
+    EXPECT_EQ(r.message, u" 2  Rezepte wurden importiert !\n\nBei diesen Rezepten stehen die Einträge nach dem 50. am "
                          u"Anfang der Zubereitung:\nLang (Zeile 3)"_s);
     ASSERT_EQ(r.problems.size(), 2u);
     EXPECT_EQ(r.problems[0].kind, MmProblem::MovedEntries);
@@ -123,9 +126,9 @@ TEST_F(MmImportTest, MessagesAndProblems)
     // A file that cannot be read, and files without recipes.
     const MmImportResult none = importMealMasterFile(store, dir.filePath(u"missing.txt"_s), {});
     EXPECT_TRUE(none.unreadable);
-    EXPECT_EQ(none.message, u" 0 Rezepte wurden importiert !"_s);
-    EXPECT_EQ(import(QByteArray()).message, u" 0 Rezepte wurden importiert !"_s);
-    EXPECT_EQ(mmImportMessage(1, false), u" 1 Rezepte wurden importiert !"_s);
+    EXPECT_EQ(none.message, u" 0  Rezepte wurden importiert !"_s);
+    EXPECT_EQ(import(QByteArray()).message, u" 0  Rezepte wurden importiert !"_s);
+    EXPECT_EQ(mmImportMessage(1, false), u" 1  Rezepte wurden importiert !"_s);
 }
 
 TEST_F(MmImportTest, SelectedRecipes)
@@ -136,7 +139,7 @@ TEST_F(MmImportTest, SelectedRecipes)
     o.selection = std::vector<int>{2};
     const MmImportResult r = importMealMaster(store, file, o);
     EXPECT_EQ(r.counter, 1);
-    EXPECT_EQ(r.message, u" 1 Rezepte wurden importiert !"_s);
+    EXPECT_EQ(r.message, u" 1  Rezepte wurden importiert !"_s);
     ASSERT_EQ(store.count(), 1);
     EXPECT_EQ(first(u"A"_s).ingredients[0], u"      9 c  zweites A"_s); // the marked one, not the first A
 }

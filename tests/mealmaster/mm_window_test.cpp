@@ -7,9 +7,11 @@
 #include "mealmaster/ui/mmimplist.h"
 #include "mealmaster/ui/mmloesch.h"
 #include "platform/database.h"
+#include "platform/ui/qtdialogs.h"
 #include "tests/testlib/printtext.h"
 #include "tests/testlib/testenv.h"
 #include "tests/testlib/testfiles.h"
+#include "tests/testlib/widgets.h"
 
 #include <QAction>
 #include <QApplication>
@@ -31,6 +33,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 using namespace kostmo;
 using kostmo::test::TestEnv;
@@ -195,6 +199,15 @@ protected:
         EXPECT_EQ(last().buttons, buttons);
     }
 
+    // The import file dialog: text files first, then the other names Meal-Master files go by.
+    static void expectImportFilter(const FileRequest& request)
+    {
+        EXPECT_EQ(request.filterIndex, 1);
+        EXPECT_EQ(qtFilters(request.filter),
+                  (QStringList{QStringLiteral("Meal Master Dateien (*.txt)"),
+                               QStringLiteral("Meal Master Dateien (*.mmf *.MMF)"), QStringLiteral("Alle Dateien (*)")}));
+    }
+
     // Titles of every record of a collection file, in the window's order.
     static QStringList storedTitles(const QString& path)
     {
@@ -260,9 +273,16 @@ TEST_F(MmWindow, ControlsMenusAndStatusTexts)
     }
     EXPECT_TRUE(QFontInfo(ingredients()->font()).fixedPitch());
 
-    // Marking needs a search first.
+    // The mark button waits for the first search; the menu entry does not.
     EXPECT_FALSE(child<QToolButton>("Command3D7")->isEnabled());
-    EXPECT_FALSE(action("mmmark")->isEnabled());
+    ASSERT_TRUE(action("mmmark")->isEnabled());
+    action("mmmark")->trigger();
+    ASSERT_TRUE(window->markList());
+    EXPECT_TRUE(window->markList()->isVisible());
+    EXPECT_EQ(window->markList()->findChild<QListView*>(QStringLiteral("List1"))->model()->rowCount(), 0);
+    QTest::mouseClick(window->markList()->findChild<QPushButton*>(QStringLiteral("Command3")), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_FALSE(window->markList());
 
     const std::pair<const char*, const char*> hints[] = {
         {"Command3D1", "Ausdruck des aktuellen Rezeptes"},
@@ -330,6 +350,8 @@ TEST_F(MmWindow, CreateOpenRememberAndClose)
     ASSERT_EQ(env.dialogs.shown().size(), 1u);
     EXPECT_EQ(env.dialogs.shown()[0].title, QStringLiteral("Datenbnank neu anlegen"));
     EXPECT_EQ(env.dialogs.shown()[0].file.filter, QStringLiteral("MM Datenbanken (*.mdb)|*.mdb"));
+    // The dialog does not offer to replace a file: the refusal below is the only answer.
+    EXPECT_FALSE(env.dialogs.shown()[0].file.confirmOverwrite);
     EXPECT_TRUE(QFile::exists(path));
     // Creating does not open it.
     EXPECT_FALSE(ctx->mealMaster->isOpen());
@@ -370,6 +392,36 @@ TEST_F(MmWindow, CreateOpenRememberAndClose)
     openWindow();
     EXPECT_TRUE(ctx->mealMaster->isOpen());
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Meal-Master Rezepte: ") + path);
+}
+
+// A name typed without ".mdb" gets it, so that "Datenbank öffnen" (filter *.mdb) lists the file.
+TEST_F(MmWindow, NewCollectionGetsItsFileExtension)
+{
+    start();
+    openWindow();
+    const std::pair<const char*, const char*> cases[] = {
+        {"eins", "eins.mdb"},
+        {"zwei.mdb", "zwei.mdb"},
+        {"drei.MDB", "drei.MDB"},
+        {"vier.txt", "vier.txt.mdb"},
+    };
+    for (const auto& [typed, created] : cases) {
+        SCOPED_TRACE(typed);
+        env.dialogs.answerSaveFile(env.path(QString::fromUtf8(typed)));
+        action("datneu")->trigger();
+        EXPECT_TRUE(QFile::exists(env.path(QString::fromUtf8(created))));
+        EXPECT_EQ(QFile::exists(env.path(QString::fromUtf8(typed))), std::strcmp(typed, created) == 0);
+    }
+    // The same name again names the file that is there now.
+    env.dialogs.answerSaveFile(env.path(QStringLiteral("eins")));
+    env.dialogs.answerMessage(MsgResult::Ok);
+    action("datneu")->trigger();
+    expectMessage(QStringLiteral("Diese Datenbank kann nicht neu angelegt werden, sie existiert bereits!"),
+                  QStringLiteral("Datenbankfehler"), MsgIcon::Stop);
+    env.dialogs.answerOpenFile(env.path(QStringLiteral("eins.mdb")));
+    action("dböffnen")->trigger();
+    EXPECT_TRUE(ctx->mealMaster->isOpen());
+    EXPECT_EQ(env.dialogs.messages().size(), 1);
 }
 
 TEST_F(MmWindow, OpenFailures)
@@ -472,13 +524,30 @@ TEST_F(MmWindow, SearchCriteria)
     }
     EXPECT_TRUE(child<QToolButton>("Command3D7")->isEnabled());
 
-    // Enter in the title search text searches as well.
+    // Enter in the title text and in the "Zutat" text searches as the button does.
     ctx->settings.autojoker = QStringLiteral("1");
-    for (const char* box : {"Check3D1", "checkzutat"})
-        child<QCheckBox>(box)->setChecked(false);
-    child<QLineEdit>("Text2")->setText(QStringLiteral("tee"));
-    QTest::keyClick(child<QLineEdit>("Text2"), Qt::Key_Return);
-    EXPECT_EQ(comboTexts(titles()), QStringList{QStringLiteral("Tee_mit_Rum")});
+    child<QCheckBox>("Check3D1")->setChecked(false);
+    struct EnterCase {
+        const char* field;
+        const char* title;
+        const char* directionsText; // ticks "Zutat" when set
+        QStringList expected;
+    };
+    const EnterCase enters[] = {
+        {"Text2", "tee", nullptr, {QStringLiteral("Tee_mit_Rum")}},
+        {"Text7", "", "zimt", {QStringLiteral("Birnen 50% fett")}},
+        {"Text7", "", "apfel", {QStringLiteral("Omas [Spezial] Suppe")}},
+    };
+    for (const EnterCase& c : enters) {
+        SCOPED_TRACE(c.field);
+        child<QLineEdit>("Text2")->setText(QString::fromUtf8(c.title));
+        child<QCheckBox>("checkzutat")->setChecked(c.directionsText != nullptr);
+        child<QLineEdit>("Text7")->setText(QString::fromUtf8(c.directionsText ? c.directionsText : ""));
+        test::focus(child<QLineEdit>(c.field));
+        test::pressKey(window.get(), Qt::Key_Return);
+        EXPECT_EQ(comboTexts(titles()), c.expected);
+    }
+    EXPECT_TRUE(env.dialogs.shown().empty());
 }
 
 TEST_F(MmWindow, ShowsTheFirstRecipeAndTheChosenOne)
@@ -578,6 +647,46 @@ TEST_F(MmWindow, DeleteFilteredDeletesTheResultWithoutAsking)
     EXPECT_EQ(env.dialogs.messages().size(), 1);
 }
 
+// A record of the search result deleted meanwhile (the marked list without Autorefresh, another
+// program): the others are deleted, the message says one was gone already, the search runs again.
+TEST_F(MmWindow, DeleteFilteredOverARecordAlreadyGone)
+{
+    for (const char* where : {"marked list", "other program"}) {
+        SCOPED_TRACE(where);
+        const bool markedList = std::strcmp(where, "marked list") == 0;
+        window.reset();
+        ctx.reset();
+        QFile::remove(env.path(QStringLiteral("rezepte.mdb")));
+        openSample("1", markedList ? "0" : "1");
+        search("apfel");
+        ASSERT_EQ(titles()->count(), 2);
+        if (markedList) {
+            click("Command3D7");
+            ASSERT_TRUE(window->markList());
+            auto* list = window->markList()->findChild<QListView*>(QStringLiteral("List1"));
+            list->selectionModel()->select(list->model()->index(1, 0), QItemSelectionModel::Select);
+            QTest::mouseClick(window->markList()->findChild<QPushButton*>(QStringLiteral("Command1")), Qt::LeftButton);
+            QApplication::processEvents();
+            ASSERT_EQ(titles()->count(), 2); // no Autorefresh: the title box still lists it
+        } else {
+            MmStore other;
+            ASSERT_TRUE(other.open(sample).ok());
+            ASSERT_TRUE(other.remove(*other.findTitle(QStringLiteral("Apfelstrudel"))));
+        }
+        ASSERT_EQ(storedTitles(sample).size(), 5);
+
+        env.dialogs.clearShown();
+        env.dialogs.answerMessage(MsgResult::Ok);
+        action("filterlösch")->trigger();
+        expectMessage(QStringLiteral("Datensatz wurde gerade gelöscht"), QStringLiteral("Kostmo"));
+        EXPECT_EQ(env.dialogs.messages().size(), 1);
+        const QStringList rest = {QStringLiteral("Birnen 50% fett"), QStringLiteral("O'Brien Kartoffeln"),
+                                  QStringLiteral("Omas [Spezial] Suppe"), QStringLiteral("Tee_mit_Rum")};
+        EXPECT_EQ(storedTitles(sample), rest);
+        EXPECT_EQ(comboTexts(titles()), rest);
+    }
+}
+
 TEST_F(MmWindow, CopyFilteredByImportOption)
 {
     struct Case {
@@ -655,13 +764,51 @@ TEST_F(MmWindow, ExportOfTheSearchResult)
     const auto& dialog = env.dialogs.shown()[env.dialogs.shown().size() - 2];
     EXPECT_EQ(dialog.title, QStringLiteral("Exportdatei erstellen"));
     EXPECT_EQ(dialog.file.filter, QStringLiteral("Meal Master Dateien (*.txt)|mmexp.txt"));
-    expectMessage(QStringLiteral("Es wurden  2  Rezepte exportiert"), QStringLiteral("Kostmo"));
+    EXPECT_TRUE(dialog.file.confirmOverwrite); // an export replaces the file: the dialog asks first
+    expectMessage(QStringLiteral("Es wurden  2   Rezepte exportiert"), QStringLiteral("Kostmo"));
     const QByteArray bytes = test::fileBytes(out);
     EXPECT_TRUE(bytes.startsWith("----- Meal-Master (tm) Rezept exportiert mit Kostmo\r\n"));
     const qsizetype kuchen = bytes.indexOf("      Title: Apfelkuchen\r\n");
     const qsizetype strudel = bytes.indexOf("      Title: Apfelstrudel\r\n");
     EXPECT_GE(kuchen, 0);
     EXPECT_GT(strudel, kuchen);
+}
+
+// An export never writes over a database: not the open collection, not another collection, not
+// the program's own files. The file stays as it was and the open collection keeps working.
+TEST_F(MmWindow, ExportRefusesToOverwriteADatabase)
+{
+    openSample();
+    const QString other = collection("andere.mdb", {recipe("Suppe", "Suppen", 2, {}, "Kochen.\r\n")});
+    const QString refusal = QStringLiteral("Diese Datei ist eine Datenbank und kann nicht durch den Export überschrieben "
+                                           "werden! Wählen Sie eine andere Exportdatei aus.");
+    search("apfel");
+    for (const QString& target : {sample, other, env.path(QStringLiteral("diaet.mdb"))}) {
+        SCOPED_TRACE(target.toStdString());
+        const QByteArray before = test::fileBytes(target);
+        for (bool marked : {false, true}) {
+            SCOPED_TRACE(marked ? "marked" : "search result");
+            env.dialogs.answerSaveFile(target);
+            env.dialogs.answerMessage(MsgResult::Ok);
+            if (marked) {
+                click("Command3D7");
+                ASSERT_TRUE(window->markList());
+                auto* list = window->markList()->findChild<QListView*>(QStringLiteral("List1"));
+                list->selectionModel()->select(list->model()->index(0, 0), QItemSelectionModel::Select);
+                QTest::mouseClick(window->markList()->findChild<QPushButton*>(QStringLiteral("Command2")),
+                                  Qt::LeftButton);
+                QApplication::processEvents();
+            } else {
+                env.dialogs.answerMessage(MsgResult::Ok); // the notice before the export
+                click("Command3D6");
+            }
+            expectMessage(refusal, QStringLiteral("Datenbankfehler"), MsgIcon::Stop);
+            EXPECT_EQ(test::fileBytes(target), before);
+        }
+    }
+    search("");
+    EXPECT_EQ(titles()->count(), 6);
+    EXPECT_EQ(storedTitles(other), QStringList{QStringLiteral("Suppe")});
 }
 
 TEST_F(MmWindow, MarkedListDeletesAndExports)
@@ -693,7 +840,10 @@ TEST_F(MmWindow, MarkedListDeletesAndExports)
     env.dialogs.answerSaveFile(out);
     env.dialogs.answerMessage(MsgResult::Ok);
     QTest::mouseClick(marks->findChild<QPushButton*>(QStringLiteral("Command2")), Qt::LeftButton);
-    expectMessage(QStringLiteral("Es wurden  2  Rezepte exportiert"), QStringLiteral("Kostmo"));
+    expectMessage(QStringLiteral("Es wurden  2   Rezepte exportiert"), QStringLiteral("Kostmo"));
+    const auto& saveDialog = env.dialogs.shown()[env.dialogs.shown().size() - 2];
+    EXPECT_EQ(saveDialog.kind, ScriptedDialogs::Kind::SaveFile);
+    EXPECT_TRUE(saveDialog.file.confirmOverwrite);
     const QByteArray bytes = test::fileBytes(out);
     EXPECT_EQ(bytes.count("Title: Apfelkuchen"), 1);
     EXPECT_TRUE(bytes.contains(" Categories: Kuchen, Backen\r\n"));
@@ -754,10 +904,10 @@ TEST_F(MmWindow, WholeFileImportCountsAndRefreshes)
         EXPECT_EQ(env.dialogs.shown()[0].icon, MsgIcon::Stop);
         const FileRequest& request = env.dialogs.shown()[1].file;
         EXPECT_EQ(request.title, QStringLiteral("Datei öffnen "));
-        EXPECT_EQ(request.filter, QStringLiteral("Meal Master Dateien (*.txt)|*.txt"));
+        expectImportFilter(request);
         EXPECT_TRUE(request.mustExist);
         EXPECT_EQ(request.choices.size(), 4);
-        expectMessage(QStringLiteral(" 3 Rezepte wurden importiert !"), QStringLiteral("Kostmo"));
+        expectMessage(QStringLiteral(" 3  Rezepte wurden importiert !"), QStringLiteral("Kostmo"));
         EXPECT_FALSE(child<QGroupBox>("Frame1")->isVisible());
         EXPECT_EQ(storedTitles(sample).size(), 9);
         EXPECT_TRUE(storedTitles(sample).contains(QStringLiteral("(D)Apfelkuchen")));
@@ -769,6 +919,48 @@ TEST_F(MmWindow, WholeFileImportCountsAndRefreshes)
             EXPECT_EQ(titles()->count(), 0);
             EXPECT_TRUE(directions().isEmpty());
         }
+    }
+}
+
+// Under "Doppelte Ignorieren" the message tells, below the counter, how many recipes the
+// collection did not take: titles already there, and a recipe the end of the file cut off.
+TEST_F(MmWindow, ImportMessageTellsWhatWasLeftOut)
+{
+    const QByteArray known = mmText(QStringLiteral("Apfelkuchen"), {}, QStringLiteral("Neu.")) +
+                             mmText(QStringLiteral("Apfelstrudel"), {}, QStringLiteral("Neu."));
+    const QByteArray headerOnly = "MMMMM----- Recipe via Meal-Master (tm) v8.05\r\n\r\n";
+    const QString damaged = QString(59, QLatin1Char(' ')) +
+                            QStringLiteral("Einige Rezepte konnten nicht korrekt importiert werden, da das Archiv "
+                                           "fehlerhaft war!");
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QString message;
+        int added;
+    };
+    const Case cases[] = {
+        {"known", known,
+         QStringLiteral(" 2  Rezepte wurden importiert !\nDavon nicht übernommen, da der Titel schon vorhanden war: 2"), 0},
+        {"mixed", known + mmText(QStringLiteral("Linsensuppe"), {}, QStringLiteral("Kochen.")) + headerOnly,
+         QStringLiteral(" 3  Rezepte wurden importiert !") + damaged +
+             QStringLiteral("\nDavon nicht übernommen, da der Titel schon vorhanden war: 2"
+                            "\nNicht übernommen, da die Datei mitten im Rezept endet: 1"),
+         1},
+        {"new", mmText(QStringLiteral("Erbsensuppe"), {}, QStringLiteral("Kochen.")),
+         QStringLiteral(" 1  Rezepte wurden importiert !"), 1},
+    };
+    openSample("1", "0", "3");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = env.path(QStringLiteral("%1.txt").arg(QString::fromUtf8(c.name)));
+        test::writeFile(file, c.bytes);
+        const int before = storedTitles(sample).size();
+        env.dialogs.answerMessage(MsgResult::No);
+        env.dialogs.answerOpenFile(file, 0);
+        env.dialogs.answerMessage(MsgResult::Ok);
+        click("Command3D5");
+        expectMessage(c.message, QStringLiteral("Kostmo"));
+        EXPECT_EQ(storedTitles(sample).size(), before + c.added);
     }
 }
 
@@ -804,7 +996,7 @@ TEST_F(MmWindow, DamagedArchiveAndCharacterSetChoice)
     env.dialogs.answerOpenFile(file, 3); // DOS (CP850): 0xE4 is "õ" there
     env.dialogs.answerMessage(MsgResult::Ok);
     click("Command3D5");
-    expectMessage(QStringLiteral(" 2 Rezepte wurden importiert !") + QString(59, QLatin1Char(' ')) +
+    expectMessage(QStringLiteral(" 2  Rezepte wurden importiert !") + QString(59, QLatin1Char(' ')) +
                       QStringLiteral("Einige Rezepte konnten nicht korrekt importiert werden, da das Archiv "
                                      "fehlerhaft war!"),
                   QStringLiteral("Kostmo"));
@@ -840,7 +1032,7 @@ TEST_F(MmWindow, StopDuringTheImportKeepsWhatWasStored)
     EXPECT_FALSE(label.isEmpty());
     const int stored = storedTitles(sample).size() - 6;
     EXPECT_LT(stored, 2000);
-    expectMessage(QStringLiteral(" %1 Rezepte wurden importiert !").arg(stored), QStringLiteral("Kostmo"));
+    expectMessage(QStringLiteral(" %1  Rezepte wurden importiert !").arg(stored), QStringLiteral("Kostmo"));
     EXPECT_FALSE(window->importRunning());
     EXPECT_TRUE(child<QPushButton>("Command3D2")->isEnabled());
 }
@@ -857,6 +1049,7 @@ TEST_F(MmWindow, SelectionListImportsTheMarkedRecipes)
     env.dialogs.answerMessage(MsgResult::Yes);
     env.dialogs.answerOpenFile(file, 0);
     click("Command3D5");
+    expectImportFilter(env.dialogs.shown().back().file);
     Mmimplist* list = window->importList();
     ASSERT_TRUE(list);
     EXPECT_EQ(list->objectName(), QStringLiteral("mmimplist"));
@@ -866,16 +1059,17 @@ TEST_F(MmWindow, SelectionListImportsTheMarkedRecipes)
     ASSERT_TRUE(entries);
     EXPECT_EQ(texts(entries), (QStringList{QStringLiteral("Erbsensuppe"), QStringLiteral("Bohnensuppe"),
                                            QStringLiteral("Linsensuppe")}));
-    EXPECT_TRUE(entries->item(0)->isSelected());
-    EXPECT_FALSE(entries->item(1)->isSelected());
-    entries->item(0)->setSelected(false);
-    entries->item(1)->setSelected(true);
-    entries->item(2)->setSelected(true);
+    // Nothing is marked until the user marks it; a click marks one title more.
+    EXPECT_TRUE(entries->selectedItems().isEmpty());
+    for (int row : {1, 2})
+        QTest::mouseClick(entries->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          entries->visualItemRect(entries->item(row)).center());
+    EXPECT_EQ(entries->selectedItems().size(), 2);
     EXPECT_EQ(list->findChild<QPushButton*>(QStringLiteral("Command1"))->text(),
               QStringLiteral("Markierte importieren"));
     env.dialogs.answerMessage(MsgResult::Ok);
     QTest::mouseClick(list->findChild<QPushButton*>(QStringLiteral("Command1")), Qt::LeftButton);
-    expectMessage(QStringLiteral(" 2 Rezepte wurden importiert !"), QStringLiteral("Kostmo"));
+    expectMessage(QStringLiteral(" 2  Rezepte wurden importiert !"), QStringLiteral("Kostmo"));
     QApplication::processEvents();
     EXPECT_FALSE(window->importList());
     const QStringList stored = storedTitles(sample);

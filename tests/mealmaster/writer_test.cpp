@@ -110,7 +110,7 @@ TEST(MmWriter, ExportSavesTheLineFeedAndReports)
     const MmExportResult r = exportMealMaster(store, {b, a, 999}, out);
     EXPECT_TRUE(r.written);
     EXPECT_EQ(r.exported, 2);
-    EXPECT_EQ(r.message, u"Es wurden  2  Rezepte exportiert"_s);
+    EXPECT_EQ(r.message, u"Es wurden  2   Rezepte exportiert"_s);
     EXPECT_EQ(store.record(a)->directions, u"Kräuter hacken.\r\nRühren.\r\n"_s); // saved
     EXPECT_EQ(store.record(b)->directions, u"Done.\r\n"_s);
     QFile f(out);
@@ -118,7 +118,7 @@ TEST(MmWriter, ExportSavesTheLineFeedAndReports)
     MmRecord savedA = *store.record(a);
     EXPECT_EQ(f.readAll(), mmEncodeFile(mmRecipeText(plain) + mmRecipeText(savedA))); // in the given order
 
-    EXPECT_EQ(mmExportMessage(1), u"Es wurde  1  Rezept exportiert"_s);
+    EXPECT_EQ(mmExportMessage(1), u"Es wurde  1   Rezept exportiert"_s);
     EXPECT_EQ(mmExportMessage(0), u"Sie haben kein Rezept exportiert"_s);
 
     // A file that cannot be written: nothing written, nothing changed in the store.
