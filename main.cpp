@@ -1,4 +1,5 @@
 // Kostmo: builds the Qt services and runs the application.
+#include "app/backupcli.h"
 #include "app/commandline.h"
 #include "app/ui/kostmoapp.h"
 #include "mealmaster/mmcli.h"
@@ -58,6 +59,12 @@ int main(int argc, char** argv)
         QTextStream out(stdout);
         QTextStream err(stderr);
         return kostmo::runMealMasterCommand(QCoreApplication::arguments().mid(1), out, err);
+    }
+    if (argc > 1 && kostmo::isBackupCommand(QString::fromLocal8Bit(argv[1]))) {
+        QCoreApplication core(argc, argv);
+        QTextStream out(stdout);
+        QTextStream err(stderr);
+        return kostmo::runBackupCommand(QCoreApplication::arguments().mid(1), kostmo::SystemClock(), out, err);
     }
 
     // Window mode.

@@ -1,6 +1,7 @@
 // Start-up: settings, databases, record sets, current user and reference values.
 #include "app/startup.h"
 
+#include "app/backup.h"
 #include "app/startupcheck.h"
 #include "core/usertables.h"
 #include "nutrition/kaltab.h"
@@ -53,6 +54,8 @@ StartupResult runStartup(AppContext& ctx)
         ctx.programDir = getProfileString(QString::fromLatin1(ini::kPathSection), QString::fromLatin1(ini::kPathKey),
                                           QString(), ini);
         ctx.settings = Settings::read(ini);
+        // A restore cut off by a crash is finished (or dropped) before any file is opened.
+        finishInterruptedRestore(ctx.programDir);
 
         // A missing, foreign or damaged file ends the start, naming the file and the cause.
         const std::pair<const char*, QStringList> files[] = {

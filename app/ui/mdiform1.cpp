@@ -1,6 +1,7 @@
 // The main window MDIForm1: toolbar, menus, status panel, routing, users, compaction, exit.
 #include "app/ui/mdiform1.h"
 
+#include "app/backup.h"
 #include "app/compaction.h"
 #include "app/startup.h"
 #include "app/ui/about.h"
@@ -12,6 +13,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMdiArea>
@@ -207,6 +210,11 @@ void MDIForm1::buildMenus()
                                           &MDIForm1::openSettings));
     m_moduleCommands.push_back(addCommand(ut, "dbpfleg", QStringLiteral("Datenbankpflege"),
                                           QKeySequence(Qt::CTRL | Qt::Key_D), &MDIForm1::compactDatabaseCommand));
+    ut->addSeparator();
+    m_moduleCommands.push_back(
+        addCommand(ut, "sichern", QStringLiteral("Daten sichern …"), QKeySequence(), &MDIForm1::backupCommand));
+    m_moduleCommands.push_back(addCommand(ut, "wiederherstellen", QStringLiteral("Daten wiederherstellen …"),
+                                          QKeySequence(), &MDIForm1::restoreCommand));
 
     QMenu* ola = bar->addMenu(QStringLiteral("&User"));
     ola->setObjectName(QStringLiteral("ola"));
@@ -537,6 +545,78 @@ void MDIForm1::compactDatabaseCommand()
         return;
     }
     m_ctx.dialogs().message(kCompactionDone, kProgramTitle, MsgIcon::None, MsgButtons::Ok);
+    endProgram();
+}
+
+// ---- backup and restore --------------------------------------------------------------------
+
+BackupSources MDIForm1::backupSources()
+{
+    QString collection;
+    if (m_ctx.mealMaster->isOpen()) {
+        collection = m_ctx.mealMaster->path();
+    } else {
+        try {
+            collection = m_ctx.users().lastCollection();
+        } catch (const DbError&) {
+            // Without a remembered collection the backup holds the program's own files.
+        }
+        if (!QFileInfo::exists(collection))
+            collection.clear();
+    }
+    return {m_ctx.programDir, m_ctx.iniFile(), collection};
+}
+
+void MDIForm1::backupCommand()
+{
+    FileRequest request;
+    request.title = QStringLiteral("Daten sichern");
+    request.filter = QStringLiteral("Kostmo-Sicherungen (*.zip)|*.zip");
+    QString dir = m_ctx.programDir;
+    while (dir.size() > 1 && (dir.endsWith(QLatin1Char('/')) || dir.endsWith(QLatin1Char('\\'))))
+        dir.chop(1);
+    request.initialDir = dir;
+    request.fileName = QStringLiteral("kostmo-sicherung-%1.zip").arg(m_ctx.clock().today().toString(Qt::ISODate));
+    const std::optional<QString> chosen = m_ctx.dialogs().saveFile(request);
+    if (!chosen || chosen->isEmpty())
+        return;
+    BackupOutcome outcome;
+    {
+        BusyPointer busy(m_ctx.dialogs());
+        outcome = writeBackup(backupSources(), *chosen, QDateTime(m_ctx.clock().today(), QTime::currentTime()));
+    }
+    if (!outcome.ok()) {
+        showDbError(outcome.message);
+        return;
+    }
+    m_ctx.dialogs().message(QStringLiteral("Die Daten wurden in %1 gesichert.").arg(QDir::toNativeSeparators(*chosen)),
+                            kProgramTitle, MsgIcon::None, MsgButtons::Ok);
+}
+
+void MDIForm1::restoreCommand()
+{
+    FileRequest request;
+    request.title = QStringLiteral("Daten wiederherstellen");
+    request.filter = QStringLiteral("Kostmo-Sicherungen (*.zip)|*.zip");
+    request.mustExist = true;
+    const std::optional<QString> chosen = m_ctx.dialogs().openFile(request);
+    if (!chosen || chosen->isEmpty())
+        return;
+    if (m_ctx.dialogs().message(QStringLiteral("Alle Daten werden durch die Sicherung ersetzt; die jetzigen Dateien "
+                                               "bleiben als .vorher daneben. Wiederherstellen?"),
+                                kProgramTitle, MsgIcon::Question, MsgButtons::YesNo) != MsgResult::Yes)
+        return;
+    BackupOutcome outcome;
+    {
+        BusyPointer busy(m_ctx.dialogs());
+        outcome = restoreBackup(backupSources(), *chosen);
+    }
+    if (!outcome.ok()) {
+        showDbError(outcome.message);
+        return;
+    }
+    m_ctx.dialogs().message(QStringLiteral("Die Daten wurden wiederhergestellt. Starten Sie das Programm neu !"),
+                            kProgramTitle, MsgIcon::None, MsgButtons::Ok);
     endProgram();
 }
 

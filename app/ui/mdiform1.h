@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/appcontext.h"
+#include "app/backup.h"
 #include "core/modulehooks.h"
 
 #include <QMainWindow>
@@ -97,6 +98,9 @@ private:
     void menuStatistics();
     void openSettings();
     void compactDatabaseCommand();
+    void backupCommand();
+    void restoreCommand();
+    BackupSources backupSources();
     void openHelp();
     void openAbout();
     void exitCommand();

@@ -174,7 +174,8 @@ struct Program {
 // The names of the module commands and of the commands that always respond.
 const char* const kModuleCommands[] = {"Command3D1", "Command3D2", "Command3D3", "Command3D4", "Command3D5",
                                        "Settings",   "command3d7", "nmdb",       "rez",        "mmaster",
-                                       "rech",       "stat",       "sete",       "dbpfleg",    "changeuser",
+                                       "rech",       "stat",       "sete",       "dbpfleg",    "sichern",
+                                       "wiederherstellen",         "changeuser",
                                        "newuser",    "deluser",    "schowuser",  "inf"};
 const char* const kAlwaysOn[] = {"Command3D6", "Ende", "kostmohilfe1"};
 
@@ -800,3 +801,35 @@ TEST(MDIForm1, CompactionRefusalsKeepTheProgramRunning)
 }
 
 #include "mainwindow_test.moc"
+
+TEST(MDIForm1, BackupAndRestoreFromTheUtilitiesMenu)
+{
+    Program p;
+    p.start({u"Anna"_s});
+    const QString archive = p.env.path(u"sicherung.zip"_s);
+    p.env.dialogs.answerSaveFile(archive);
+    p.env.dialogs.answerMessage(MsgResult::Ok);
+    p.press("sichern");
+    const auto& shown = p.env.dialogs.shown();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].file.title, u"Daten sichern"_s);
+    EXPECT_EQ(shown[0].file.fileName, u"kostmo-sicherung-2026-12-22.zip"_s);
+    EXPECT_EQ(p.lastMessage().text, u"Die Daten wurden in "_s + archive + u" gesichert."_s);
+    EXPECT_EQ(p.ended, 0);
+
+    // "No" keeps everything; "Yes" restores and ends the program.
+    p.env.addUser(u"Bert"_s, test::sampleReference());
+    p.env.dialogs.answerOpenFile(archive);
+    p.env.dialogs.answerMessage(MsgResult::No);
+    p.press("wiederherstellen");
+    EXPECT_EQ(p.ended, 0);
+    EXPECT_EQ(storedUsers(p.env), (QStringList{u"Anna"_s, u"Bert"_s}));
+
+    p.env.dialogs.answerOpenFile(archive);
+    p.env.dialogs.answerMessage(MsgResult::Yes);
+    p.env.dialogs.answerMessage(MsgResult::Ok);
+    p.press("wiederherstellen");
+    EXPECT_EQ(p.lastMessage().text, u"Die Daten wurden wiederhergestellt. Starten Sie das Programm neu !"_s);
+    EXPECT_EQ(p.ended, 1);
+    EXPECT_EQ(storedUsers(p.env), QStringList{u"Anna"_s});
+}
