@@ -3,6 +3,7 @@
 
 #include "platform/dberror.h"
 #include "platform/dialogs.h"
+#include "platform/result.h"
 
 namespace kostmo {
 
@@ -13,6 +14,10 @@ MsgResult showDatabaseError(Dialogs& dialogs, const QString& cause, MsgButtons b
 inline void showDatabaseError(Dialogs& dialogs, const DbError& error)
 {
     showDatabaseError(dialogs, error.message());
+}
+inline MsgResult showDatabaseError(Dialogs& dialogs, const Failure& failure, MsgButtons buttons = MsgButtons::Ok)
+{
+    return showDatabaseError(dialogs, failure.cause, buttons);
 }
 
 } // namespace kostmo
