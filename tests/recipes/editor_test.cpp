@@ -48,7 +48,7 @@ protected:
     int topRow() { return grid()->verticalScrollBar()->value() + 1; }
     void chooseFood(const QString& name)
     {
-        setText(editor(), "Text1", name);
+        typeInto(editor(), "Text1", name);
         click(editor(), "SSCommand2");
     }
     QStringList rowTexts(int row) { return {cell(row, 0), cell(row, 1), cell(row, 2)}; }
@@ -71,13 +71,13 @@ TEST_F(Editor, OpensInItsStartStateAndNewSetsTheCategory)
     EXPECT_EQ(category->itemText(0), QStringLiteral("Auflauf"));
     EXPECT_EQ(category->itemText(47), QStringLiteral("Zutaten"));
     EXPECT_EQ(category->currentText(), QStringLiteral("Hauptspeise"));
-    EXPECT_EQ(labelText(e, "Label11"), QStringLiteral("1"));
+    EXPECT_EQ(textOf(e, "Label11"), QStringLiteral("1"));
     EXPECT_EQ(currentRow(), 1);
     EXPECT_EQ(child<QCheckBox>(e, "SSCheck2")->text(), QStringLiteral("Nahrungsmittel"));
 
     // "Neu" again keeps what an open editor holds, and there is still one editor.
-    setText(e, "Text4", QStringLiteral("Eintopf"));
-    category->setEditText(QStringLiteral("Suppen"));
+    typeInto(e, "Text4", QStringLiteral("Eintopf"));
+    typeInto(category, QStringLiteral("Suppen"));
     click(browser, "rezneu");
     EXPECT_EQ(editor(), e);
     EXPECT_EQ(main->findChildren<QWidget*>(QStringLiteral("Rezepte")).size(), 1);
@@ -93,17 +93,17 @@ TEST_F(Editor, ChoosingAFoodShowsItsUnitAndUsualAmount)
     EXPECT_EQ(items(child<QListWidget>(e, "List1")), QStringList{QStringLiteral("Milch")});
     EXPECT_EQ(child<QGroupBox>(e, "Mengenpanel")->title(), QStringLiteral("Menge in l"));
     EXPECT_EQ(child<QGroupBox>(e, "Ueblichpanel")->title(), QStringLiteral("Übliche Menge in l"));
-    EXPECT_EQ(labelText(e, "Label2"), QStringLiteral("Liter"));
-    EXPECT_EQ(labelText(e, "label1"), QStringLiteral("0,2"));
+    EXPECT_EQ(textOf(e, "Label2"), QStringLiteral("Liter"));
+    EXPECT_EQ(textOf(e, "label1"), QStringLiteral("0,2"));
     EXPECT_EQ(child<QLineEdit>(e, "Text2")->text(), QStringLiteral("0,2"));
     EXPECT_TRUE(child<QLineEdit>(e, "Text1")->hasSelectedText());
 
     // Enter searches as well; the key does not reach the text.
-    setText(e, "Text1", QStringLiteral("Karotte"));
-    QTest::keyClick(child<QLineEdit>(e, "Text1"), Qt::Key_Return);
+    typeInto(e, "Text1", QStringLiteral("Karotte"));
+    pressKey(e, Qt::Key_Return);
     EXPECT_EQ(child<QGroupBox>(e, "Mengenpanel")->title(), QStringLiteral("Menge in g"));
     EXPECT_EQ(child<QGroupBox>(e, "Ueblichpanel")->title(), QStringLiteral("Übliche Menge in g"));
-    EXPECT_EQ(labelText(e, "label1"), QStringLiteral("60,0"));
+    EXPECT_EQ(textOf(e, "label1"), QStringLiteral("60,0"));
     EXPECT_EQ(child<QLineEdit>(e, "Text1")->text(), QStringLiteral("Karotte"));
 
     // Nothing found: message, amount and usual amount emptied.
@@ -111,7 +111,7 @@ TEST_F(Editor, ChoosingAFoodShowsItsUnitAndUsualAmount)
     chooseFood(QStringLiteral("Birne"));
     checkMessages();
     EXPECT_EQ(child<QLineEdit>(e, "Text2")->text(), QString());
-    EXPECT_EQ(labelText(e, "label1"), QString());
+    EXPECT_EQ(textOf(e, "label1"), QString());
 
     // A quote is a literal character of the search text.
     expectMessage(QStringLiteral("Keinen Datensatz gefunden"));
@@ -124,28 +124,22 @@ TEST_F(Editor, SpinnersAndTheDecimalSign)
     QWidget* e = openEditor();
     chooseFood(QStringLiteral("Reis"));
     QLineEdit* amount = child<QLineEdit>(e, "Text2");
-    auto* spin1 = child<QWidget>(e, "Spin1");
-    auto* spin2 = child<QWidget>(e, "Spin2");
-    auto step = [](QWidget* spin, bool up) {
-        QTest::mouseClick(spin->findChild<QToolButton*>(up ? QStringLiteral("up") : QStringLiteral("down")),
-                          Qt::LeftButton);
-    };
-    step(spin1, true);
+    spin(e, "Spin1", true);
     EXPECT_EQ(amount->text(), QStringLiteral("300,0"));
-    setText(e, "Text2", QStringLiteral("100"));
-    step(spin1, false);
+    typeInto(e, "Text2", QStringLiteral("100"));
+    spin(e, "Spin1", false);
     EXPECT_EQ(amount->text(), QStringLiteral("0.0"));
-    type(e, "Text2", QStringLiteral("12.5"));
+    typeInto(e, "Text2", QStringLiteral("12.5"));
     EXPECT_EQ(amount->text(), QStringLiteral("12,5"));
-    setText(e, "Text2", QStringLiteral("abc"));
-    step(spin1, true);
+    typeInto(e, "Text2", QStringLiteral("abc"));
+    spin(e, "Spin1", true);
     EXPECT_EQ(amount->text(), QStringLiteral("abc"));
 
-    step(spin2, false);
-    EXPECT_EQ(labelText(e, "Label11"), QStringLiteral("1"));
-    step(spin2, true);
-    step(spin2, true);
-    EXPECT_EQ(labelText(e, "Label11"), QStringLiteral("3"));
+    spin(e, "Spin2", false);
+    EXPECT_EQ(textOf(e, "Label11"), QStringLiteral("1"));
+    spin(e, "Spin2", true);
+    spin(e, "Spin2", true);
+    EXPECT_EQ(textOf(e, "Label11"), QStringLiteral("3"));
     checkMessages();
 }
 
@@ -370,7 +364,7 @@ TEST_F(Editor, AppendAndOverwriteFollowTheRowScrollAndUnitRules)
         if (c.selected)
             grid()->item(c.selected - 1, 1)->setSelected(true);
         chooseFood(QString::fromUtf8(c.food));
-        setText(e, "Text2", QString::fromUtf8(c.amount));
+        typeInto(e, "Text2", QString::fromUtf8(c.amount));
         const bool refusedBeforeChecks = c.message && c.written == 0;
         if (c.message)
             expectMessage(QString::fromUtf8(c.message));
@@ -423,9 +417,9 @@ TEST_F(Editor, RemoveMovesTheRowsBelowUpAndKeeps25Rows)
 TEST_F(Editor, ClearEmptiesAllButTheCategoryAndTheCopySwitch)
 {
     QWidget* e = openEditor();
-    setText(e, "Text4", QStringLiteral("Suppe"));
-    child<QPlainTextEdit>(e, "Text3")->setPlainText(QStringLiteral("Kochen"));
-    child<QCheckBox>(e, "SSCheck2")->setChecked(true);
+    typeInto(e, "Text4", QStringLiteral("Suppe"));
+    typeInto(e, "Text3", QStringLiteral("Kochen"));
+    clickOption(e, "SSCheck2");
     chooseFood(QStringLiteral("Karotte"));
     click(e, "Anfügen");
     for (int r = 0; r < 8; ++r)
@@ -439,10 +433,10 @@ TEST_F(Editor, ClearEmptiesAllButTheCategoryAndTheCopySwitch)
     for (const char* box : {"Text4", "Text1", "Text2"})
         EXPECT_EQ(child<QLineEdit>(e, box)->text(), QString()) << box;
     EXPECT_EQ(child<QPlainTextEdit>(e, "Text3")->toPlainText(), QString());
-    EXPECT_EQ(labelText(e, "label1"), QString());
-    EXPECT_EQ(labelText(e, "Label2"), QString());
+    EXPECT_EQ(textOf(e, "label1"), QString());
+    EXPECT_EQ(textOf(e, "Label2"), QString());
     EXPECT_EQ(child<QListWidget>(e, "List1")->count(), 0);
-    EXPECT_EQ(labelText(e, "Label11"), QStringLiteral("1"));
+    EXPECT_EQ(textOf(e, "Label11"), QStringLiteral("1"));
     EXPECT_EQ(child<QComboBox>(e, "Combo1")->currentText(), QStringLiteral("Hauptspeise"));
     EXPECT_TRUE(child<QCheckBox>(e, "SSCheck2")->isChecked());
     checkMessages();
@@ -468,17 +462,17 @@ TEST_F(Editor, SaveChecksComeInOrder)
     QWidget* e = openEditor();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
-        child<QPlainTextEdit>(e, "Text3")->setPlainText(QString::fromUtf8(c.preparation));
-        child<QLineEdit>(e, "Text4")->setText(c.name);
-        child<QComboBox>(e, "Combo1")->setEditText(QString::fromUtf8(c.category));
+        typeInto(e, "Text3", QString::fromUtf8(c.preparation));
+        typeInto(e, "Text4", c.name);
+        typeInto(e, "Combo1", QString::fromUtf8(c.category));
         expectMessage(QString::fromUtf8(c.message));
         click(e, "rezspeichern");
         checkMessages();
     }
     EXPECT_TRUE(recipeRows().isEmpty());
     // Exactly 60 characters are stored.
-    child<QLineEdit>(e, "Text4")->setText(sixty);
-    child<QComboBox>(e, "Combo1")->setEditText(QStringLiteral("Suppen"));
+    typeInto(e, "Text4", sixty);
+    typeInto(e, "Combo1", QStringLiteral("Suppen"));
     click(e, "rezspeichern");
     checkMessages();
     ASSERT_EQ(recipeRows().size(), 1);
@@ -488,19 +482,19 @@ TEST_F(Editor, SaveChecksComeInOrder)
 TEST_F(Editor, SavesTheTableWithPerPersonValuesAndOverwritesOnlyOnYes)
 {
     QWidget* e = openEditor();
-    setText(e, "Text4", QStringLiteral("Gemüsesuppe"));
-    child<QComboBox>(e, "Combo1")->setEditText(QStringLiteral("Suppen"));
-    child<QPlainTextEdit>(e, "Text3")->setPlainText(QStringLiteral("Alles kochen.\nSalzen."));
-    child<QCheckBox>(e, "SSCheck2")->setChecked(true);
+    typeInto(e, "Text4", QStringLiteral("Gemüsesuppe"));
+    typeInto(e, "Combo1", QStringLiteral("Suppen"));
+    typeInto(e, "Text3", QStringLiteral("Alles kochen.\nSalzen."));
+    clickOption(e, "SSCheck2");
     chooseFood(QStringLiteral("Karotte"));
-    setText(e, "Text2", QStringLiteral("120"));
+    typeInto(e, "Text2", QStringLiteral("120"));
     click(e, "Anfügen");
     chooseFood(QStringLiteral("Milch"));
-    setText(e, "Text2", QStringLiteral("0,25"));
+    typeInto(e, "Text2", QStringLiteral("0,25"));
     click(e, "Anfügen");
     // An ingredient whose food is gone by the time of saving adds nothing.
     fillRow(5, QStringLiteral("Gelöscht"));
-    QTest::mouseClick(child<QWidget>(e, "Spin2")->findChild<QToolButton*>(QStringLiteral("up")), Qt::LeftButton);
+    spin(e, "Spin2", true);
     click(e, "rezspeichern");
     checkMessages();
     EXPECT_EQ(currentRow(), 1);
@@ -536,7 +530,7 @@ TEST_F(Editor, SavesTheTableWithPerPersonValuesAndOverwritesOnlyOnYes)
 
     // The editor keeps its contents; saving again asks, No keeps the stored row.
     EXPECT_EQ(child<QLineEdit>(e, "Text4")->text(), QStringLiteral("Gemüsesuppe"));
-    QTest::mouseClick(child<QWidget>(e, "Spin2")->findChild<QToolButton*>(QStringLiteral("up")), Qt::LeftButton);
+    spin(e, "Spin2", true);
     expectMessage(QStringLiteral("Dieser Rezeptname existiert bereits. Überschreiben ?"), kProgramTitle, MsgIcon::Stop,
                   MsgButtons::YesNo, MsgResult::No);
     click(e, "rezspeichern");
@@ -544,7 +538,7 @@ TEST_F(Editor, SavesTheTableWithPerPersonValuesAndOverwritesOnlyOnYes)
     EXPECT_EQ(recipeRows().first()[76].toDouble(), 2);
 
     // Yes replaces that row under the name as typed; still one copy with the latest values.
-    child<QLineEdit>(e, "Text4")->setText(QStringLiteral("GEMÜSESUPPE"));
+    typeInto(e, "Text4", QStringLiteral("GEMÜSESUPPE"));
     expectMessage(QStringLiteral("Dieser Rezeptname existiert bereits. Überschreiben ?"), kProgramTitle, MsgIcon::Stop,
                   MsgButtons::YesNo, MsgResult::Yes);
     click(e, "rezspeichern");
@@ -564,11 +558,11 @@ TEST_F(Editor, SavesTheTableWithPerPersonValuesAndOverwritesOnlyOnYes)
 TEST_F(Editor, AStoreFailureWhileSavingIsReportedAndWritesNothing)
 {
     QWidget* e = openEditor();
-    setText(e, "Text4", QStringLiteral("Suppe"));
-    child<QPlainTextEdit>(e, "Text3")->setPlainText(QStringLiteral("Kochen"));
+    typeInto(e, "Text4", QStringLiteral("Suppe"));
+    typeInto(e, "Text3", QStringLiteral("Kochen"));
     // A category longer than its field cannot be stored.
-    child<QComboBox>(e, "Combo1")->setEditText(QString(51, QLatin1Char('k')));
-    child<QCheckBox>(e, "SSCheck2")->setChecked(true);
+    typeInto(e, "Combo1", QString(51, QLatin1Char('k')));
+    clickOption(e, "SSCheck2");
     env.dialogs.answerMessage(MsgResult::Ok);
     click(e, "rezspeichern");
     ASSERT_NE(env.dialogs.lastMessage(), nullptr);

@@ -22,6 +22,17 @@ void click(const QObject* parent, const QString& name)
     click(child<QAbstractButton>(parent, name));
 }
 
+void clickOption(QAbstractButton* button)
+{
+    ASSERT_TRUE(button);
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(qMin(8, button->width() / 2), button->height() / 2));
+}
+
+void clickOption(const QObject* parent, const QString& name)
+{
+    clickOption(child<QAbstractButton>(parent, name));
+}
+
 void focus(QWidget* w)
 {
     ASSERT_TRUE(w);
@@ -78,6 +89,8 @@ void typeInto(QWidget* control, const QString& text)
     } else {
         // Select all of it with the keyboard, as a person replacing the text does.
         pressKey(control, Qt::Key_A, Qt::ControlModifier);
+        if (text.isEmpty())
+            pressKey(control, Qt::Key_Delete);
     }
     typeKeys(control, text);
 }
