@@ -567,8 +567,9 @@ bool Rezepte::eventFilter(QObject* watched, QEvent* event)
             searchFoods();
             return true;
         }
+        // The amount box takes a comma for a full stop, in every locale (amountNumber reads both).
         if (watched == m_text2 && key->text() == QLatin1String(".")) {
-            m_text2->insert(QLocale().decimalPoint());
+            m_text2->insert(QStringLiteral(","));
             return true;
         }
     }

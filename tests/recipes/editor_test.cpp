@@ -143,6 +143,26 @@ TEST_F(Editor, SpinnersAndTheDecimalSign)
     checkMessages();
 }
 
+TEST_F(Editor, ATypedFullStopIsACommaWhateverTheLocale)
+{
+    struct KeepLocale {
+        QLocale before;
+        ~KeepLocale() { QLocale::setDefault(before); }
+    } keep;
+    QWidget* e = openEditor();
+    for (const QLocale& locale : {QLocale(QLocale::English, QLocale::UnitedStates), QLocale::c()}) {
+        SCOPED_TRACE(locale.name().toStdString());
+        QLocale::setDefault(locale);
+        click(e, "masklösch");
+        chooseFood(QStringLiteral("Karotte"));
+        typeInto(e, "Text2", QStringLiteral("12.5"));
+        EXPECT_EQ(textOf(e, "Text2"), QStringLiteral("12,5"));
+        click(e, "Anfügen");
+        checkMessages();
+        EXPECT_EQ(rowTexts(1), (QStringList{u"Karotte"_s, u"12.5"_s, u"0.2 Stück"_s}));
+    }
+}
+
 TEST_F(Editor, AppendAndOverwriteFollowTheRowScrollAndUnitRules)
 {
     enum Action { Append, Overwrite };
