@@ -7,6 +7,7 @@
 #include "platform/dbfailure.h"
 #include "platform/numbers.h"
 #include "platform/ui/centre.h"
+#include "platform/ui/combos.h"
 #include "core/categories.h"
 #include "recipes/ingredientrules.h"
 #include "recipes/perperson.h"
@@ -62,6 +63,7 @@ Rezepte::Rezepte(RunState& run, RecipeStore& recipes, StatusSink status, QWidget
     m_combo1->setEditable(true);
     m_combo1->setInsertPolicy(QComboBox::NoInsert);
     m_combo1->addItems(recipeCategories());
+    keepTypedCase(m_combo1);
     m_combo1->setCurrentIndex(-1);
     m_combo1->setEditText(QString());
     auto* personsRow = new QWidget;

@@ -103,6 +103,21 @@ TEST_F(Editor, AddModeStartsEmptyAndSavesTheTypedRow)
     EXPECT_EQ(chosen(Nutrient::Energy), QStringLiteral("78,8"));
 }
 
+TEST_F(Editor, TypedUnitAndCategoryKeepTheirCase)
+{
+    start();
+    ASSERT_TRUE(openAdd());
+    type(0, QStringLiteral("Kresse"));
+    typeInto(combo("Combo2"), QStringLiteral("el"));
+    typeInto(combo("Combo1"), QStringLiteral("gemüse"));
+    click(button("dsneu"));
+    EXPECT_EQ(editor(), nullptr);
+    const Row r = food(QStringLiteral("Kresse"));
+    ASSERT_FALSE(r.isEmpty());
+    EXPECT_EQ(r[kaltab::Einheit].toString(), QStringLiteral("el"));
+    EXPECT_EQ(r[kaltab::Kategorie].toString(), QStringLiteral("gemüse"));
+}
+
 TEST_F(Editor, NameChecksInOrder)
 {
     start();

@@ -187,6 +187,7 @@ TEST_F(Browser, CriteriaUnderAutojokerOneAndZero)
         search(QString::fromUtf8(c.name), QString::fromUtf8(c.category));
         checkMessages();
         EXPECT_EQ(itemsOf(result()), c.found);
+        EXPECT_EQ(textOf(browser, "Combo1"), QString::fromUtf8(c.category)); // as typed
         app.reset();
     }
 }

@@ -579,6 +579,24 @@ TEST_F(Editor, SavesTheTableWithPerPersonValuesAndOverwritesOnlyOnYes)
     EXPECT_NEAR(all.first()[kaltab::Kcal].toDouble(), 208.0 / 3, 1e-9);
 }
 
+TEST_F(Editor, ATypedCategoryKeepsItsCase)
+{
+    QWidget* e = openEditor();
+    typeInto(e, "Text4", QStringLiteral("Brühe"));
+    typeInto(e, "Text3", QStringLiteral("Kochen"));
+    for (const char* typed : {"suppen", "SUPPEN", "Supp"}) {
+        SCOPED_TRACE(typed);
+        typeInto(e, "Combo1", QString::fromUtf8(typed));
+        pressKey(e, Qt::Key_Tab); // the focus leaves the box
+        EXPECT_EQ(textOf(e, "Combo1"), QString::fromUtf8(typed == std::string("Supp") ? "Suppen" : typed));
+    }
+    typeInto(e, "Combo1", QStringLiteral("suppen"));
+    click(e, "rezspeichern");
+    checkMessages();
+    ASSERT_EQ(recipeRows().size(), 1);
+    EXPECT_EQ(recipeRows().first()[rezepte::Kategorie].toString(), QStringLiteral("suppen"));
+}
+
 TEST_F(Editor, AStoreFailureWhileSavingIsReportedAndWritesNothing)
 {
     QWidget* e = openEditor();

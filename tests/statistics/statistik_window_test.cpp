@@ -304,22 +304,28 @@ TEST_F(StatistikWindow, GroupDeletionDialogDeletesTheMonthOfEveryUser)
     EXPECT_EQ(entries()->currentRow(), 0);
     EXPECT_EQ(entry(Nutrient::Energy)->text(), QStringLiteral("280,0"));
 
-    // A month name that does not exist selects nothing.
-    click(window.get(), "Command3D1");
-    dialog = window->groupDialog();
-    ASSERT_TRUE(dialog);
-    typeInto(dialog, "Combo1", QStringLiteral("Jänner"));
-    typeInto(dialog, "Combo2", QStringLiteral("2026"));
-    env.dialogs.answerMessage(MsgResult::Ok);
-    click(dialog, "Gruppenlöschen");
-    ASSERT_EQ(env.dialogs.shown().size(), 1u);
-    EXPECT_EQ(env.dialogs.shown()[0].text, QStringLiteral("Keinen Datensatz mit passendem Kriterium gefunden"));
-    EXPECT_EQ(env.dialogs.shown()[0].title, QStringLiteral("Fehler"));
-    EXPECT_EQ(env.dialogs.shown()[0].icon, MsgIcon::Stop);
-    QApplication::processEvents();
-    EXPECT_FALSE(window->groupDialog() && window->groupDialog()->isVisible());
-    EXPECT_EQ(ctx->users().database()->openRecordset(QString::fromLatin1(statistiktabelle::kTable))->recordCount(), 4);
-    EXPECT_EQ(entries()->currentRow(), 0);
+    // A month name that does not exist selects nothing; a typed name keeps its case.
+    for (const char* typed : {"Jänner", "januar"}) {
+        SCOPED_TRACE(typed);
+        env.dialogs.clearShown();
+        click(window.get(), "Command3D1");
+        dialog = window->groupDialog();
+        ASSERT_TRUE(dialog);
+        typeInto(dialog, "Combo1", QString::fromUtf8(typed));
+        typeInto(dialog, "Combo2", QStringLiteral("2026"));
+        EXPECT_EQ(textOf(dialog, "Combo1"), QString::fromUtf8(typed));
+        env.dialogs.answerMessage(MsgResult::Ok);
+        click(dialog, "Gruppenlöschen");
+        ASSERT_EQ(env.dialogs.shown().size(), 1u);
+        EXPECT_EQ(env.dialogs.shown()[0].text, QStringLiteral("Keinen Datensatz mit passendem Kriterium gefunden"));
+        EXPECT_EQ(env.dialogs.shown()[0].title, QStringLiteral("Fehler"));
+        EXPECT_EQ(env.dialogs.shown()[0].icon, MsgIcon::Stop);
+        QApplication::processEvents();
+        EXPECT_FALSE(window->groupDialog() && window->groupDialog()->isVisible());
+        EXPECT_EQ(ctx->users().database()->openRecordset(QString::fromLatin1(statistiktabelle::kTable))->recordCount(),
+                  4);
+        EXPECT_EQ(entries()->currentRow(), 0);
+    }
 }
 
 TEST_F(StatistikWindow, GroupDeletionWithoutAutorefreshLeavesTheWindow)
