@@ -80,6 +80,7 @@ Rezepte::Rezepte(RunState& run, RecipeStore& recipes, StatusSink status, QWidget
     pl->addStretch();
     m_text3 = new QPlainTextEdit;
     m_text3->setObjectName(QStringLiteral("Text3"));
+    m_text3->setTabChangesFocus(true);
 
     auto* left = new QVBoxLayout;
     left->addWidget(panel(QStringLiteral("Rezeptname"), m_text4, this));

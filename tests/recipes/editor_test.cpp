@@ -163,6 +163,15 @@ TEST_F(Editor, ATypedFullStopIsACommaWhateverTheLocale)
     }
 }
 
+TEST_F(Editor, TabLeavesThePreparationText)
+{
+    QWidget* e = openEditor();
+    typeInto(e, "Text3", QStringLiteral("Kochen"));
+    pressKey(e, Qt::Key_Tab);
+    EXPECT_EQ(textOf(e, "Text3"), QStringLiteral("Kochen"));
+    EXPECT_NE(keyTarget(e), child<QWidget>(e, "Text3"));
+}
+
 TEST_F(Editor, AppendAndOverwriteFollowTheRowScrollAndUnitRules)
 {
     enum Action { Append, Overwrite };
