@@ -579,6 +579,13 @@ bool Rezepte::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+void Rezepte::closeEvent(QCloseEvent* event)
+{
+    if (m_status)
+        m_status(QString());
+    QWidget::closeEvent(event);
+}
+
 void Rezepte::mouseMoveEvent(QMouseEvent* event)
 {
     if (m_status)

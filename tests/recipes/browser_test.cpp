@@ -5,6 +5,7 @@
 #include "tests/testlib/printtext.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QEnterEvent>
 #include <QMenuBar>
@@ -342,6 +343,34 @@ TEST_F(Browser, NutrientWindowShowsThePerPersonValuesTakenWhenItOpens)
     click(browser, "Command3D2");
     EXPECT_EQ(textOf(window("rezeptnähr"), "Value_0"), QStringLiteral("50,0"));
     checkMessages();
+}
+
+TEST_F(Browser, TheEditorAndTheNutrientWindowEmptyTheStatusLineWhenTheyClose)
+{
+    start();
+    for (const char* button : {"rezneu", "Command3D2"}) {
+        SCOPED_TRACE(button);
+        click(browser, button);
+        QWidget* w = window(qstrcmp(button, "rezneu") == 0 ? "Rezepte" : "rezeptnähr");
+        ASSERT_TRUE(w);
+        main->setStatusText(QStringLiteral("Aufruf Rezeptmodul"));
+        w->close();
+        EXPECT_EQ(main->statusText(), QString());
+    }
+}
+
+TEST_F(Browser, TheNutrientWindowIsWideEnoughForItsTitle)
+{
+    start();
+    click(browser, "Command3D2");
+    QWidget* w = window("rezeptnähr");
+    ASSERT_TRUE(w);
+    // A title bar's font is often bold; beside the title sit an icon and three buttons about as
+    // wide as the bar is high.
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    EXPECT_GE(w->width(), metrics.horizontalAdvance(w->windowTitle()) + 4 * 2 * metrics.height());
 }
 
 TEST_F(Browser, ASavedFoodCopyIsEatenAsOnePortion)
