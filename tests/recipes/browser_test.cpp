@@ -175,6 +175,9 @@ TEST_F(Browser, CriteriaUnderAutojokerOneAndZero)
         {"0", "sup*", "Alle", false, "", {u"Suppentopf"_s}},
         {"0", "*", "suppen", false, "", {u"Gemüsesuppe"_s}},
         {"0", "*", "Alle", true, "Zwiebel", {}},
+        // An emptied category box is a criterion as well: with "0" it matches only an empty category.
+        {"0", "*", "", false, "", {}},
+        {"1", "", "", false, "", {u"Gemüsesuppe"_s, u"Suppentopf"_s, u"Kuchen"_s}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.autojoker) + " " + c.name + " " + c.category + " " + c.ingredient);
@@ -189,6 +192,15 @@ TEST_F(Browser, CriteriaUnderAutojokerOneAndZero)
         checkMessages();
         EXPECT_EQ(itemsOf(result()), c.found);
         EXPECT_EQ(textOf(browser, "Combo1"), QString::fromUtf8(c.category)); // as typed
+        if (!c.ingredientOn) { // the delete list takes the same name and category criteria
+            if (c.found.isEmpty())
+                expectMessage(QStringLiteral("Keinen Datensatz gefunden"));
+            click(browser, "rezlöschen");
+            checkMessages();
+            QWidget* list = window("löschliste");
+            ASSERT_TRUE(list);
+            EXPECT_EQ(items(child<QListWidget>(list, "List1")), c.found);
+        }
         app.reset();
     }
 }
