@@ -62,11 +62,7 @@ std::optional<QString> saveCheck(const QString& title, const QString& directions
 
 std::optional<double> servingsValue(const QString& text)
 {
-    bool ok = false;
-    const double v = QLocale::c().toDouble(text.trimmed(), &ok);
-    if (ok)
-        return v;
-    return parseLocaleNumber(text, QLocale(QLocale::German, QLocale::Germany));
+    return typedAmount(text, QLocale(QLocale::German, QLocale::Germany));
 }
 
 QString directionsForDisplay(const QString& stored)

@@ -45,7 +45,7 @@ std::optional<QString> saveCheck(const QString& title, const QString& directions
                                  const QString& category1);
 
 // The servings as a number: the whole text (blanks around it allowed, "." or "," as decimal
-// sign); nothing when it is not a number.
+// sign); nothing when it is not a number, or NaN, infinity or too large (typedAmount).
 std::optional<double> servingsValue(const QString& text);
 
 // Directions as an edit box shows them (line feeds only) and as they are stored: line breaks as

@@ -227,4 +227,16 @@ std::optional<double> parseLocaleNumber(const QString& text, const QLocale& loca
     return value;
 }
 
+std::optional<double> typedAmount(const QString& text, const QLocale& locale)
+{
+    std::optional<double> v = parseLocaleNumber(text, locale);
+    if (!v)
+        v = parseLocaleNumber(text, QLocale(QLocale::German, QLocale::Germany));
+    if (!v)
+        v = parseLocaleNumber(text, QLocale::c());
+    if (!v || std::fabs(*v) >= kTypedAmountLimit)
+        return std::nullopt;
+    return v;
+}
+
 } // namespace kostmo

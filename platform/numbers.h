@@ -29,4 +29,11 @@ double leadingNumber(const QString& text);
 // nothing when the text is not a number.
 std::optional<double> parseLocaleNumber(const QString& text, const QLocale& locale = QLocale());
 
+// Amounts and counts a person types stay below this: 15 digits, all that is shown of a number.
+inline constexpr double kTypedAmountLimit = 1e15;
+
+// An amount or count typed by the user: a number in the locale, or with "," or "." as decimal
+// sign; nothing for any other text, NaN, infinity or a magnitude of kTypedAmountLimit or more.
+std::optional<double> typedAmount(const QString& text, const QLocale& locale = QLocale());
+
 } // namespace kostmo

@@ -7,9 +7,7 @@ namespace kostmo {
 
 std::optional<double> amountNumber(const QString& text, const QLocale& locale)
 {
-    if (auto v = parseLocaleNumber(text, locale))
-        return v;
-    return parseLocaleNumber(text, QLocale::c());
+    return typedAmount(text, locale);
 }
 
 QString gramsText(double amount, bool litre, const QLocale& locale)

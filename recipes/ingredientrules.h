@@ -7,8 +7,9 @@
 
 namespace kostmo {
 
-// An amount typed or shown in the editor: a locale number, or one with "." as decimal sign
-// (the spinners leave "0.0"); nothing for any other text, infinity or NaN.
+// An amount typed or shown in the editor: a locale number, or one with "," or "." as decimal
+// sign (the spinners leave "0.0"); nothing for any other text, NaN, infinity or an amount too
+// large to be one (typedAmount).
 std::optional<double> amountNumber(const QString& text, const QLocale& locale = QLocale());
 
 // "Gramm" cell: the amount, × 1000 for a food measured in litres (litres become millilitres).

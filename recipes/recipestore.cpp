@@ -151,7 +151,8 @@ std::vector<RecipeHit> RecipeStore::search(const RecipeCriteria& criteria, const
     std::vector<std::pair<QString, QString>> likes;
     if (auto p = autojokerPattern(criteria.name, autojoker))
         likes.emplace_back(kNameField, *p);
-    if (!criteria.category.isEmpty() && criteria.category != QLatin1String("Alle"))
+    // Only "Alle" leaves the category out; an empty text is a criterion like any other.
+    if (criteria.category != QLatin1String("Alle"))
         if (auto p = autojokerPattern(criteria.category, autojoker))
             likes.emplace_back(kCategoryField, *p);
     if (criteria.useIngredient)

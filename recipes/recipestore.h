@@ -43,7 +43,7 @@ struct RecipeHit {
     QString name;
 };
 
-// The browser's criteria. An empty category or "Alle" does not restrict the result.
+// The browser's criteria. The category "Alle" does not restrict the result.
 struct RecipeCriteria {
     QString name;
     QString category;

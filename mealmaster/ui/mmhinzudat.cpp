@@ -79,6 +79,7 @@ Mmhinzudat::Mmhinzudat(RunState& run, MmStore& store, QWidget* parent) : QWidget
     m_directions = new QPlainTextEdit(this);
     m_directions->setObjectName(QStringLiteral("Text1"));
     m_directions->setFont(courier);
+    m_directions->setTabChangesFocus(true);
     m_directions->setMinimumWidth(QFontMetrics(courier).horizontalAdvance(QString(80, QLatin1Char('x'))));
     m_directions->setMinimumHeight(300);
     m_directions->installEventFilter(this);

@@ -5,6 +5,7 @@
 #include "nutrition/ui/childclose.h"
 #include "platform/dbfailure.h"
 #include "platform/numbers.h"
+#include "platform/ui/combos.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -102,6 +103,7 @@ Hinzudat1::Hinzudat1(const RunState& run, FoodStore& foods, QWidget* parent)
         combo->setInsertPolicy(QComboBox::NoInsert);
         for (int i = 0; i < count; ++i)
             combo->addItem(QString::fromUtf8(items[i]));
+        keepTypedCase(combo);
         combo->installEventFilter(this);
         combo->lineEdit()->installEventFilter(this);
         return combo;

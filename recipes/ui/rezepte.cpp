@@ -7,6 +7,7 @@
 #include "platform/dbfailure.h"
 #include "platform/numbers.h"
 #include "platform/ui/centre.h"
+#include "platform/ui/combos.h"
 #include "core/categories.h"
 #include "recipes/ingredientrules.h"
 #include "recipes/perperson.h"
@@ -62,6 +63,7 @@ Rezepte::Rezepte(RunState& run, RecipeStore& recipes, StatusSink status, QWidget
     m_combo1->setEditable(true);
     m_combo1->setInsertPolicy(QComboBox::NoInsert);
     m_combo1->addItems(recipeCategories());
+    keepTypedCase(m_combo1);
     m_combo1->setCurrentIndex(-1);
     m_combo1->setEditText(QString());
     auto* personsRow = new QWidget;
@@ -78,6 +80,7 @@ Rezepte::Rezepte(RunState& run, RecipeStore& recipes, StatusSink status, QWidget
     pl->addStretch();
     m_text3 = new QPlainTextEdit;
     m_text3->setObjectName(QStringLiteral("Text3"));
+    m_text3->setTabChangesFocus(true);
 
     auto* left = new QVBoxLayout;
     left->addWidget(panel(QStringLiteral("Rezeptname"), m_text4, this));
@@ -567,12 +570,20 @@ bool Rezepte::eventFilter(QObject* watched, QEvent* event)
             searchFoods();
             return true;
         }
+        // The amount box takes a comma for a full stop, in every locale (amountNumber reads both).
         if (watched == m_text2 && key->text() == QLatin1String(".")) {
-            m_text2->insert(QLocale().decimalPoint());
+            m_text2->insert(QStringLiteral(","));
             return true;
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void Rezepte::closeEvent(QCloseEvent* event)
+{
+    if (m_status)
+        m_status(QString());
+    QWidget::closeEvent(event);
 }
 
 void Rezepte::mouseMoveEvent(QMouseEvent* event)

@@ -5,6 +5,7 @@
 #include "nutrition/kaltab.h"
 #include "platform/dbfailure.h"
 #include "platform/numbers.h"
+#include "platform/ui/combos.h"
 #include "core/categories.h"
 #include "recipes/ingredientrules.h"
 #include "recipes/perperson.h"
@@ -87,6 +88,7 @@ Rezepte1::Rezepte1(RunState& run, RecipeStore& recipes, RecipeWindows windows, S
     m_combo1->setInsertPolicy(QComboBox::NoInsert);
     m_combo1->addItem(QStringLiteral("Alle"));
     m_combo1->addItems(recipeCategories());
+    keepTypedCase(m_combo1);
     m_combo1->setCurrentIndex(0);
     auto* zutat = new QWidget;
     auto* zl = new QHBoxLayout(zutat);

@@ -4,6 +4,7 @@
 #include "platform/numbers.h"
 #include "platform/ui/centre.h"
 
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -46,8 +47,21 @@ Rezeptnaehr::Rezeptnaehr(const Naehrwerte& values, StatusSink status, QWidget* p
     ok->setObjectName(QStringLiteral("Command1"));
     connect(ok, &QPushButton::clicked, this, &QWidget::close);
     grid->addWidget(ok, kNutrientCount, 0, 1, 2, Qt::AlignHCenter);
+    // A window manager cuts a title wider than its window: room for the title in a bold font
+    // beside the window icon and three title-bar buttons.
+    QFont titleFont = font();
+    titleFont.setBold(true);
+    const QFontMetrics title(titleFont);
+    setMinimumWidth(title.horizontalAdvance(windowTitle()) + 4 * 2 * title.height());
     adjustSize();
     centreOnScreen(this);
+}
+
+void Rezeptnaehr::closeEvent(QCloseEvent* event)
+{
+    if (m_status)
+        m_status(QString());
+    QWidget::closeEvent(event);
 }
 
 void Rezeptnaehr::mouseMoveEvent(QMouseEvent* event)

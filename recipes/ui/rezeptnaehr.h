@@ -17,6 +17,7 @@ public:
     static const std::array<const char*, kNutrientCount>& captions();
 
 protected:
+    void closeEvent(QCloseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
 
 private:

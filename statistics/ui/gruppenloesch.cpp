@@ -3,6 +3,7 @@
 
 #include "platform/dbfailure.h"
 #include "platform/ui/centre.h"
+#include "platform/ui/combos.h"
 #include "statistics/statistics.h"
 
 #include <QComboBox>
@@ -26,6 +27,8 @@ Gruppenloesch::Gruppenloesch(RunState& run, IntakeStore& intake, QWidget* parent
     m_month->setEditable(true);
     m_month->setInsertPolicy(QComboBox::NoInsert);
     m_month->addItems(monthNames());
+    // A month is one of the twelve names as written; a typed "märz" is not turned into one.
+    keepTypedCase(m_month);
     m_month->setCurrentText(QStringLiteral("Januar"));
 
     QStringList years;

@@ -5,27 +5,19 @@
 #include "core/usertables.h"
 #include "nutrition/ui/naehrstoffrechner.h"
 #include "tests/testlib/testenv.h"
+#include "tests/testlib/widgets.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace kostmo;
-using kostmo::test::TestEnv;
-
-namespace {
-
-void clickOption(QAbstractButton* b)
-{
-    QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(qMin(8, b->width() / 2), b->height() / 2));
-}
-
-} // namespace
+using namespace kostmo::test;
 
 TEST(FirstStart, FromFreshInstallToTheMainWindow)
 {
@@ -40,8 +32,8 @@ TEST(FirstStart, FromFreshInstallToTheMainWindow)
 
     auto* name = app->startDialog()->findChild<QLineEdit*>(QStringLiteral("Text1"));
     ASSERT_TRUE(name);
-    name->insert(QStringLiteral("Jörg"));
-    QTest::keyClick(name, Qt::Key_Return);
+    typeInto(name, QStringLiteral("Jörg"));
+    pressKey(name, Qt::Key_Return);
 
     MDIForm1* main = app->mainWindow();
     ASSERT_TRUE(main);
@@ -55,14 +47,11 @@ TEST(FirstStart, FromFreshInstallToTheMainWindow)
 
     auto* calc = qobject_cast<Naehrstoffrechner*>(main->module(Module::Calculator));
     ASSERT_TRUE(calc) << "the calculator opens with the main window at a first start";
-    clickOption(calc->findChild<QRadioButton*>(QStringLiteral("maennlich")));
-    clickOption(calc->findChild<QRadioButton*>(QStringLiteral("Mittel")));
-    auto* age = calc->findChild<QLineEdit*>(QStringLiteral("Text1"));
-    ASSERT_TRUE(age);
-    age->clear();
-    QTest::keyClicks(age, QStringLiteral("30"));
+    clickOption(calc, "maennlich");
+    clickOption(calc, "Mittel");
+    typeInto(calc, "Text1", QStringLiteral("30"));
     EXPECT_EQ(calc->shownText(Nutrient::Energy), QStringLiteral("3000"));
-    QTest::mouseClick(calc->findChild<QAbstractButton*>(QStringLiteral("SSCommand1")), Qt::LeftButton);
+    click(calc, "SSCommand1");
 
     EXPECT_TRUE(main->moduleCommandsEnabled());
     EXPECT_TRUE(foodButton->isEnabled());
@@ -109,9 +98,9 @@ TEST(FirstStart, ANameThatIsAUserAlreadyIsRefused)
     ASSERT_TRUE(app->startDialog());
     auto* name = app->startDialog()->findChild<QLineEdit*>(QStringLiteral("Text1"));
     ASSERT_TRUE(name);
-    name->insert(QStringLiteral("JÜRGEN"));
+    typeInto(name, QStringLiteral("JÜRGEN"));
     env.dialogs.answerMessage(MsgResult::Ok);
-    QTest::keyClick(name, Qt::Key_Return);
+    pressKey(name, Qt::Key_Return);
     ASSERT_EQ(env.dialogs.shown().size(), 1u);
     EXPECT_EQ(env.dialogs.shown()[0].text, QStringLiteral("Diesen Usernamen gibt es bereits"));
     EXPECT_EQ(env.dialogs.shown()[0].title, QStringLiteral("Datenbankfehler"));

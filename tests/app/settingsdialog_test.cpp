@@ -4,16 +4,20 @@
 #include "platform/profile.h"
 #include "tests/testlib/testenv.h"
 #include "tests/testlib/testfiles.h"
+#include "tests/testlib/widgets.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QRadioButton>
-#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace kostmo;
+using kostmo::test::child;
+using kostmo::test::click;
+using kostmo::test::clickOption;
 using kostmo::test::TestEnv;
 
 namespace {
@@ -34,13 +38,6 @@ struct Chosen {
     const char* carbohydrates;
     const char* import;
 };
-
-// Clicks near the left edge: an option button reacts only on its circle and caption.
-void click(QAbstractButton* b)
-{
-    ASSERT_TRUE(b);
-    QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(qMin(8, b->width() / 2), b->height() / 2));
-}
 
 class SettingsDialogTest : public ::testing::Test {
 protected:
@@ -84,20 +81,12 @@ protected:
         return d;
     }
 
-    template <typename T = QAbstractButton>
-    T* control(QWidget* d, const char* name)
-    {
-        T* w = d->findChild<T*>(QString::fromUtf8(name));
-        EXPECT_TRUE(w) << name;
-        return w;
-    }
-
     void expectChosen(QWidget* d, const Chosen& c)
     {
-        EXPECT_EQ(control(d, "Autojoker")->isChecked(), c.autojoker);
-        EXPECT_EQ(control(d, "Refreshanzeige")->isChecked(), c.refresh);
+        EXPECT_EQ(child<QAbstractButton>(d, "Autojoker")->isChecked(), c.autojoker);
+        EXPECT_EQ(child<QAbstractButton>(d, "Refreshanzeige")->isChecked(), c.refresh);
         for (const char* name : {c.energy, c.carbohydrates, c.import})
-            EXPECT_TRUE(control(d, name)->isChecked()) << name;
+            EXPECT_TRUE(child<QAbstractButton>(d, name)->isChecked()) << name;
     }
 
     QString ini(const char* section, const char* key) const
@@ -124,7 +113,7 @@ TEST_F(SettingsDialogTest, MissingKeysOpenWithPresetsAndOkWritesThem)
     expectChosen(d, {false, false, "Kalorien", "Kohlenhydrate", "Option3D1"});
 
     QPointer<QWidget> guard(d);
-    click(control(d, "OK"));
+    click(d, "OK");
     EXPECT_FALSE(d->isVisible());
     EXPECT_EQ(main->statusText(), QString());
     EXPECT_EQ(ini("Allgemeines", "Autorefresh"), QStringLiteral("0"));
@@ -172,8 +161,8 @@ TEST_F(SettingsDialogTest, MappingBothWays)
         ASSERT_TRUE(d);
         expectChosen(d, c.shown);
         for (const char* name : c.clicks)
-            click(control(d, name));
-        click(control(d, "OK"));
+            clickOption(d, name);
+        click(d, "OK");
 
         EXPECT_EQ(ini("Allgemeines", "Autojoker"), QString::fromLatin1(c.written.autojoker));
         EXPECT_EQ(ini("Allgemeines", "Autorefresh"), QString::fromLatin1(c.written.autorefresh));
@@ -198,8 +187,8 @@ TEST_F(SettingsDialogTest, CancelChangesNothing)
     Settingss* d = open();
     ASSERT_TRUE(d);
     for (const char* name : {"Autojoker", "Refreshanzeige", "Joule", "Broteinheiten", "Option3D2"})
-        click(control(d, name));
-    click(control(d, "Command3D1"));
+        clickOption(d, name);
+    click(d, "Command3D1");
 
     EXPECT_FALSE(d->isVisible());
     EXPECT_EQ(main->statusText(), QString());
@@ -226,7 +215,7 @@ TEST_F(SettingsDialogTest, FailedWriteIsReported)
     ASSERT_TRUE(QFile::remove(env.iniFile()));
     ASSERT_TRUE(QDir().mkdir(env.iniFile()));
     env.dialogs.answerMessage(MsgResult::Ok);
-    click(control(d, "OK"));
+    click(d, "OK");
     ASSERT_NE(env.dialogs.lastMessage(), nullptr);
     EXPECT_EQ(env.dialogs.lastMessage()->text,
               QStringLiteral("Die Einstellungen konnten nicht in %1 gespeichert werden.").arg(env.iniFile()));

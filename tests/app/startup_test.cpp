@@ -11,7 +11,9 @@
 #include "platform/profile.h"
 #include "tests/testlib/testenv.h"
 #include "tests/testlib/testfiles.h"
+#include "tests/testlib/widgets.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -19,7 +21,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSysInfo>
-#include <QTest>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
@@ -185,17 +186,17 @@ TEST(ProgramStart, FreshInstallShowsTheFirstStartDialog)
     auto* ok = start->findChild<QPushButton*>(QStringLiteral("Command3D1"));
     ASSERT_TRUE(name && ok);
 
-    name->setText(QString(21, QLatin1Char('x')));
+    test::typeInto(name, QString(21, QLatin1Char('x')));
     env.dialogs.answerMessage(MsgResult::Ok);
-    QTest::mouseClick(ok, Qt::LeftButton);
+    test::click(ok);
     ASSERT_EQ(env.dialogs.messages(), QStringList{QStringLiteral("Der Username darf maximal 20 Zeichen lang sein")});
     EXPECT_EQ(env.dialogs.lastMessage()->title, QStringLiteral("Datenbankfehler"));
     EXPECT_EQ(env.dialogs.lastMessage()->icon, MsgIcon::Stop);
     EXPECT_TRUE(start->isVisible());
     EXPECT_EQ(app->mainWindow(), nullptr);
 
-    name->setText(QStringLiteral("Zwanzig Zeichen Name")); // exactly 20
-    QTest::keyClick(name, Qt::Key_Return);
+    test::typeInto(name, QStringLiteral("Zwanzig Zeichen Name")); // exactly 20
+    test::pressKey(name, Qt::Key_Return);
     ASSERT_TRUE(app->mainWindow());
     EXPECT_TRUE(app->mainWindow()->isVisible());
     EXPECT_EQ(app->mainWindow()->windowTitle(), QStringLiteral("Kostmo v2.0 [Zwanzig Zeichen Name]"));
@@ -210,7 +211,7 @@ TEST(ProgramStart, EmptyNameClosesTheFirstStartDialog)
     env.install();
     auto app = env.startProgram();
     ASSERT_TRUE(app && app->startDialog());
-    QTest::mouseClick(app->startDialog()->findChild<QPushButton*>(QStringLiteral("Command3D1")), Qt::LeftButton);
+    test::click(app->startDialog(), "Command3D1");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(app->startDialog(), nullptr);
     EXPECT_EQ(app->mainWindow(), nullptr);

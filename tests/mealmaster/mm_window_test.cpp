@@ -37,7 +37,7 @@
 #include <cstring>
 
 using namespace kostmo;
-using kostmo::test::TestEnv;
+using namespace kostmo::test;
 
 namespace {
 
@@ -158,34 +158,31 @@ protected:
         openWindow();
     }
 
-    template <typename T>
-    T* child(const char* name) const
+    QAction* action(const char* name) const { return child<QAction>(window.get(), name); }
+    // Puts a check box in the given state with a click, when it is not in it.
+    void setOption(const QString& name, bool on) const
     {
-        T* w = window->findChild<T*>(QString::fromUtf8(name));
-        EXPECT_TRUE(w) << name;
-        return w;
+        if (auto* box = child<QAbstractButton>(window.get(), name); box && box->isChecked() != on)
+            clickOption(box);
     }
-    QAction* action(const char* name) const { return child<QAction>(name); }
-    void click(const char* name) const { QTest::mouseClick(child<QAbstractButton>(name), Qt::LeftButton); }
-    QComboBox* titles() const { return child<QComboBox>("Combo1"); }
-    QListWidget* ingredients() const { return child<QListWidget>("List1"); }
-    QString directions() const { return child<QPlainTextEdit>("Text1")->toPlainText(); }
-    QString categories() const { return child<QLineEdit>("Text3")->text(); }
-    QString servings() const { return child<QLabel>("Label2")->text(); }
+    QComboBox* titles() const { return child<QComboBox>(window.get(), "Combo1"); }
+    QListWidget* ingredients() const { return child<QListWidget>(window.get(), "List1"); }
+    QString directions() const { return child<QPlainTextEdit>(window.get(), "Text1")->toPlainText(); }
+    QString categories() const { return child<QLineEdit>(window.get(), "Text3")->text(); }
+    QString servings() const { return child<QLabel>(window.get(), "Label2")->text(); }
 
     // Sets the criteria and presses "Suchen".
     void search(const char* title, std::array<const char*, 3> cats = {}, const char* directionsText = nullptr)
     {
-        child<QLineEdit>("Text2")->setText(QString::fromUtf8(title));
+        typeInto(window.get(), "Text2", QString::fromUtf8(title));
         for (int i = 0; i < 3; ++i) {
-            child<QCheckBox>(QStringLiteral("Check3D%1").arg(i + 1).toUtf8().constData())->setChecked(cats[i]);
+            setOption(QStringLiteral("Check3D%1").arg(i + 1), cats[i] != nullptr);
             if (cats[i])
-                child<QComboBox>(QStringLiteral("Combo%1").arg(i + 2).toUtf8().constData())
-                    ->setCurrentText(QString::fromUtf8(cats[i]));
+                typeInto(window.get(), QStringLiteral("Combo%1").arg(i + 2), QString::fromUtf8(cats[i]));
         }
-        child<QCheckBox>("checkzutat")->setChecked(directionsText != nullptr);
-        child<QLineEdit>("Text7")->setText(directionsText ? QString::fromUtf8(directionsText) : QString());
-        click("Command3D2");
+        setOption(QStringLiteral("checkzutat"), directionsText != nullptr);
+        typeInto(window.get(), "Text7", directionsText ? QString::fromUtf8(directionsText) : QString());
+        click(window.get(), "Command3D2");
     }
 
     const ScriptedDialogs::Shown& last() const { return *env.dialogs.lastMessage(); }
@@ -231,15 +228,15 @@ TEST_F(MmWindow, ControlsMenusAndStatusTexts)
     openWindow();
     EXPECT_EQ(window->objectName(), QStringLiteral("mm"));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Meal Master Rezepte"));
-    EXPECT_EQ(child<QGroupBox>("Frame3D1")->title(), QStringLiteral("Suchmaske"));
-    EXPECT_EQ(child<QGroupBox>("Frame3D2")->title(), QStringLiteral("Meal Master"));
-    EXPECT_EQ(child<QGroupBox>("Frame1")->title(), QStringLiteral("Derzeitiger Importstatus"));
-    EXPECT_FALSE(child<QGroupBox>("Frame1")->isVisible());
+    EXPECT_EQ(child<QGroupBox>(window.get(), "Frame3D1")->title(), QStringLiteral("Suchmaske"));
+    EXPECT_EQ(child<QGroupBox>(window.get(), "Frame3D2")->title(), QStringLiteral("Meal Master"));
+    EXPECT_EQ(child<QGroupBox>(window.get(), "Frame1")->title(), QStringLiteral("Derzeitiger Importstatus"));
+    EXPECT_FALSE(child<QGroupBox>(window.get(), "Frame1")->isVisible());
     const std::pair<const char*, const char*> captions[] = {
         {"Command3D2", "Suchen"},    {"Command3D5", "Import"},    {"Command3D6", "Export"}, {"Check3D1", "Kategorie 1"},
         {"Check3D2", "Kategorie 2"}, {"Check3D3", "Kategorie 3"}, {"checkzutat", "Zutat"},  {"Command1", "Abbrechen"}};
     for (const auto& [name, caption] : captions)
-        EXPECT_EQ(child<QAbstractButton>(name)->text(), QString::fromUtf8(caption)) << name;
+        EXPECT_EQ(child<QAbstractButton>(window.get(), name)->text(), QString::fromUtf8(caption)) << name;
 
     const std::pair<const char*, const char*> items[] = {
         {"dbs", "&Datenbank"},
@@ -247,7 +244,7 @@ TEST_F(MmWindow, ControlsMenusAndStatusTexts)
         {"helfen", "&Hilfe"},
     };
     for (const auto& [name, caption] : items)
-        EXPECT_EQ(child<QMenu>(name)->title(), QString::fromUtf8(caption)) << name;
+        EXPECT_EQ(child<QMenu>(window.get(), name)->title(), QString::fromUtf8(caption)) << name;
     const std::pair<const char*, const char*> actions[] = {
         {"datneu", "Datenbank neu anlegen "},
         {"dböffnen", "Datenbank öffnen"},
@@ -263,24 +260,24 @@ TEST_F(MmWindow, ControlsMenusAndStatusTexts)
         EXPECT_EQ(action(name)->text(), QString::fromUtf8(caption)) << name;
 
     for (const char* box : {"Combo2", "Combo3", "Combo4"}) {
-        const QStringList entries = comboTexts(child<QComboBox>(box));
+        const QStringList entries = comboTexts(child<QComboBox>(window.get(), box));
         ASSERT_EQ(entries.size(), 48) << box;
         EXPECT_EQ(entries.front(), QStringLiteral("Auflauf"));
         EXPECT_EQ(entries[15], QStringLiteral("Fruechte"));
         EXPECT_EQ(entries.back(), QStringLiteral("Zutaten"));
-        EXPECT_EQ(child<QComboBox>(box)->currentText(), QStringLiteral("Auflauf"));
-        EXPECT_TRUE(child<QComboBox>(box)->isEditable());
+        EXPECT_EQ(child<QComboBox>(window.get(), box)->currentText(), QStringLiteral("Auflauf"));
+        EXPECT_TRUE(child<QComboBox>(window.get(), box)->isEditable());
     }
     EXPECT_TRUE(QFontInfo(ingredients()->font()).fixedPitch());
 
     // The mark button waits for the first search; the menu entry does not.
-    EXPECT_FALSE(child<QToolButton>("Command3D7")->isEnabled());
+    EXPECT_FALSE(child<QToolButton>(window.get(), "Command3D7")->isEnabled());
     ASSERT_TRUE(action("mmmark")->isEnabled());
     action("mmmark")->trigger();
     ASSERT_TRUE(window->markList());
     EXPECT_TRUE(window->markList()->isVisible());
     EXPECT_EQ(window->markList()->findChild<QListView*>(QStringLiteral("List1"))->model()->rowCount(), 0);
-    QTest::mouseClick(window->markList()->findChild<QPushButton*>(QStringLiteral("Command3")), Qt::LeftButton);
+    click(window->markList()->findChild<QPushButton*>(QStringLiteral("Command3")));
     QApplication::processEvents();
     EXPECT_FALSE(window->markList());
 
@@ -291,7 +288,7 @@ TEST_F(MmWindow, ControlsMenusAndStatusTexts)
     };
     for (const auto& [name, hint] : hints) {
         QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
-        QCoreApplication::sendEvent(child<QWidget>(name), &enter);
+        QCoreApplication::sendEvent(child<QWidget>(window.get(), name), &enter);
         EXPECT_EQ(status, QString::fromUtf8(hint)) << name;
     }
     QMouseEvent move(QEvent::MouseMove, QPointF(3, 3), QPointF(3, 3), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
@@ -325,11 +322,11 @@ TEST_F(MmWindow, WithoutCollectionEveryCommandSaysSo)
         if (QAction* a = window->findChild<QAction*>(QString::fromUtf8(c.command)))
             a->trigger();
         else
-            click(c.command);
+            click(window.get(), c.command);
         expectMessage(c.message, QStringLiteral("Datenbankfehler"), MsgIcon::Stop);
     }
     env.dialogs.answerMessage(MsgResult::Ok);
-    click("Command3D6");
+    click(window.get(), "Command3D6");
     expectMessage(QStringLiteral("Sie haben kein Rezept zum Export ausgewählt"), QStringLiteral("Fehler"),
                   MsgIcon::Stop);
     env.dialogs.answerMessage(MsgResult::Ok);
@@ -514,7 +511,7 @@ TEST_F(MmWindow, SearchCriteria)
         EXPECT_EQ(comboTexts(titles()), c.expected);
         if (c.expected.isEmpty()) {
             expectMessage(QStringLiteral("Keinen Datensatz gefunden"), QStringLiteral("Kostmo"));
-            EXPECT_EQ(child<QLineEdit>("Text2")->text(), QString());
+            EXPECT_EQ(child<QLineEdit>(window.get(), "Text2")->text(), QString());
             EXPECT_TRUE(directions().isEmpty());
             EXPECT_EQ(ingredients()->count(), 0);
         } else {
@@ -522,11 +519,11 @@ TEST_F(MmWindow, SearchCriteria)
         }
         env.dialogs.clearShown();
     }
-    EXPECT_TRUE(child<QToolButton>("Command3D7")->isEnabled());
+    EXPECT_TRUE(child<QToolButton>(window.get(), "Command3D7")->isEnabled());
 
     // Enter in the title text and in the "Zutat" text searches as the button does.
     ctx->settings.autojoker = QStringLiteral("1");
-    child<QCheckBox>("Check3D1")->setChecked(false);
+    child<QCheckBox>(window.get(), "Check3D1")->setChecked(false);
     struct EnterCase {
         const char* field;
         const char* title;
@@ -540,11 +537,11 @@ TEST_F(MmWindow, SearchCriteria)
     };
     for (const EnterCase& c : enters) {
         SCOPED_TRACE(c.field);
-        child<QLineEdit>("Text2")->setText(QString::fromUtf8(c.title));
-        child<QCheckBox>("checkzutat")->setChecked(c.directionsText != nullptr);
-        child<QLineEdit>("Text7")->setText(QString::fromUtf8(c.directionsText ? c.directionsText : ""));
-        test::focus(child<QLineEdit>(c.field));
-        test::pressKey(window.get(), Qt::Key_Return);
+        child<QLineEdit>(window.get(), "Text2")->setText(QString::fromUtf8(c.title));
+        child<QCheckBox>(window.get(), "checkzutat")->setChecked(c.directionsText != nullptr);
+        child<QLineEdit>(window.get(), "Text7")->setText(QString::fromUtf8(c.directionsText ? c.directionsText : ""));
+        focus(child<QLineEdit>(window.get(), c.field));
+        pressKey(window.get(), Qt::Key_Return);
         EXPECT_EQ(comboTexts(titles()), c.expected);
     }
     EXPECT_TRUE(env.dialogs.shown().empty());
@@ -590,24 +587,24 @@ TEST_F(MmWindow, EditAndNewRecipeGoToTheirHandlers)
     openSample();
     // Not set yet: nothing happens.
     action("mmneu1")->trigger();
-    click("Command3D4");
+    click(window.get(), "Command3D4");
     std::vector<qint64> edited;
     int created = 0;
     window->setEditRecipeHandler([&](qint64 id) { edited.push_back(id); });
     window->setNewRecipeHandler([&] { ++created; });
 
     env.dialogs.answerMessage(MsgResult::Ok);
-    click("Command3D3");
+    click(window.get(), "Command3D3");
     expectMessage(QStringLiteral("Kein Datensatz zum editieren vorhanden"), QStringLiteral("Kostmo"));
 
     search("Omas");
-    click("Command3D3");
+    click(window.get(), "Command3D3");
     action("mmedit")->trigger();
     ASSERT_EQ(edited.size(), 2u);
     EXPECT_EQ(edited[0], ctx->mealMaster->findTitle(QStringLiteral("Omas [Spezial] Suppe")));
     EXPECT_EQ(edited[1], edited[0]);
     action("mmneu1")->trigger();
-    click("Command3D4");
+    click(window.get(), "Command3D4");
     EXPECT_EQ(created, 2);
     EXPECT_EQ(env.dialogs.messages().size(), 1);
 }
@@ -639,7 +636,7 @@ TEST_F(MmWindow, DeleteFilteredDeletesTheResultWithoutAsking)
     search("apfel");
     action("filterlösch")->trigger();
     // The search runs again with an empty title text.
-    EXPECT_EQ(child<QLineEdit>("Text2")->text(), QString());
+    EXPECT_EQ(child<QLineEdit>(window.get(), "Text2")->text(), QString());
     EXPECT_EQ(comboTexts(titles()),
               (QStringList{QStringLiteral("Birnen 50% fett"), QStringLiteral("O'Brien Kartoffeln"),
                            QStringLiteral("Omas [Spezial] Suppe"), QStringLiteral("Tee_mit_Rum")}));
@@ -661,7 +658,7 @@ TEST_F(MmWindow, DeleteFilteredOverARecordAlreadyGone)
         search("apfel");
         ASSERT_EQ(titles()->count(), 2);
         if (markedList) {
-            click("Command3D7");
+            click(window.get(), "Command3D7");
             ASSERT_TRUE(window->markList());
             auto* list = window->markList()->findChild<QListView*>(QStringLiteral("List1"));
             list->selectionModel()->select(list->model()->index(1, 0), QItemSelectionModel::Select);
@@ -749,7 +746,7 @@ TEST_F(MmWindow, ExportOfTheSearchResult)
     const QString out = env.path(QStringLiteral("mmexp.txt"));
 
     env.dialogs.answerMessage(MsgResult::Cancel);
-    click("Command3D6");
+    click(window.get(), "Command3D6");
     const QString notice = QStringLiteral("Diese Routine exportiert alle gefilterten Rezepte.") +
                            QString(19, QLatin1Char(' ')) +
                            QStringLiteral("Wenn Sie eine Auswahl treffen wollen, wählen den Markierungstopf neben "
@@ -760,7 +757,7 @@ TEST_F(MmWindow, ExportOfTheSearchResult)
     env.dialogs.answerMessage(MsgResult::Ok);
     env.dialogs.answerSaveFile(out);
     env.dialogs.answerMessage(MsgResult::Ok);
-    click("Command3D6");
+    click(window.get(), "Command3D6");
     const auto& dialog = env.dialogs.shown()[env.dialogs.shown().size() - 2];
     EXPECT_EQ(dialog.title, QStringLiteral("Exportdatei erstellen"));
     EXPECT_EQ(dialog.file.filter, QStringLiteral("Meal Master Dateien (*.txt)|mmexp.txt"));
@@ -791,7 +788,7 @@ TEST_F(MmWindow, ExportRefusesToOverwriteADatabase)
             env.dialogs.answerSaveFile(target);
             env.dialogs.answerMessage(MsgResult::Ok);
             if (marked) {
-                click("Command3D7");
+                click(window.get(), "Command3D7");
                 ASSERT_TRUE(window->markList());
                 auto* list = window->markList()->findChild<QListView*>(QStringLiteral("List1"));
                 list->selectionModel()->select(list->model()->index(0, 0), QItemSelectionModel::Select);
@@ -800,7 +797,7 @@ TEST_F(MmWindow, ExportRefusesToOverwriteADatabase)
                 QApplication::processEvents();
             } else {
                 env.dialogs.answerMessage(MsgResult::Ok); // the notice before the export
-                click("Command3D6");
+                click(window.get(), "Command3D6");
             }
             expectMessage(refusal, QStringLiteral("Datenbankfehler"), MsgIcon::Stop);
             EXPECT_EQ(test::fileBytes(target), before);
@@ -819,7 +816,7 @@ TEST_F(MmWindow, MarkedListDeletesAndExports)
     start("1", "1", "3", sample);
     openWindow();
     search("apfel");
-    click("Command3D7");
+    click(window.get(), "Command3D7");
     Mmloesch* marks = window->markList();
     ASSERT_TRUE(marks);
     EXPECT_EQ(marks->objectName(), QStringLiteral("mmlösch"));
@@ -839,7 +836,7 @@ TEST_F(MmWindow, MarkedListDeletesAndExports)
     list->selectionModel()->select(model->index(2, 0), QItemSelectionModel::Select);
     env.dialogs.answerSaveFile(out);
     env.dialogs.answerMessage(MsgResult::Ok);
-    QTest::mouseClick(marks->findChild<QPushButton*>(QStringLiteral("Command2")), Qt::LeftButton);
+    click(marks->findChild<QPushButton*>(QStringLiteral("Command2")));
     expectMessage(QStringLiteral("Es wurden  2   Rezepte exportiert"), QStringLiteral("Kostmo"));
     const auto& saveDialog = env.dialogs.shown()[env.dialogs.shown().size() - 2];
     EXPECT_EQ(saveDialog.kind, ScriptedDialogs::Kind::SaveFile);
@@ -852,24 +849,24 @@ TEST_F(MmWindow, MarkedListDeletesAndExports)
     EXPECT_FALSE(window->markList());
 
     // Nothing marked: an empty export and its own message.
-    click("Command3D7");
+    click(window.get(), "Command3D7");
     marks = window->markList();
     ASSERT_TRUE(marks);
     env.dialogs.answerSaveFile(out);
     env.dialogs.answerMessage(MsgResult::Ok);
-    QTest::mouseClick(marks->findChild<QPushButton*>(QStringLiteral("Command2")), Qt::LeftButton);
+    click(marks->findChild<QPushButton*>(QStringLiteral("Command2")));
     expectMessage(QStringLiteral("Sie haben kein Rezept exportiert"), QStringLiteral("Kostmo"));
     QApplication::processEvents();
 
     // Delete both equal titles: one record per marked entry, then the search runs again.
-    click("Command3D7");
+    click(window.get(), "Command3D7");
     marks = window->markList();
     ASSERT_TRUE(marks);
     list = marks->findChild<QListView*>(QStringLiteral("List1"));
     list->selectionModel()->select(list->model()->index(0, 0), QItemSelectionModel::Select);
     list->selectionModel()->select(list->model()->index(1, 0), QItemSelectionModel::Select);
     env.dialogs.clearShown();
-    QTest::mouseClick(marks->findChild<QPushButton*>(QStringLiteral("Command1")), Qt::LeftButton);
+    click(marks->findChild<QPushButton*>(QStringLiteral("Command1")));
     EXPECT_TRUE(env.dialogs.shown().empty());
     EXPECT_EQ(comboTexts(titles()), QStringList{QStringLiteral("Apfelstrudel")});
     EXPECT_EQ(storedTitles(sample).size(), 5);
@@ -896,7 +893,7 @@ TEST_F(MmWindow, WholeFileImportCountsAndRefreshes)
         env.dialogs.answerMessage(MsgResult::No);
         env.dialogs.answerOpenFile(file, 0);
         env.dialogs.answerMessage(MsgResult::Ok);
-        click("Command3D5");
+        click(window.get(), "Command3D5");
         ASSERT_EQ(env.dialogs.shown().size(), 3u);
         EXPECT_EQ(env.dialogs.shown()[0].text, QStringLiteral("Wollen Sie die Rezepte vor dem Report auswählen?"));
         EXPECT_EQ(env.dialogs.shown()[0].title, QStringLiteral("Abfrage"));
@@ -908,7 +905,7 @@ TEST_F(MmWindow, WholeFileImportCountsAndRefreshes)
         EXPECT_TRUE(request.mustExist);
         EXPECT_EQ(request.choices.size(), 4);
         expectMessage(QStringLiteral(" 3  Rezepte wurden importiert !"), QStringLiteral("Kostmo"));
-        EXPECT_FALSE(child<QGroupBox>("Frame1")->isVisible());
+        EXPECT_FALSE(child<QGroupBox>(window.get(), "Frame1")->isVisible());
         EXPECT_EQ(storedTitles(sample).size(), 9);
         EXPECT_TRUE(storedTitles(sample).contains(QStringLiteral("(D)Apfelkuchen")));
         if (QString::fromUtf8(autorefresh) == QLatin1String("1")) {
@@ -958,7 +955,7 @@ TEST_F(MmWindow, ImportMessageTellsWhatWasLeftOut)
         env.dialogs.answerMessage(MsgResult::No);
         env.dialogs.answerOpenFile(file, 0);
         env.dialogs.answerMessage(MsgResult::Ok);
-        click("Command3D5");
+        click(window.get(), "Command3D5");
         expectMessage(c.message, QStringLiteral("Kostmo"));
         EXPECT_EQ(storedTitles(sample).size(), before + c.added);
     }
@@ -968,15 +965,15 @@ TEST_F(MmWindow, ImportQuestionCancelAndFileDialogCancel)
 {
     openSample();
     env.dialogs.answerMessage(MsgResult::Cancel);
-    click("Command3D5");
+    click(window.get(), "Command3D5");
     EXPECT_EQ(env.dialogs.shown().size(), 1u);
     env.dialogs.answerMessage(MsgResult::No);
     env.dialogs.answerOpenFile(std::nullopt);
-    click("Command3D5");
+    click(window.get(), "Command3D5");
     EXPECT_EQ(env.dialogs.shown().size(), 3u);
     env.dialogs.answerMessage(MsgResult::Yes);
     env.dialogs.answerOpenFile(std::nullopt);
-    click("Command3D5");
+    click(window.get(), "Command3D5");
     QApplication::processEvents();
     EXPECT_EQ(env.dialogs.shown().size(), 5u);
     EXPECT_FALSE(window->importList());
@@ -995,7 +992,7 @@ TEST_F(MmWindow, DamagedArchiveAndCharacterSetChoice)
     env.dialogs.answerMessage(MsgResult::No);
     env.dialogs.answerOpenFile(file, 3); // DOS (CP850): 0xE4 is "õ" there
     env.dialogs.answerMessage(MsgResult::Ok);
-    click("Command3D5");
+    click(window.get(), "Command3D5");
     expectMessage(QStringLiteral(" 2  Rezepte wurden importiert !") + QString(59, QLatin1Char(' ')) +
                       QStringLiteral("Einige Rezepte konnten nicht korrekt importiert werden, da das Archiv "
                                      "fehlerhaft war!"),
@@ -1018,23 +1015,23 @@ TEST_F(MmWindow, StopDuringTheImportKeepsWhatWasStored)
     bool frameShown = false;
     QString label;
     QTimer::singleShot(0, window.get(), [&] {
-        frameShown = child<QGroupBox>("Frame1")->isVisible();
-        label = child<QLabel>("Label4")->text();
+        frameShown = child<QGroupBox>(window.get(), "Frame1")->isVisible();
+        label = child<QLabel>(window.get(), "Label4")->text();
         EXPECT_TRUE(window->importRunning());
-        EXPECT_FALSE(child<QPushButton>("Command3D2")->isEnabled());
-        click("Command1");
+        EXPECT_FALSE(child<QPushButton>(window.get(), "Command3D2")->isEnabled());
+        click(window.get(), "Command1");
     });
     env.dialogs.answerMessage(MsgResult::No);
     env.dialogs.answerOpenFile(file, 0);
     env.dialogs.answerMessage(MsgResult::Ok);
-    click("Command3D5");
+    click(window.get(), "Command3D5");
     EXPECT_TRUE(frameShown);
     EXPECT_FALSE(label.isEmpty());
     const int stored = storedTitles(sample).size() - 6;
     EXPECT_LT(stored, 2000);
     expectMessage(QStringLiteral(" %1  Rezepte wurden importiert !").arg(stored), QStringLiteral("Kostmo"));
     EXPECT_FALSE(window->importRunning());
-    EXPECT_TRUE(child<QPushButton>("Command3D2")->isEnabled());
+    EXPECT_TRUE(child<QPushButton>(window.get(), "Command3D2")->isEnabled());
 }
 
 TEST_F(MmWindow, SelectionListImportsTheMarkedRecipes)
@@ -1048,7 +1045,7 @@ TEST_F(MmWindow, SelectionListImportsTheMarkedRecipes)
 
     env.dialogs.answerMessage(MsgResult::Yes);
     env.dialogs.answerOpenFile(file, 0);
-    click("Command3D5");
+    click(window.get(), "Command3D5");
     expectImportFilter(env.dialogs.shown().back().file);
     Mmimplist* list = window->importList();
     ASSERT_TRUE(list);
@@ -1068,7 +1065,7 @@ TEST_F(MmWindow, SelectionListImportsTheMarkedRecipes)
     EXPECT_EQ(list->findChild<QPushButton*>(QStringLiteral("Command1"))->text(),
               QStringLiteral("Markierte importieren"));
     env.dialogs.answerMessage(MsgResult::Ok);
-    QTest::mouseClick(list->findChild<QPushButton*>(QStringLiteral("Command1")), Qt::LeftButton);
+    click(list->findChild<QPushButton*>(QStringLiteral("Command1")));
     expectMessage(QStringLiteral(" 2  Rezepte wurden importiert !"), QStringLiteral("Kostmo"));
     QApplication::processEvents();
     EXPECT_FALSE(window->importList());
@@ -1085,10 +1082,10 @@ TEST_F(MmWindow, SelectionListImportsTheMarkedRecipes)
     env.dialogs.answerMessage(MsgResult::Yes);
     env.dialogs.answerOpenFile(empty, 0);
     env.dialogs.answerMessage(MsgResult::Ok);
-    click("Command3D5");
+    click(window.get(), "Command3D5");
     expectMessage(QStringLiteral("Diese Datei enthält keine Rezepte"), QStringLiteral("Importfehler"), MsgIcon::Stop);
     ASSERT_TRUE(window->importList());
-    QTest::mouseClick(window->importList()->findChild<QPushButton*>(QStringLiteral("Command2")), Qt::LeftButton);
+    click(window->importList()->findChild<QPushButton*>(QStringLiteral("Command2")));
     QApplication::processEvents();
     EXPECT_FALSE(window->importList());
 }
@@ -1147,19 +1144,19 @@ TEST_F(MmWindow, PrintsTheShownRecipeInTwoColumns)
     openWindow();
 
     // Nothing shown: no printer dialog.
-    click("Command3D1");
+    click(window.get(), "Command3D1");
     EXPECT_TRUE(env.dialogs.shown().empty());
 
     search("mud");
     titles()->setCurrentIndex(1); // equal titles: the first in index order is shown
     EXPECT_EQ(categories(), QStringLiteral("Desserts, Pies"));
     env.dialogs.answerPrinterSetup(false);
-    click("Command3D1");
+    click(window.get(), "Command3D1");
     EXPECT_TRUE(env.reports.printed().empty());
 
     const QString pdf = env.path(QStringLiteral("rezept.pdf"));
     env.dialogs.answerPrinterSetup(true, PrinterChoice{QString(), pdf});
-    click("Command3D1");
+    click(window.get(), "Command3D1");
     ASSERT_EQ(env.reports.printed().size(), 1u);
     const auto& printed = env.reports.printed().front();
     EXPECT_EQ(printed.job.layoutFile, ctx->dataPath(QStringLiteral("mmzub.rpt")));
@@ -1203,13 +1200,13 @@ TEST_F(MmWindow, TitleBoxAfterAnImportAndAfterOpeningAnotherCollection)
     env.dialogs.answerMessage(MsgResult::No);
     env.dialogs.answerOpenFile(file, 0);
     env.dialogs.answerMessage(MsgResult::Ok);
-    click("Command3D5");
+    click(window.get(), "Command3D5");
     ASSERT_EQ(titles()->count(), 0);
     // The marked list lists the title box: nothing to mark, and exporting just closes it.
-    click("Command3D7");
+    click(window.get(), "Command3D7");
     ASSERT_TRUE(window->markList());
     EXPECT_EQ(window->markList()->findChild<QListView*>(QStringLiteral("List1"))->model()->rowCount(), 0);
-    QTest::mouseClick(window->markList()->findChild<QPushButton*>(QStringLiteral("Command2")), Qt::LeftButton);
+    click(window->markList()->findChild<QPushButton*>(QStringLiteral("Command2")));
     QApplication::processEvents();
     EXPECT_FALSE(window->markList());
 

@@ -4,11 +4,12 @@
 #include "app/ui/kostmoapp.h"
 #include "app/ui/mdiform1.h"
 #include "nutrition/kaltab.h"
-#include "nutrition/ui/nahrungsmittel.h"
 #include "nutrition/ui/hinzudat1.h"
+#include "nutrition/ui/nahrungsmittel.h"
 #include "statistics/statistiktabelle.h"
 #include "tests/testlib/tablerows.h"
 #include "tests/testlib/testenv.h"
+#include "tests/testlib/widgets.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -17,7 +18,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QTest>
 #include <gtest/gtest.h>
 
 // Readable failure output for Qt strings.
@@ -69,20 +69,12 @@ protected:
 
     AppContext& ctx() { return app->context(); }
 
-    template <typename T = QWidget>
-    T* child(const char* name, QObject* parent = nullptr)
-    {
-        QObject* from = parent ? parent : browser;
-        T* w = from->findChild<T*>(QString::fromUtf8(name));
-        EXPECT_TRUE(w) << "no control " << name;
-        return w;
-    }
-    QAction* action(const char* name) { return child<QAction>(name); }
-    QListWidget* list() { return child<QListWidget>("List1"); }
-    QLineEdit* text1() { return child<QLineEdit>("Text1"); }
-    QLineEdit* text6() { return child<QLineEdit>("Text6"); }
-    QString label(const char* name) { return child<QLabel>(name)->text(); }
-    QTableWidget* grid() { return child<QTableWidget>("Grid1"); }
+    QAction* action(const char* name) { return child<QAction>(browser, name); }
+    QListWidget* list() { return child<QListWidget>(browser, "List1"); }
+    QLineEdit* text1() { return child<QLineEdit>(browser, "Text1"); }
+    QLineEdit* text6() { return child<QLineEdit>(browser, "Text6"); }
+    QString label(const char* name) { return child<QLabel>(browser, name)->text(); }
+    QTableWidget* grid() { return child<QTableWidget>(browser, "Grid1"); }
     QString cell(Nutrient n, int column) { return grid()->item(Nahrungsmittel::gridRow(n), column)->text(); }
     QString chosen(Nutrient n) { return cell(n, 1); }
     QString sum(Nutrient n) { return cell(n, 2); }
@@ -104,8 +96,8 @@ protected:
 
     void search(const QString& text)
     {
-        text1()->setText(text);
-        QTest::mouseClick(child<QPushButton>("Suchbutton"), Qt::LeftButton);
+        typeInto(text1(), text);
+        click(browser, "Suchbutton");
     }
     void select(const QString& name)
     {
@@ -113,11 +105,7 @@ protected:
         ASSERT_EQ(items.size(), 1) << name.toStdString();
         list()->setCurrentItem(items.first());
     }
-    void setQuantity(const QString& text)
-    {
-        text6()->selectAll();
-        QTest::keyClicks(text6(), text);
-    }
+    void setQuantity(const QString& text) { typeInto(text6(), text); }
 
     // Runs the deferred deletions of closed windows.
     static void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }

@@ -7,6 +7,7 @@
 #include "statistics/intakestore.h"
 #include "tests/testlib/tablerows.h"
 #include "tests/testlib/testenv.h"
+#include "tests/testlib/widgets.h"
 
 #include <QAction>
 #include <QApplication>
@@ -23,31 +24,9 @@
 #include <gtest/gtest.h>
 
 using namespace kostmo;
-using kostmo::test::TestEnv;
+using namespace kostmo::test;
 
 namespace {
-
-template <typename T = QWidget>
-T* control(QWidget* window, const char* name)
-{
-    T* w = window->findChild<T*>(QString::fromUtf8(name));
-    EXPECT_TRUE(w) << name;
-    return w;
-}
-
-// Clicks near the left edge: an option button reacts only on its circle and caption.
-void click(QWidget* window, const char* name)
-{
-    if (auto* b = control<QAbstractButton>(window, name))
-        QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(qMin(8, b->width() / 2), b->height() / 2));
-}
-
-void typeAge(QWidget* window, const QString& text)
-{
-    auto* age = control<QLineEdit>(window, "Text1");
-    age->clear();
-    QTest::keyClicks(age, text);
-}
 
 // Lets closed windows go.
 void settle()
@@ -152,16 +131,16 @@ TEST_F(CalculatorWindow, OpensWithStoredPersonalDataAndComputes)
     EXPECT_EQ(w->objectName(), QStringLiteral("Nährstoffrechner"));
     EXPECT_EQ(w->windowTitle(), QStringLiteral(" Kostmo  Nährstoffrechner "));
     EXPECT_EQ(main->windowTitle(), QStringLiteral("Kostmo v2.0 [Bob]"));
-    EXPECT_TRUE(control<QRadioButton>(w, "maennlich")->isChecked());
-    EXPECT_TRUE(control<QRadioButton>(w, "Mittel")->isChecked());
-    EXPECT_FALSE(control<QRadioButton>(w, "Leicht")->isChecked());
-    EXPECT_EQ(control<QLineEdit>(w, "Text1")->text(), QStringLiteral("30"));
-    EXPECT_EQ(control<QScrollBar>(w, "HScroll2")->value(), 30);
+    EXPECT_TRUE(child<QRadioButton>(w, "maennlich")->isChecked());
+    EXPECT_TRUE(child<QRadioButton>(w, "Mittel")->isChecked());
+    EXPECT_FALSE(child<QRadioButton>(w, "Leicht")->isChecked());
+    EXPECT_EQ(child<QLineEdit>(w, "Text1")->text(), QStringLiteral("30"));
+    EXPECT_EQ(child<QScrollBar>(w, "HScroll2")->value(), 30);
     // Captions and values: SSPanel1_0..9 and SSPanel1_10..19.
-    EXPECT_EQ(control<QLabel>(w, "SSPanel1_0")->text(), QStringLiteral("kJ"));
-    EXPECT_EQ(control<QLabel>(w, "SSPanel1_2")->text(), QStringLiteral("BE"));
-    EXPECT_EQ(control<QLabel>(w, "SSPanel1_9")->text(), QStringLiteral("Cholesterin in mg"));
-    EXPECT_EQ(control<QLabel>(w, "SSPanel1_10")->text(), QStringLiteral("12420"));
+    EXPECT_EQ(child<QLabel>(w, "SSPanel1_0")->text(), QStringLiteral("kJ"));
+    EXPECT_EQ(child<QLabel>(w, "SSPanel1_2")->text(), QStringLiteral("BE"));
+    EXPECT_EQ(child<QLabel>(w, "SSPanel1_9")->text(), QStringLiteral("Cholesterin in mg"));
+    EXPECT_EQ(child<QLabel>(w, "SSPanel1_10")->text(), QStringLiteral("12420"));
     EXPECT_EQ(shown(w), list({"12420", "81", "34", "59", "75", "12", "2000", "900", "350", "300"}));
 
     // Saving in kJ and bread units stores kcal and grams.
@@ -185,20 +164,20 @@ TEST_F(CalculatorWindow, ControlsComputeAndSaveWhatIsShown)
     ASSERT_TRUE(w);
     EXPECT_EQ(shown(w), list({"2000", "54", "268", "48", "75", "12", "2000", "900", "300", "300"}));
 
-    click(w, "maennlich");
-    click(w, "schwerst");
+    clickOption(w, "maennlich");
+    clickOption(w, "schwerst");
     EXPECT_EQ(w->shownText(Nutrient::Energy), QStringLiteral("4000"));
 
     // The scroll bar writes its value with a leading blank.
-    control<QScrollBar>(w, "HScroll2")->setValue(65);
-    EXPECT_EQ(control<QLineEdit>(w, "Text1")->text(), QStringLiteral(" 65"));
+    child<QScrollBar>(w, "HScroll2")->setValue(65);
+    EXPECT_EQ(child<QLineEdit>(w, "Text1")->text(), QStringLiteral(" 65"));
     EXPECT_EQ(w->shownText(Nutrient::Energy), QStringLiteral("3500"));
 
-    typeAge(w, QStringLiteral("12"));
+    typeInto(w, "Text1", QStringLiteral("12"));
     EXPECT_EQ(shown(w), list({"3850", "124", "516", "38", "70", "10", "1700", "900", "230", "300"}));
 
     // An age that is no number: carbohydrates "k.A.", the rest as before.
-    typeAge(w, QStringLiteral("abc"));
+    typeInto(w, "Text1", QStringLiteral("abc"));
     EXPECT_EQ(shown(w), list({"3850", "124", "k.A.", "38", "70", "10", "1700", "900", "230", "300"}));
 
     // Saving then keeps the carbohydrates computed with the other results, and the age as typed.
@@ -222,11 +201,11 @@ TEST_F(CalculatorWindow, FirstStartMustBeSaved)
     QPointer<QWidget> guard(w);
 
     // Opening puts the scroll bar to 1, which computes age 1.
-    EXPECT_EQ(control<QLineEdit>(w, "Text1")->text(), QStringLiteral(" 1"));
+    EXPECT_EQ(child<QLineEdit>(w, "Text1")->text(), QStringLiteral(" 1"));
     EXPECT_EQ(w->shownText(Nutrient::Energy), QStringLiteral("1300"));
     EXPECT_EQ(main->windowTitle(), QStringLiteral("Kostmo v2.0 [Anna]"));
 
-    auto* hint = control<QLabel>(w, "Label2");
+    auto* hint = child<QLabel>(w, "Label2");
     EXPECT_FALSE(hint->isVisible());
     click(w, "Command3D1");
     settle();
@@ -242,9 +221,9 @@ TEST_F(CalculatorWindow, FirstStartMustBeSaved)
     EXPECT_TRUE(users(env).empty());
     EXPECT_FALSE(main->moduleCommandsEnabled());
 
-    click(w, "weiblich");
-    click(w, "Leicht");
-    typeAge(w, QStringLiteral("30"));
+    clickOption(w, "weiblich");
+    clickOption(w, "Leicht");
+    typeInto(w, "Text1", QStringLiteral("30"));
     click(w, "SSCommand1");
     const auto rows = users(env);
     ASSERT_EQ(rows.size(), 1u);
@@ -285,7 +264,7 @@ TEST_F(CalculatorWindow, AddingUserStartsAtZeroAndSavesNothingUntilComputed)
     EXPECT_EQ(users(env).size(), 1u);
     EXPECT_EQ(ctx->userState, UserState::AddingUser);
 
-    click(w, "maennlich"); // no activity chosen: no supplement, empty activity text
+    clickOption(w, "maennlich"); // no activity chosen: no supplement, empty activity text
     click(w, "SSCommand1");
     const auto rows = users(env);
     ASSERT_EQ(rows.size(), 2u);
@@ -323,7 +302,7 @@ TEST_F(CalculatorWindow, ManualReferenceDialog)
     // Filled in stored units, whatever the display units; in the caption order.
     QStringList filled;
     for (int i = 0; i < kNutrientCount; ++i)
-        filled << control<QLineEdit>(dialog, QStringLiteral("Text1_%1").arg(i).toUtf8().constData())->text();
+        filled << child<QLineEdit>(dialog, QStringLiteral("Text1_%1").arg(i).toUtf8().constData())->text();
     EXPECT_EQ(filled, list({"2000", "54", "268", "48", "75", "12", "2000", "900", "300", "300"}));
 
     // "Zurück" closes only the dialog.
@@ -335,10 +314,10 @@ TEST_F(CalculatorWindow, ManualReferenceDialog)
     click(w, "Command3D2");
     dialog = w->manualDialog();
     ASSERT_TRUE(dialog);
-    auto* energy = control<QLineEdit>(dialog, "Text1_0");
-    auto* carbohydrates = control<QLineEdit>(dialog, "Text1_2");
-    energy->setText(QStringLiteral("2100"));
-    carbohydrates->setText(QStringLiteral("viel"));
+    auto* energy = child<QLineEdit>(dialog, "Text1_0");
+    auto* carbohydrates = child<QLineEdit>(dialog, "Text1_2");
+    typeInto(energy, QStringLiteral("2100"));
+    typeInto(carbohydrates, QStringLiteral("viel"));
 
     // A box without a number refuses the save.
     env.dialogs.answerMessage(MsgResult::Ok);
@@ -350,7 +329,7 @@ TEST_F(CalculatorWindow, ManualReferenceDialog)
     settle();
     ASSERT_TRUE(dialog);
 
-    carbohydrates->setText(QStringLiteral("250,5"));
+    typeInto(carbohydrates, QStringLiteral("250,5"));
     click(dialog, "Command3D2");
     const auto rows = users(env);
     ASSERT_EQ(rows.size(), 1u);
@@ -396,9 +375,9 @@ TEST_F(CalculatorWindow, SaveRefreshesTheFoodBrowsersReferenceColumn)
         const QColor energyBefore = column(2).second[index(Nutrient::Energy)];
         Naehrstoffrechner* w = openCalculator();
         ASSERT_TRUE(w);
-        click(w, "maennlich");
-        click(w, "Mittel");
-        typeAge(w, QStringLiteral("30"));
+        clickOption(w, "maennlich");
+        clickOption(w, "Mittel");
+        typeInto(w, "Text1", QStringLiteral("30"));
         click(w, "SSCommand1");
         ASSERT_EQ(ctx->userState, UserState::Normal);
         if (*autorefresh == '1') {
@@ -428,13 +407,13 @@ TEST_F(CalculatorWindow, ManualDialogGoesWithTheCalculator)
     click(w, "Command3D2");
     QPointer<Form3> dialog = w->manualDialog();
     ASSERT_TRUE(dialog);
-    control<QLineEdit>(dialog, "Text1_0")->setText(QStringLiteral("1500"));
+    typeInto(dialog, "Text1_0", QStringLiteral("1500"));
 
     // Switching to Bert closes the calculator, and Anna's values must not land in Bert's record.
     main->findChild<QAction*>(QStringLiteral("changeuser"))->trigger();
     QWidget* userList = main->findChild<QWidget*>(QStringLiteral("Userlist"));
     ASSERT_TRUE(userList);
-    auto* names = control<QListWidget>(userList, "List1");
+    auto* names = child<QListWidget>(userList, "List1");
     const auto found = names->findItems(QStringLiteral("Bert"), Qt::MatchExactly);
     ASSERT_EQ(found.size(), 1);
     QTest::mouseClick(names->viewport(), Qt::LeftButton, {}, names->visualItemRect(found[0]).center());
@@ -470,8 +449,7 @@ TEST_F(CalculatorWindow, TypedAgeMovesTheAgeBar)
                  {"40", QAbstractSlider::SliderSingleStepAdd, " 41"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
-        age->clear();
-        QTest::keyClicks(age, QString::fromLatin1(c.typed));
+        typeInto(age, QString::fromLatin1(c.typed));
         EXPECT_EQ(age->text(), QString::fromLatin1(c.typed));
         bar->triggerAction(c.step);
         EXPECT_EQ(age->text(), QString::fromLatin1(c.after));

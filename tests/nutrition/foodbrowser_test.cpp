@@ -38,7 +38,7 @@ protected:
         ASSERT_TRUE(browser);
     }
 
-    QPushButton* essich() { return child<QPushButton>("Essich"); }
+    QPushButton* essich() { return child<QPushButton>(browser, "Essich"); }
     QStringList checkedSortItems()
     {
         QStringList names;
@@ -49,8 +49,8 @@ protected:
     }
     void pressEnterInSearch(const QString& text)
     {
-        text1()->setText(text);
-        QTest::keyClick(text1(), Qt::Key_Return);
+        typeInto(text1(), text);
+        pressKey(browser, Qt::Key_Return);
     }
     const ScriptedDialogs::Shown& lastMessage()
     {
@@ -98,7 +98,7 @@ TEST_F(Browser, OpensUnsortedWithCaptionsReferenceValuesAndTodaysTotals)
     action("kab")->trigger();
     EXPECT_TRUE(ctx().foodListSorted);
     EXPECT_EQ(ctx().foodSortClause, QStringLiteral("[K in mg] desc"));
-    QTest::mouseClick(child<QToolButton>("command3d3"), Qt::LeftButton);
+    click(child<QToolButton>(browser, "command3d3"));
     settle();
     EXPECT_EQ(main->module(Module::FoodBrowser), nullptr);
     browser = dynamic_cast<Nahrungsmittel*>(main->showModule(Module::FoodBrowser));
@@ -143,13 +143,13 @@ TEST_F(Browser, QuantityTypingAndSpinRecomputeTheChosenColumn)
     addFoods({makeFood("Apfel", 52, "Obst", "Stück", 150)});
     start();
     search(QStringLiteral("Apfel"));
-    auto* spin = child<QWidget>("Spin2");
+    auto* spin = child<QWidget>(browser, "Spin2");
     auto* up = spin->findChild<QToolButton*>(QStringLiteral("up"));
     auto* down = spin->findChild<QToolButton*>(QStringLiteral("down"));
     ASSERT_TRUE(up && down);
 
-    QTest::mouseClick(up, Qt::LeftButton);
-    QTest::mouseClick(up, Qt::LeftButton);
+    click(up);
+    click(up);
     EXPECT_EQ(text6()->text(), QStringLiteral("450,0"));
     EXPECT_EQ(chosen(Nutrient::Energy), QStringLiteral("234,0"));
 
@@ -161,10 +161,10 @@ TEST_F(Browser, QuantityTypingAndSpinRecomputeTheChosenColumn)
     EXPECT_EQ(chosen(Nutrient::Energy), QStringLiteral("6,5"));
 
     setQuantity(QStringLiteral("100"));
-    QTest::mouseClick(down, Qt::LeftButton);
+    click(down);
     EXPECT_EQ(text6()->text(), QStringLiteral("0.0"));
     EXPECT_EQ(chosen(Nutrient::Energy), QStringLiteral("0,0"));
-    QTest::mouseClick(up, Qt::LeftButton);
+    click(up);
     EXPECT_EQ(text6()->text(), QStringLiteral("150,0"));
 }
 
@@ -187,12 +187,12 @@ TEST_F(Browser, RecipeEntryShowsAndEatsItsPortion)
     EXPECT_EQ(selected(), QStringLiteral("(R)Gulasch"));
     EXPECT_EQ(chosen(Nutrient::Energy), QStringLiteral("450,0"));
     setQuantity(QStringLiteral("300"));
-    QTest::mouseClick(child<QWidget>("Spin2")->findChild<QToolButton*>(QStringLiteral("up")), Qt::LeftButton);
+    click(child<QWidget>(browser, "Spin2")->findChild<QToolButton*>(QStringLiteral("up")));
     EXPECT_EQ(text6()->text(), QStringLiteral("300"));
     EXPECT_EQ(chosen(Nutrient::Energy), QStringLiteral("450,0"));
     EXPECT_EQ(chosen(Nutrient::Protein), QStringLiteral("32,5"));
 
-    QTest::mouseClick(essich(), Qt::LeftButton);
+    click(essich());
     const QList<Row> rows = intake();
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0][statistiktabelle::Nahrungsmittel].toString(), QStringLiteral("(R)Gulasch"));
@@ -214,9 +214,9 @@ TEST_F(Browser, EatStoresTheShownValuesAndRefreshesTodaysTotals)
     search(QStringLiteral("Brot"));
     EXPECT_EQ(chosen(Nutrient::Energy), QStringLiteral("414,0"));
     env.clock.set(QDate(2026, 12, 23)); // past midnight: the eat action takes the date anew
-    QTest::mouseClick(essich(), Qt::LeftButton);
+    click(essich());
     search(QStringLiteral("Milch"));
-    QTest::mouseClick(essich(), Qt::LeftButton);
+    click(essich());
     EXPECT_EQ(ctx().today, QStringLiteral("23-12-26"));
 
     const QList<Row> rows = intake();
@@ -265,7 +265,7 @@ TEST_F(Browser, EatWithoutAShownFoodIsRefused)
     addFoods({makeFood("Apfel", 52, "Obst")});
     start();
     env.dialogs.answerMessage(MsgResult::Ok);
-    QTest::mouseClick(essich(), Qt::LeftButton);
+    click(essich());
     EXPECT_EQ(lastMessage().text, QStringLiteral("Sie müssen zuerst ein Nahrungsmittel auswählen"));
     EXPECT_EQ(lastMessage().title, QStringLiteral("Fehler"));
     EXPECT_EQ(lastMessage().icon, MsgIcon::Exclamation);
@@ -275,7 +275,7 @@ TEST_F(Browser, EatWithoutAShownFoodIsRefused)
     pressEnterInSearch(QStringLiteral("Birne"));
     ASSERT_TRUE(essich()->isEnabled());
     env.dialogs.answerMessage(MsgResult::Ok);
-    QTest::mouseClick(essich(), Qt::LeftButton);
+    click(essich());
     EXPECT_EQ(lastMessage().text, QStringLiteral("Sie müssen zuerst ein Nahrungsmittel auswählen"));
     EXPECT_TRUE(intake().isEmpty());
 }
@@ -403,25 +403,25 @@ TEST_F(Browser, CategoryWindowSearchesItsCategoryWithinTheNameSearch)
     EXPECT_EQ(win->objectName(), QStringLiteral("Kategorie1"));
     EXPECT_EQ(win->windowTitle(), QStringLiteral("Kategoriesuche"));
     EXPECT_TRUE(win->isWindow());
-    EXPECT_EQ(child<QPushButton>("Suessbutton", win)->text(), QStringLiteral("Süßwaren"));
+    EXPECT_EQ(child<QPushButton>(win, "Suessbutton")->text(), QStringLiteral("Süßwaren"));
     if (qEnvironmentVariableIsSet("KOSTMO_SHOTS"))
         win->grab().save(qEnvironmentVariable("KOSTMO_SHOTS") + QStringLiteral("/kategorie.png"));
 
-    text1()->setText(QStringLiteral("o"));
-    QTest::mouseClick(child<QPushButton>("Suessbutton", win), Qt::LeftButton);
+    typeInto(text1(), QStringLiteral("o"));
+    click(child<QPushButton>(win, "Suessbutton"));
     EXPECT_EQ(listed(), QStringList{QStringLiteral("Schokolade")});
     EXPECT_FALSE(browser->categoryWindow() && browser->categoryWindow()->isVisible());
     EXPECT_EQ(selected(), QString());
 
-    text1()->setText(QString());
+    typeInto(text1(), QString());
     browser->openCategoryWindow();
-    QTest::mouseClick(child<QPushButton>("Brotbutton", browser->categoryWindow()), Qt::LeftButton);
+    click(child<QPushButton>(browser->categoryWindow(), "Brotbutton"));
     EXPECT_EQ(listed(), QStringList{QStringLiteral("Brot")});
     EXPECT_TRUE(essich()->isEnabled());
 
     // No entry is selected after a category search.
     env.dialogs.answerMessage(MsgResult::Ok);
-    QTest::mouseClick(child<QToolButton>("Command3D6"), Qt::LeftButton);
+    click(child<QToolButton>(browser, "Command3D6"));
     EXPECT_EQ(lastMessage().text, QStringLiteral("Sie müssen erst einen Datensatz auswählen"));
     EXPECT_EQ(lastMessage().title, QStringLiteral("Datenbankfehler"));
     EXPECT_EQ(lastMessage().icon, MsgIcon::Stop);
@@ -429,7 +429,7 @@ TEST_F(Browser, CategoryWindowSearchesItsCategoryWithinTheNameSearch)
     // "Sonstiges" is not the editor's "Sonstige".
     browser->openCategoryWindow();
     env.dialogs.answerMessage(MsgResult::Ok);
-    QTest::mouseClick(child<QPushButton>("Sonsbutton", browser->categoryWindow()), Qt::LeftButton);
+    click(child<QPushButton>(browser->categoryWindow(), "Sonsbutton"));
     EXPECT_EQ(lastMessage().text, QStringLiteral("Keinen Datensatz gefunden"));
     EXPECT_EQ(lastMessage().title, kProgramTitle);
     EXPECT_EQ(lastMessage().icon, MsgIcon::None);
@@ -444,10 +444,10 @@ TEST_F(Browser, DeleteAsksFirstAndRefreshesWithAutorefresh)
     start();
     search(QStringLiteral("apfel"));
     select(QStringLiteral("Apfelsaft"));
-    auto* del = child<QToolButton>("Command3D6");
+    auto* del = child<QToolButton>(browser, "Command3D6");
 
     env.dialogs.answerMessage(MsgResult::No);
-    QTest::mouseClick(del, Qt::LeftButton);
+    click(del);
     EXPECT_EQ(lastMessage().text, QStringLiteral("Wollen Sie die Daten wirklich löschen"));
     EXPECT_EQ(lastMessage().buttons, MsgButtons::YesNo);
     EXPECT_EQ(lastMessage().icon, MsgIcon::Stop);
@@ -464,13 +464,13 @@ TEST_F(Browser, DeleteAsksFirstAndRefreshesWithAutorefresh)
     ctx().settings.autorefresh = QStringLiteral("0");
     search(QStringLiteral("Birne"));
     env.dialogs.answerMessage(MsgResult::Yes);
-    QTest::mouseClick(del, Qt::LeftButton);
+    click(del);
     EXPECT_EQ(foodNames(), QStringList{QStringLiteral("Apfel")});
     EXPECT_EQ(listed(), QStringList{QStringLiteral("Birne")});
     env.dialogs.clearShown();
     env.dialogs.answerMessage(MsgResult::Yes);
     env.dialogs.answerMessage(MsgResult::Ok);
-    QTest::mouseClick(del, Qt::LeftButton);
+    click(del);
     EXPECT_EQ(env.dialogs.messages(),
               (QStringList{u"Wollen Sie die Daten wirklich löschen"_s, u"Sie müssen erst einen Datensatz auswählen"_s}));
     EXPECT_EQ(lastMessage().title, QStringLiteral("Datenbankfehler"));
@@ -485,7 +485,7 @@ TEST_F(Browser, DeleteActsOnTheShownFoodWhateverElseTheStoreWasAsked)
     // Another window looks up another food meanwhile.
     ASSERT_TRUE(ctx().foods().findByName(QStringLiteral("Birne")));
     env.dialogs.answerMessage(MsgResult::Yes);
-    QTest::mouseClick(child<QToolButton>("Command3D6"), Qt::LeftButton);
+    click(child<QToolButton>(browser, "Command3D6"));
     EXPECT_EQ(foodNames(), QStringList{QStringLiteral("Birne")});
 }
 
@@ -494,15 +494,15 @@ TEST_F(Browser, PrintFromToolbarAsksForThePrinterFromTheMenuAtOnce)
     addFoods({makeFood("Apfel", 52), makeFood("Birne", 55)});
     start();
     search(QStringLiteral("Apfel"));
-    auto* print = child<QToolButton>("Command3D2");
+    auto* print = child<QToolButton>(browser, "Command3D2");
 
     env.dialogs.answerPrinterSetup(false);
-    QTest::mouseClick(print, Qt::LeftButton);
+    click(print);
     EXPECT_TRUE(env.reports.printed().empty());
 
     const QString pdf = env.path(QStringLiteral("liste.pdf"));
     env.dialogs.answerPrinterSetup(true, PrinterChoice{QString(), pdf});
-    QTest::mouseClick(print, Qt::LeftButton);
+    click(print);
     ASSERT_EQ(env.reports.printed().size(), 1u);
     EXPECT_EQ(env.reports.printed()[0].job.printer.pdfFile, pdf);
     EXPECT_TRUE(env.reports.printed()[0].job.layoutFile.endsWith(QStringLiteral("nahdruck.rpt")));
@@ -518,7 +518,7 @@ TEST_F(Browser, PrintPreviewIsTheLastMenuItemAndShowsTheLastSearch)
     env.dialogs.setAutoConfirmOk(false);
     addFoods({makeFood("Apfel", 52), makeFood("Birne", 55), makeFood("Apfelmus", 70)});
     start();
-    auto* bar = child<QMenuBar>("menuBar");
+    auto* bar = child<QMenuBar>(browser, "menuBar");
     ASSERT_FALSE(bar->actions().isEmpty());
     EXPECT_EQ(bar->actions().constLast(), action("druckvorschau"));
     EXPECT_EQ(action("druckvorschau")->text(), QStringLiteral("Druckvorschau"));
@@ -558,7 +558,7 @@ TEST_F(Browser, HelpAndStatusTexts)
         {"Essich", "Übernahme des Nahrungsmittels in persönliche Statistik"},
     };
     for (const auto& [name, hint] : hints) {
-        QWidget* w = child<QWidget>(name);
+        QWidget* w = child<QWidget>(browser, name);
         QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
         QCoreApplication::sendEvent(w, &enter);
         EXPECT_EQ(main->statusText(), QString::fromUtf8(hint)) << name;
@@ -568,7 +568,7 @@ TEST_F(Browser, HelpAndStatusTexts)
     EXPECT_EQ(main->statusText(), QString());
 
     QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
-    QCoreApplication::sendEvent(child<QWidget>("Command3D1"), &enter);
+    QCoreApplication::sendEvent(child<QWidget>(browser, "Command3D1"), &enter);
     main->closeModule(Module::FoodBrowser);
     browser = nullptr;
     settle();
@@ -587,7 +587,7 @@ TEST_F(Browser, EatTakesOnlyAQuantityTheRecordCanHold)
     setQuantity(QStringLiteral("abc"));
     EXPECT_EQ(chosen(Nutrient::Energy), QStringLiteral("6,5"));
     env.dialogs.answerMessage(MsgResult::Ok);
-    QTest::mouseClick(essich(), Qt::LeftButton);
+    click(essich());
     EXPECT_EQ(lastMessage().text, QStringLiteral("Fehlende oder falsche Mengenangabe !!"));
     EXPECT_EQ(lastMessage().title, kProgramTitle);
     EXPECT_EQ(lastMessage().icon, MsgIcon::None);
@@ -597,7 +597,7 @@ TEST_F(Browser, EatTakesOnlyAQuantityTheRecordCanHold)
     text6()->setText(QString(10000, QLatin1Char('1')));
     const QString kept(50, QLatin1Char('1'));
     EXPECT_EQ(text6()->text(), kept);
-    QTest::mouseClick(essich(), Qt::LeftButton);
+    click(essich());
     const QList<Row> rows = intake();
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0][statistiktabelle::Nahrungsmittel].toString(), u"Apfel, roh  "_s + kept + u" g"_s);
@@ -615,7 +615,7 @@ TEST_F(Browser, DeletedFoodLeavesNothingOnScreen)
         search(QStringLiteral("Apfel"));
         ASSERT_EQ(chosen(Nutrient::Energy), QStringLiteral("52,0"));
         env.dialogs.answerMessage(MsgResult::Yes);
-        QTest::mouseClick(child<QToolButton>("Command3D6"), Qt::LeftButton);
+        click(child<QToolButton>(browser, "Command3D6"));
         for (Nutrient n : kAllNutrients)
             EXPECT_EQ(chosen(n), QString());
         EXPECT_EQ(text6()->text(), QString());
@@ -626,9 +626,9 @@ TEST_F(Browser, DeletedFoodLeavesNothingOnScreen)
     ctx().settings.autorefresh = QStringLiteral("0");
     search(QStringLiteral("Birne"));
     env.dialogs.answerMessage(MsgResult::Yes);
-    QTest::mouseClick(child<QToolButton>("Command3D6"), Qt::LeftButton);
+    click(child<QToolButton>(browser, "Command3D6"));
     env.dialogs.answerMessage(MsgResult::Yes);
     env.dialogs.answerMessage(MsgResult::Ok);
-    QTest::mouseClick(child<QToolButton>("Command3D6"), Qt::LeftButton);
+    click(child<QToolButton>(browser, "Command3D6"));
     EXPECT_EQ(lastMessage().text, QStringLiteral("Sie müssen erst einen Datensatz auswählen"));
 }

@@ -16,7 +16,7 @@ class Editor : public BrowserFixture {
 protected:
     Hinzudat1* openAdd()
     {
-        QTest::mouseClick(child<QToolButton>("Command3D5"), Qt::LeftButton);
+        click(child<QToolButton>(browser, "Command3D5"));
         return editor();
     }
     Hinzudat1* openChange()
@@ -30,14 +30,10 @@ protected:
         auto* e = dynamic_cast<Hinzudat1*>(main->module(Module::FoodEditor));
         return e && e->isVisibleTo(main) ? e : nullptr;
     }
-    QLineEdit* box(int i) { return child<QLineEdit>(QStringLiteral("Text1_%1").arg(i).toUtf8().constData(), editor()); }
-    QComboBox* combo(const char* name) { return child<QComboBox>(name, editor()); }
-    QPushButton* button(const char* name) { return child<QPushButton>(name, editor()); }
-    void type(int i, const QString& text)
-    {
-        box(i)->clear();
-        QTest::keyClicks(box(i), text);
-    }
+    QLineEdit* box(int i) { return child<QLineEdit>(editor(), QStringLiteral("Text1_%1").arg(i)); }
+    QComboBox* combo(const char* name) { return child<QComboBox>(editor(), name); }
+    QPushButton* button(const char* name) { return child<QPushButton>(editor(), name); }
+    void type(int i, const QString& text) { typeInto(box(i), text); }
     Row food(const QString& name)
     {
         for (const Row& r : foods())
@@ -86,10 +82,10 @@ TEST_F(Editor, AddModeStartsEmptyAndSavesTheTypedRow)
     type(2, QStringLiteral("  0.4 g"));
     type(10, QStringLiteral("viel"));
     type(11, QStringLiteral("150"));
-    combo("Combo2")->setCurrentText(QStringLiteral("Stück"));
-    combo("Combo1")->setCurrentText(QStringLiteral("Südfrüchte")); // any text may be typed
-    text1()->setText(QStringLiteral("apfel"));
-    QTest::mouseClick(button("dsneu"), Qt::LeftButton);
+    typeInto(combo("Combo2"), QStringLiteral("Stück"));
+    typeInto(combo("Combo1"), QStringLiteral("Südfrüchte")); // any text may be typed
+    typeInto(text1(), QStringLiteral("apfel"));
+    click(button("dsneu"));
 
     EXPECT_EQ(editor(), nullptr);
     const Row r = food(QStringLiteral("Apfel. roh"));
@@ -105,6 +101,21 @@ TEST_F(Editor, AddModeStartsEmptyAndSavesTheTypedRow)
     EXPECT_EQ(listed(), QStringList{QStringLiteral("Apfel. roh")});
     EXPECT_EQ(selected(), QStringLiteral("Apfel. roh"));
     EXPECT_EQ(chosen(Nutrient::Energy), QStringLiteral("78,8"));
+}
+
+TEST_F(Editor, TypedUnitAndCategoryKeepTheirCase)
+{
+    start();
+    ASSERT_TRUE(openAdd());
+    type(0, QStringLiteral("Kresse"));
+    typeInto(combo("Combo2"), QStringLiteral("el"));
+    typeInto(combo("Combo1"), QStringLiteral("gemüse"));
+    click(button("dsneu"));
+    EXPECT_EQ(editor(), nullptr);
+    const Row r = food(QStringLiteral("Kresse"));
+    ASSERT_FALSE(r.isEmpty());
+    EXPECT_EQ(r[kaltab::Einheit].toString(), QStringLiteral("el"));
+    EXPECT_EQ(r[kaltab::Kategorie].toString(), QStringLiteral("gemüse"));
 }
 
 TEST_F(Editor, NameChecksInOrder)
@@ -137,7 +148,7 @@ TEST_F(Editor, NameChecksInOrder)
         box(11)->setText(QString::fromUtf8(c.usual));
         for (const QString& m : c.messages)
             env.dialogs.answerMessage(m == question ? *c.answer : MsgResult::Ok);
-        QTest::mouseClick(button("dsneu"), Qt::LeftButton);
+        click(button("dsneu"));
         const std::string what = c.name.toStdString();
         EXPECT_EQ(env.dialogs.messages(), c.messages) << what;
         for (const auto& shown : env.dialogs.shown()) {
@@ -166,7 +177,7 @@ TEST_F(Editor, AddingAnExistingNameInOtherCaseAsksToOverwrite)
     box(1)->setText(QStringLiteral("60"));
 
     env.dialogs.answerMessage(MsgResult::No);
-    QTest::mouseClick(button("dsneu"), Qt::LeftButton);
+    click(button("dsneu"));
     EXPECT_EQ(env.dialogs.messages(), QStringList{QStringLiteral("Dieser Name existiert bereits. Überschreiben ?")});
     EXPECT_EQ(env.dialogs.lastMessage()->icon, MsgIcon::Stop);
     EXPECT_EQ(env.dialogs.lastMessage()->buttons, MsgButtons::YesNo);
@@ -174,7 +185,7 @@ TEST_F(Editor, AddingAnExistingNameInOtherCaseAsksToOverwrite)
     EXPECT_EQ(foodNames(), (QStringList{u"Apfel"_s, u"Birne"_s}));
 
     env.dialogs.answerMessage(MsgResult::Yes);
-    QTest::mouseClick(button("dsneu"), Qt::LeftButton);
+    click(button("dsneu"));
     EXPECT_EQ(editor(), nullptr);
     EXPECT_EQ(foodNames(), (QStringList{u"apfel"_s, u"Birne"_s}));
     EXPECT_DOUBLE_EQ(food(QStringLiteral("apfel"))[kaltab::Kcal].toDouble(), 60);
@@ -206,7 +217,7 @@ TEST_F(Editor, ChangeModeRoundTripsTheRowAndRefreshesByAutorefresh)
 
     // Untouched, the row is saved back as it was, apart from the rounding of the boxes.
     const Row before = food(QStringLiteral("Apfel"));
-    QTest::mouseClick(button("dsändern"), Qt::LeftButton);
+    click(button("dsändern"));
     EXPECT_EQ(editor(), nullptr);
     Row after = food(QStringLiteral("Apfel"));
     after[kaltab::Magnesium] = before[kaltab::Magnesium];
@@ -221,7 +232,7 @@ TEST_F(Editor, ChangeModeRoundTripsTheRowAndRefreshesByAutorefresh)
     openChange();
     box(0)->setText(QStringLiteral("Apfel gerieben"));
     box(1)->setText(QStringLiteral("60"));
-    QTest::mouseClick(button("dsändern"), Qt::LeftButton);
+    click(button("dsändern"));
     EXPECT_EQ(editor(), nullptr);
     EXPECT_EQ(foodNames(), (QStringList{u"Apfel gerieben"_s, u"Apfelsaft"_s}));
     EXPECT_EQ(text1()->text(), QStringLiteral("Apfel gerieben"));
@@ -240,7 +251,7 @@ TEST_F(Editor, ChangeWritesTheRowItWasOpenedOn)
     box(1)->setText(QStringLiteral("53"));
     // Meanwhile the user looks at another food in the browser.
     search(QStringLiteral("Birne"));
-    QTest::mouseClick(button("dsändern"), Qt::LeftButton);
+    click(button("dsändern"));
     EXPECT_DOUBLE_EQ(food(QStringLiteral("Apfel"))[kaltab::Kcal].toDouble(), 53);
     EXPECT_DOUBLE_EQ(food(QStringLiteral("Birne"))[kaltab::Kcal].toDouble(), 55);
 }
@@ -263,7 +274,7 @@ TEST_F(Editor, RecipeEntryOrNoRowCannotBeChanged)
     ASSERT_TRUE(editor());
     EXPECT_EQ(env.dialogs.messages(), QStringList{QStringLiteral("Kein Datensatz zum editieren vorhanden")});
     EXPECT_FALSE(button("dsändern")->isEnabled());
-    QTest::mouseClick(button("Command3"), Qt::LeftButton);
+    click(button("Command3"));
     EXPECT_EQ(editor(), nullptr);
 
     env.dialogs.clearShown();
@@ -284,15 +295,24 @@ TEST_F(Editor, EnterMovesToTheNextBox)
     start();
     Hinzudat1* e = openAdd();
     ASSERT_TRUE(e);
-    main->show();
-    QApplication::setActiveWindow(main);
-    box(0)->setFocus();
-    QTest::keyClicks(box(0), QStringLiteral("Kiwi"));
-    QTest::keyClick(box(0), Qt::Key_Return);
+    typeInto(box(0), QStringLiteral("Kiwi"));
+    pressKey(e, Qt::Key_Return);
     EXPECT_EQ(box(0)->text(), QStringLiteral("Kiwi"));
     EXPECT_EQ(QApplication::focusWidget(), box(1));
-    QTest::keyClick(box(1), Qt::Key_Enter);
+    pressKey(e, Qt::Key_Enter);
     EXPECT_EQ(QApplication::focusWidget(), box(2));
+    // The drop-down lists move on as well; the key does not end up in their text.
+    typeInto(box(11), QStringLiteral("50"));
+    pressKey(e, Qt::Key_Return);
+    EXPECT_EQ(keyTarget(e), combo("Combo2"));
+    typeKeys(e, QStringLiteral("Glas"));
+    pressKey(e, Qt::Key_Return);
+    EXPECT_EQ(keyTarget(e), combo("Combo1"));
+    typeKeys(e, QStringLiteral("Fisch"));
+    pressKey(e, Qt::Key_Enter);
+    EXPECT_EQ(keyTarget(e), button("dsneu"));
+    EXPECT_EQ(combo("Combo2")->currentText(), QStringLiteral("Glas"));
+    EXPECT_EQ(combo("Combo1")->currentText(), QStringLiteral("Fisch"));
     EXPECT_TRUE(foods().isEmpty());
 
     if (qEnvironmentVariableIsSet("KOSTMO_SHOTS")) {
@@ -313,7 +333,7 @@ TEST_F(Editor, AChangeThatCannotBeWrittenKeepsTheEditorAndTheInput)
     type(1, QStringLiteral("60"));
     device.setFull(true);
     env.dialogs.answerMessage(MsgResult::Ok);
-    QTest::mouseClick(button("dsändern"), Qt::LeftButton);
+    click(button("dsändern"));
     device.setFull(false);
     const ScriptedDialogs::Shown* m = env.dialogs.lastMessage();
     ASSERT_TRUE(m);
@@ -326,7 +346,7 @@ TEST_F(Editor, AChangeThatCannotBeWrittenKeepsTheEditorAndTheInput)
     EXPECT_DOUBLE_EQ(food(QStringLiteral("Apfel"))[kaltab::Kcal].toDouble(), 52);
 
     // Once there is room again, the same input is saved and the editor closes.
-    QTest::mouseClick(button("dsändern"), Qt::LeftButton);
+    click(button("dsändern"));
     EXPECT_FALSE(editor());
     EXPECT_DOUBLE_EQ(food(QStringLiteral("Apfel. gross"))[kaltab::Kcal].toDouble(), 60);
 }

@@ -1,5 +1,6 @@
 // The help window.
 #include "platform/ui/qthelpviewer.h"
+#include "tests/testlib/widgets.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -7,7 +8,6 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
-#include <QTest>
 #include <QTextBrowser>
 #include <functional>
 #include <gtest/gtest.h>
@@ -74,10 +74,16 @@ TEST(QtHelpViewer, ClosesWithItsButtonAndEsc)
             auto* close = viewer.window()->findChild<QPushButton*>(QStringLiteral("Schliessen"));
             ASSERT_TRUE(close);
             EXPECT_EQ(close->text(), QStringLiteral("Schließen"));
-            QTest::mouseClick(close, Qt::LeftButton);
+            test::click(close);
         },
-        [&] { QTest::keyClick(viewer.browser(), Qt::Key_Escape); },
-        [&] { QTest::keyClick(viewer.window(), Qt::Key_Escape); },
+        [&] {
+            test::focus(viewer.browser());
+            test::pressKey(viewer.window(), Qt::Key_Escape);
+        },
+        [&] {
+            test::focus(viewer.window());
+            test::pressKey(viewer.window(), Qt::Key_Escape);
+        },
     };
     for (const auto& closeIt : ways) {
         ASSERT_TRUE(viewer.showHelp(file, QStringLiteral("index")));

@@ -160,6 +160,53 @@ TEST(ParseLocaleNumber, GermanNumbersOnly)
     EXPECT_EQ(parseLocaleNumber(QStringLiteral("1.5"), QLocale::c()), 1.5);
 }
 
+TEST(TypedAmount, NumbersAPersonTypesAndNothingElse)
+{
+    const QLocale de(QLocale::German, QLocale::Germany);
+    const QLocale en(QLocale::English, QLocale::UnitedStates);
+    const struct {
+        const char* text;
+        std::optional<double> expected;
+    } cases[] = {
+        {"12,5", 12.5},
+        {"12.5", 12.5},
+        {" 150 ", 150},
+        {"0", 0},
+        {"-5", -5},
+        {"0.0", 0},
+        {"999999999999999", 999999999999999.0},
+        {"1e3", 1000},
+        // Not amounts, however the reader of the locale takes them.
+        {"abc", std::nullopt},
+        {"", std::nullopt},
+        {"12,5 g", std::nullopt},
+        {"NaN", std::nullopt},
+        {"nan", std::nullopt},
+        {"-nan", std::nullopt},
+        {"inf", std::nullopt},
+        {"-inf", std::nullopt},
+        {"Infinity", std::nullopt},
+        {"1e15", std::nullopt},
+        {"1000000000000000", std::nullopt},
+        {"-1e15", std::nullopt},
+        {"1e23", std::nullopt},
+        {"1E100", std::nullopt},
+        {"1e308", std::nullopt},
+        {"1,7976931348623157e308", std::nullopt},
+        {"1e309", std::nullopt},
+    };
+    for (const QLocale& locale : {de, en, QLocale::c()}) {
+        for (const auto& c : cases) {
+            const auto got = typedAmount(QString::fromLatin1(c.text), locale);
+            ASSERT_EQ(got.has_value(), c.expected.has_value())
+                << '"' << c.text << "\" in " << locale.name().toStdString();
+            if (got) {
+                EXPECT_DOUBLE_EQ(*got, *c.expected) << '"' << c.text << '"';
+            }
+        }
+    }
+}
+
 TEST(Numbers, FormattedValuesReadBack)
 {
     // What the food editor shows with "." it reads back; what the browser shows it parses.

@@ -5,6 +5,7 @@
 #include "tests/testlib/printtext.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QEnterEvent>
 #include <QMenuBar>
@@ -46,13 +47,13 @@ protected:
 
     QComboBox* result() { return child<QComboBox>(browser, "Combo2"); }
     QListWidget* ingredients() { return child<QListWidget>(browser, "List1"); }
-    QString shown(const char* name) { return labelText(browser, name); }
+    QString shown(const char* name) { return textOf(browser, name); }
     QString preparation() { return child<QPlainTextEdit>(browser, "Zubereitung")->toPlainText(); }
     QAction* action(const char* name) { return child<QAction>(browser, name); }
     void search(const QString& name, const QString& category = QStringLiteral("Alle"))
     {
-        setText(browser, "Text1", name);
-        child<QComboBox>(browser, "Combo1")->setEditText(category);
+        typeInto(browser, "Text1", name);
+        typeInto(browser, "Combo1", category);
         click(browser, "Command3D3");
     }
     void expectNothingFound()
@@ -68,7 +69,7 @@ TEST_F(Browser, OpensFromTheMainWindowWithTheCriteriaOnly)
     start();
     main->closeModule(Module::RecipeBrowser);
     settle();
-    QTest::mouseClick(main->findChild<QAbstractButton*>(QStringLiteral("Command3D1")), Qt::LeftButton);
+    click(main->findChild<QAbstractButton*>(QStringLiteral("Command3D1")));
     browser = main->module(Module::RecipeBrowser);
     ASSERT_TRUE(browser);
     EXPECT_EQ(browser->objectName(), QStringLiteral("rezepte1"));
@@ -115,7 +116,7 @@ TEST_F(Browser, SearchListsTheFoundRecipesAndShowsTheFirstWithItsFirstIngredient
     addStandardRecipes();
     start();
     search(QStringLiteral("sup"));
-    EXPECT_EQ(items(result()), (QStringList{u"Gemüsesuppe"_s, u"Suppentopf"_s}));
+    EXPECT_EQ(itemsOf(result()), (QStringList{u"Gemüsesuppe"_s, u"Suppentopf"_s}));
     EXPECT_EQ(result()->currentText(), QStringLiteral("Gemüsesuppe"));
     EXPECT_EQ(shown("Kategorieanzeige"), QStringLiteral("Suppen"));
     EXPECT_EQ(shown("Personenanzeige"), QStringLiteral("2"));
@@ -138,9 +139,9 @@ TEST_F(Browser, SearchListsTheFoundRecipesAndShowsTheFirstWithItsFirstIngredient
     EXPECT_EQ(shown("Einheitanzeige"), QStringLiteral("1,5 Stück"));
 
     // Enter in the name box searches too.
-    setText(browser, "Text1", QStringLiteral("kuchen"));
-    QTest::keyClick(child<QLineEdit>(browser, "Text1"), Qt::Key_Return);
-    EXPECT_EQ(items(result()), QStringList{u"Kuchen"_s});
+    typeInto(browser, "Text1", QStringLiteral("kuchen"));
+    pressKey(browser, Qt::Key_Return);
+    EXPECT_EQ(itemsOf(result()), QStringList{u"Kuchen"_s});
     EXPECT_EQ(child<QLineEdit>(browser, "Text1")->text(), QStringLiteral("kuchen"));
 
     // Nothing found: the message, and nothing displayed.
@@ -174,18 +175,32 @@ TEST_F(Browser, CriteriaUnderAutojokerOneAndZero)
         {"0", "sup*", "Alle", false, "", {u"Suppentopf"_s}},
         {"0", "*", "suppen", false, "", {u"Gemüsesuppe"_s}},
         {"0", "*", "Alle", true, "Zwiebel", {}},
+        // An emptied category box is a criterion as well: with "0" it matches only an empty category.
+        {"0", "*", "", false, "", {}},
+        {"1", "", "", false, "", {u"Gemüsesuppe"_s, u"Suppentopf"_s, u"Kuchen"_s}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.autojoker) + " " + c.name + " " + c.category + " " + c.ingredient);
         env.setIni(QStringLiteral("Allgemeines"), QStringLiteral("Autojoker"), QString::fromLatin1(c.autojoker));
         start();
-        child<QCheckBox>(browser, "Check3D1")->setChecked(c.ingredientOn);
-        setText(browser, "Text3", QString::fromUtf8(c.ingredient));
+        if (c.ingredientOn)
+            clickOption(browser, "Check3D1");
+        typeInto(browser, "Text3", QString::fromUtf8(c.ingredient));
         if (c.found.isEmpty())
             expectNothingFound();
         search(QString::fromUtf8(c.name), QString::fromUtf8(c.category));
         checkMessages();
-        EXPECT_EQ(items(result()), c.found);
+        EXPECT_EQ(itemsOf(result()), c.found);
+        EXPECT_EQ(textOf(browser, "Combo1"), QString::fromUtf8(c.category)); // as typed
+        if (!c.ingredientOn) { // the delete list takes the same name and category criteria
+            if (c.found.isEmpty())
+                expectMessage(QStringLiteral("Keinen Datensatz gefunden"));
+            click(browser, "rezlöschen");
+            checkMessages();
+            QWidget* list = window("löschliste");
+            ASSERT_TRUE(list);
+            EXPECT_EQ(items(child<QListWidget>(list, "List1")), c.found);
+        }
         app.reset();
     }
 }
@@ -212,7 +227,7 @@ TEST_F(Browser, DeleteListRemovesTheMarkedRecipesAndKeepsTheirFoodCopies)
         if (b->text() == QStringLiteral("Markierte löschen"))
             remove = b;
     ASSERT_TRUE(remove);
-    QTest::mouseClick(remove, Qt::LeftButton);
+    click(remove);
     checkMessages();
     EXPECT_FALSE(window("löschliste"));
     QStringList left;
@@ -234,7 +249,7 @@ TEST_F(Browser, DeleteListRemovesTheMarkedRecipesAndKeepsTheirFoodCopies)
     EXPECT_FALSE(editor());
 
     // Nothing found: a plain message, the list stays open and empty; "Zurück" closes it.
-    setText(browser, "Text1", QStringLiteral("Pizza"));
+    typeInto(browser, "Text1", QStringLiteral("Pizza"));
     expectMessage(QStringLiteral("Keinen Datensatz gefunden"));
     action("loeschen")->trigger();
     checkMessages();
@@ -243,7 +258,7 @@ TEST_F(Browser, DeleteListRemovesTheMarkedRecipesAndKeepsTheirFoodCopies)
     EXPECT_EQ(child<QListWidget>(list, "List1")->count(), 0);
     for (QPushButton* b : list->findChildren<QPushButton*>())
         if (b->text() == QStringLiteral("Zurück"))
-            QTest::mouseClick(b, Qt::LeftButton);
+            click(b);
     EXPECT_FALSE(window("löschliste"));
     EXPECT_EQ(recipeRows().size(), 1);
 }
@@ -265,7 +280,7 @@ TEST_F(Browser, EditLoadsTheDisplayedRecipeIntoTheEditor)
     ASSERT_TRUE(e);
     EXPECT_EQ(child<QLineEdit>(e, "Text4")->text(), QStringLiteral("Suppentopf"));
     EXPECT_EQ(child<QComboBox>(e, "Combo1")->currentText(), QStringLiteral("Eintopf"));
-    EXPECT_EQ(labelText(e, "Label11"), QStringLiteral("4"));
+    EXPECT_EQ(textOf(e, "Label11"), QStringLiteral("4"));
     EXPECT_EQ(child<QPlainTextEdit>(e, "Text3")->toPlainText(), QStringLiteral("Kochen."));
     QTableWidget* grid = child<QTableWidget>(e, "Grid1");
     EXPECT_EQ(grid->item(0, 0)->text(), QString());
@@ -316,11 +331,10 @@ TEST_F(Browser, NutrientWindowShowsThePerPersonValuesTakenWhenItOpens)
         "kcal",         "Fett in g",      "Kohleh. in g",    "Proteine in g",    "Vitamin C in mg", "Vitamin E in mg",
         "Kalium in mg", "Calcium in mg ", "Magnesium in mg", "Cholesterin in mg"};
     for (int i = 0; i < 10; ++i) {
-        EXPECT_EQ(labelText(w, QStringLiteral("Caption_%1").arg(i).toUtf8().constData()),
-                  QString::fromUtf8(captions[i]));
-        EXPECT_EQ(labelText(w, QStringLiteral("Value_%1").arg(i).toUtf8().constData()), QStringLiteral("0,0"));
+        EXPECT_EQ(textOf(w, QStringLiteral("Caption_%1").arg(i)), QString::fromUtf8(captions[i]));
+        EXPECT_EQ(textOf(w, QStringLiteral("Value_%1").arg(i)), QStringLiteral("0,0"));
     }
-    QTest::mouseClick(child<QPushButton>(w, "Command1"), Qt::LeftButton);
+    click(child<QPushButton>(w, "Command1"));
     EXPECT_FALSE(window("rezeptnähr"));
 
     // 200 g × 50 + 100 g × 300 kcal per 100 g, for two: 200 kcal; fat (10, 60 per 100 g): 40.
@@ -328,19 +342,47 @@ TEST_F(Browser, NutrientWindowShowsThePerPersonValuesTakenWhenItOpens)
     action("summe")->trigger();
     w = window("rezeptnähr");
     ASSERT_TRUE(w);
-    EXPECT_EQ(labelText(w, "Value_0"), QStringLiteral("200,0"));
-    EXPECT_EQ(labelText(w, "Value_1"), QStringLiteral("40,0"));
+    EXPECT_EQ(textOf(w, "Value_0"), QStringLiteral("200,0"));
+    EXPECT_EQ(textOf(w, "Value_1"), QStringLiteral("40,0"));
     EXPECT_EQ(ingredients()->currentRow(), 1); // the last ingredient ends up selected
     EXPECT_EQ(shown("Mengenanzeige"), QStringLiteral("100"));
 
     // Left open, it keeps its values; reopened, it shows the new ones. Persons 0 keep totals.
     search(QStringLiteral("Rest"));
     click(browser, "Command3D2");
-    EXPECT_EQ(labelText(window("rezeptnähr"), "Value_0"), QStringLiteral("200,0"));
+    EXPECT_EQ(textOf(window("rezeptnähr"), "Value_0"), QStringLiteral("200,0"));
     window("rezeptnähr")->close();
     click(browser, "Command3D2");
-    EXPECT_EQ(labelText(window("rezeptnähr"), "Value_0"), QStringLiteral("50,0"));
+    EXPECT_EQ(textOf(window("rezeptnähr"), "Value_0"), QStringLiteral("50,0"));
     checkMessages();
+}
+
+TEST_F(Browser, TheEditorAndTheNutrientWindowEmptyTheStatusLineWhenTheyClose)
+{
+    start();
+    for (const char* button : {"rezneu", "Command3D2"}) {
+        SCOPED_TRACE(button);
+        click(browser, button);
+        QWidget* w = window(qstrcmp(button, "rezneu") == 0 ? "Rezepte" : "rezeptnähr");
+        ASSERT_TRUE(w);
+        main->setStatusText(QStringLiteral("Aufruf Rezeptmodul"));
+        w->close();
+        EXPECT_EQ(main->statusText(), QString());
+    }
+}
+
+TEST_F(Browser, TheNutrientWindowIsWideEnoughForItsTitle)
+{
+    start();
+    click(browser, "Command3D2");
+    QWidget* w = window("rezeptnähr");
+    ASSERT_TRUE(w);
+    // A title bar's font is often bold; beside the title sit an icon and three buttons about as
+    // wide as the bar is high.
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    EXPECT_GE(w->width(), metrics.horizontalAdvance(w->windowTitle()) + 4 * 2 * metrics.height());
 }
 
 TEST_F(Browser, ASavedFoodCopyIsEatenAsOnePortion)
@@ -349,22 +391,22 @@ TEST_F(Browser, ASavedFoodCopyIsEatenAsOnePortion)
     click(browser, "rezneu");
     QWidget* e = editor();
     ASSERT_TRUE(e);
-    setText(e, "Text4", QStringLiteral("Eintopf"));
-    child<QPlainTextEdit>(e, "Text3")->setPlainText(QStringLiteral("Kochen"));
-    child<QCheckBox>(e, "SSCheck2")->setChecked(true);
+    typeInto(e, "Text4", QStringLiteral("Eintopf"));
+    typeInto(e, "Text3", QStringLiteral("Kochen"));
+    clickOption(e, "SSCheck2");
     for (const auto& [name, amount] : {std::pair{"Kartoffel", "200"}, std::pair{"Speck", "100"}}) {
-        setText(e, "Text1", QString::fromUtf8(name));
+        typeInto(e, "Text1", QString::fromUtf8(name));
         click(e, "SSCommand2");
-        setText(e, "Text2", QString::fromUtf8(amount));
+        typeInto(e, "Text2", QString::fromUtf8(amount));
         click(e, "Anfügen");
     }
-    QTest::mouseClick(child<QWidget>(e, "Spin2")->findChild<QToolButton*>(QStringLiteral("up")), Qt::LeftButton);
+    spin(e, "Spin2", true);
     click(e, "rezspeichern");
     checkMessages();
 
     QWidget* foods = main->showModule(Module::FoodBrowser);
     ASSERT_TRUE(foods);
-    setText(foods, "Text1", QStringLiteral("(R)"));
+    typeInto(foods, "Text1", QStringLiteral("(R)"));
     click(foods, "Suchbutton");
     QListWidget* list = child<QListWidget>(foods, "List1");
     ASSERT_EQ(items(list), QStringList{u"(R)Eintopf"_s});
@@ -402,7 +444,7 @@ TEST_F(Browser, PrintsExactlyTheRecipeNamedInTheResultList)
     EXPECT_TRUE(env.reports.printed().empty());
 
     search(QStringLiteral("suppe"));
-    ASSERT_EQ(items(result()), (QStringList{u"Suppe"_s, u"suppe"_s, u"O'Neils Suppe"_s}));
+    ASSERT_EQ(itemsOf(result()), (QStringList{u"Suppe"_s, u"suppe"_s, u"O'Neils Suppe"_s}));
     // The button asks for the printer first; cancelling prints nothing and says nothing.
     env.dialogs.answerPrinterSetup(false);
     click(browser, "Command3D1");

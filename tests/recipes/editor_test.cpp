@@ -48,7 +48,7 @@ protected:
     int topRow() { return grid()->verticalScrollBar()->value() + 1; }
     void chooseFood(const QString& name)
     {
-        setText(editor(), "Text1", name);
+        typeInto(editor(), "Text1", name);
         click(editor(), "SSCommand2");
     }
     QStringList rowTexts(int row) { return {cell(row, 0), cell(row, 1), cell(row, 2)}; }
@@ -71,13 +71,13 @@ TEST_F(Editor, OpensInItsStartStateAndNewSetsTheCategory)
     EXPECT_EQ(category->itemText(0), QStringLiteral("Auflauf"));
     EXPECT_EQ(category->itemText(47), QStringLiteral("Zutaten"));
     EXPECT_EQ(category->currentText(), QStringLiteral("Hauptspeise"));
-    EXPECT_EQ(labelText(e, "Label11"), QStringLiteral("1"));
+    EXPECT_EQ(textOf(e, "Label11"), QStringLiteral("1"));
     EXPECT_EQ(currentRow(), 1);
     EXPECT_EQ(child<QCheckBox>(e, "SSCheck2")->text(), QStringLiteral("Nahrungsmittel"));
 
     // "Neu" again keeps what an open editor holds, and there is still one editor.
-    setText(e, "Text4", QStringLiteral("Eintopf"));
-    category->setEditText(QStringLiteral("Suppen"));
+    typeInto(e, "Text4", QStringLiteral("Eintopf"));
+    typeInto(category, QStringLiteral("Suppen"));
     click(browser, "rezneu");
     EXPECT_EQ(editor(), e);
     EXPECT_EQ(main->findChildren<QWidget*>(QStringLiteral("Rezepte")).size(), 1);
@@ -93,17 +93,17 @@ TEST_F(Editor, ChoosingAFoodShowsItsUnitAndUsualAmount)
     EXPECT_EQ(items(child<QListWidget>(e, "List1")), QStringList{QStringLiteral("Milch")});
     EXPECT_EQ(child<QGroupBox>(e, "Mengenpanel")->title(), QStringLiteral("Menge in l"));
     EXPECT_EQ(child<QGroupBox>(e, "Ueblichpanel")->title(), QStringLiteral("Übliche Menge in l"));
-    EXPECT_EQ(labelText(e, "Label2"), QStringLiteral("Liter"));
-    EXPECT_EQ(labelText(e, "label1"), QStringLiteral("0,2"));
+    EXPECT_EQ(textOf(e, "Label2"), QStringLiteral("Liter"));
+    EXPECT_EQ(textOf(e, "label1"), QStringLiteral("0,2"));
     EXPECT_EQ(child<QLineEdit>(e, "Text2")->text(), QStringLiteral("0,2"));
     EXPECT_TRUE(child<QLineEdit>(e, "Text1")->hasSelectedText());
 
     // Enter searches as well; the key does not reach the text.
-    setText(e, "Text1", QStringLiteral("Karotte"));
-    QTest::keyClick(child<QLineEdit>(e, "Text1"), Qt::Key_Return);
+    typeInto(e, "Text1", QStringLiteral("Karotte"));
+    pressKey(e, Qt::Key_Return);
     EXPECT_EQ(child<QGroupBox>(e, "Mengenpanel")->title(), QStringLiteral("Menge in g"));
     EXPECT_EQ(child<QGroupBox>(e, "Ueblichpanel")->title(), QStringLiteral("Übliche Menge in g"));
-    EXPECT_EQ(labelText(e, "label1"), QStringLiteral("60,0"));
+    EXPECT_EQ(textOf(e, "label1"), QStringLiteral("60,0"));
     EXPECT_EQ(child<QLineEdit>(e, "Text1")->text(), QStringLiteral("Karotte"));
 
     // Nothing found: message, amount and usual amount emptied.
@@ -111,7 +111,7 @@ TEST_F(Editor, ChoosingAFoodShowsItsUnitAndUsualAmount)
     chooseFood(QStringLiteral("Birne"));
     checkMessages();
     EXPECT_EQ(child<QLineEdit>(e, "Text2")->text(), QString());
-    EXPECT_EQ(labelText(e, "label1"), QString());
+    EXPECT_EQ(textOf(e, "label1"), QString());
 
     // A quote is a literal character of the search text.
     expectMessage(QStringLiteral("Keinen Datensatz gefunden"));
@@ -124,29 +124,52 @@ TEST_F(Editor, SpinnersAndTheDecimalSign)
     QWidget* e = openEditor();
     chooseFood(QStringLiteral("Reis"));
     QLineEdit* amount = child<QLineEdit>(e, "Text2");
-    auto* spin1 = child<QWidget>(e, "Spin1");
-    auto* spin2 = child<QWidget>(e, "Spin2");
-    auto step = [](QWidget* spin, bool up) {
-        QTest::mouseClick(spin->findChild<QToolButton*>(up ? QStringLiteral("up") : QStringLiteral("down")),
-                          Qt::LeftButton);
-    };
-    step(spin1, true);
+    spin(e, "Spin1", true);
     EXPECT_EQ(amount->text(), QStringLiteral("300,0"));
-    setText(e, "Text2", QStringLiteral("100"));
-    step(spin1, false);
+    typeInto(e, "Text2", QStringLiteral("100"));
+    spin(e, "Spin1", false);
     EXPECT_EQ(amount->text(), QStringLiteral("0.0"));
-    type(e, "Text2", QStringLiteral("12.5"));
+    typeInto(e, "Text2", QStringLiteral("12.5"));
     EXPECT_EQ(amount->text(), QStringLiteral("12,5"));
-    setText(e, "Text2", QStringLiteral("abc"));
-    step(spin1, true);
+    typeInto(e, "Text2", QStringLiteral("abc"));
+    spin(e, "Spin1", true);
     EXPECT_EQ(amount->text(), QStringLiteral("abc"));
 
-    step(spin2, false);
-    EXPECT_EQ(labelText(e, "Label11"), QStringLiteral("1"));
-    step(spin2, true);
-    step(spin2, true);
-    EXPECT_EQ(labelText(e, "Label11"), QStringLiteral("3"));
+    spin(e, "Spin2", false);
+    EXPECT_EQ(textOf(e, "Label11"), QStringLiteral("1"));
+    spin(e, "Spin2", true);
+    spin(e, "Spin2", true);
+    EXPECT_EQ(textOf(e, "Label11"), QStringLiteral("3"));
     checkMessages();
+}
+
+TEST_F(Editor, ATypedFullStopIsACommaWhateverTheLocale)
+{
+    struct KeepLocale {
+        QLocale before;
+        ~KeepLocale() { QLocale::setDefault(before); }
+    } keep;
+    QWidget* e = openEditor();
+    for (const QLocale& locale : {QLocale(QLocale::English, QLocale::UnitedStates), QLocale::c()}) {
+        SCOPED_TRACE(locale.name().toStdString());
+        QLocale::setDefault(locale);
+        click(e, "masklösch");
+        chooseFood(QStringLiteral("Karotte"));
+        typeInto(e, "Text2", QStringLiteral("12.5"));
+        EXPECT_EQ(textOf(e, "Text2"), QStringLiteral("12,5"));
+        click(e, "Anfügen");
+        checkMessages();
+        EXPECT_EQ(rowTexts(1), (QStringList{u"Karotte"_s, u"12.5"_s, u"0.2 Stück"_s}));
+    }
+}
+
+TEST_F(Editor, TabLeavesThePreparationText)
+{
+    QWidget* e = openEditor();
+    typeInto(e, "Text3", QStringLiteral("Kochen"));
+    pressKey(e, Qt::Key_Tab);
+    EXPECT_EQ(textOf(e, "Text3"), QStringLiteral("Kochen"));
+    EXPECT_NE(keyTarget(e), child<QWidget>(e, "Text3"));
 }
 
 TEST_F(Editor, AppendAndOverwriteFollowTheRowScrollAndUnitRules)
@@ -272,6 +295,10 @@ TEST_F(Editor, AppendAndOverwriteFollowTheRowScrollAndUnitRules)
         {"no number", Append, {}, 1, 0, "Karotte", "abc", 0, {}, 1, 0, "Fehlende oder falsche Mengenangabe !!"},
         {"negative", Append, {}, 1, 0, "Karotte", "-5", 0, {}, 1, 0, "Fehlende oder falsche Mengenangabe !!"},
         {"too large", Append, {}, 1, 0, "Karotte", "1e309", 0, {}, 1, 0, "Fehlende oder falsche Mengenangabe !!"},
+        {"not a number", Append, {}, 1, 0, "Karotte", "NaN", 0, {}, 1, 0, "Fehlende oder falsche Mengenangabe !!"},
+        {"infinite", Append, {}, 1, 0, "Karotte", "inf", 0, {}, 1, 0, "Fehlende oder falsche Mengenangabe !!"},
+        {"1e23", Append, {}, 1, 0, "Karotte", "1e23", 0, {}, 1, 0, "Fehlende oder falsche Mengenangabe !!"},
+        {"largest double", Append, {}, 1, 0, "Milch", "1e308", 0, {}, 1, 0, "Fehlende oder falsche Mengenangabe !!"},
         {"a recipe copy",
          Append,
          {},
@@ -370,7 +397,7 @@ TEST_F(Editor, AppendAndOverwriteFollowTheRowScrollAndUnitRules)
         if (c.selected)
             grid()->item(c.selected - 1, 1)->setSelected(true);
         chooseFood(QString::fromUtf8(c.food));
-        setText(e, "Text2", QString::fromUtf8(c.amount));
+        typeInto(e, "Text2", QString::fromUtf8(c.amount));
         const bool refusedBeforeChecks = c.message && c.written == 0;
         if (c.message)
             expectMessage(QString::fromUtf8(c.message));
@@ -423,9 +450,9 @@ TEST_F(Editor, RemoveMovesTheRowsBelowUpAndKeeps25Rows)
 TEST_F(Editor, ClearEmptiesAllButTheCategoryAndTheCopySwitch)
 {
     QWidget* e = openEditor();
-    setText(e, "Text4", QStringLiteral("Suppe"));
-    child<QPlainTextEdit>(e, "Text3")->setPlainText(QStringLiteral("Kochen"));
-    child<QCheckBox>(e, "SSCheck2")->setChecked(true);
+    typeInto(e, "Text4", QStringLiteral("Suppe"));
+    typeInto(e, "Text3", QStringLiteral("Kochen"));
+    clickOption(e, "SSCheck2");
     chooseFood(QStringLiteral("Karotte"));
     click(e, "Anfügen");
     for (int r = 0; r < 8; ++r)
@@ -439,10 +466,10 @@ TEST_F(Editor, ClearEmptiesAllButTheCategoryAndTheCopySwitch)
     for (const char* box : {"Text4", "Text1", "Text2"})
         EXPECT_EQ(child<QLineEdit>(e, box)->text(), QString()) << box;
     EXPECT_EQ(child<QPlainTextEdit>(e, "Text3")->toPlainText(), QString());
-    EXPECT_EQ(labelText(e, "label1"), QString());
-    EXPECT_EQ(labelText(e, "Label2"), QString());
+    EXPECT_EQ(textOf(e, "label1"), QString());
+    EXPECT_EQ(textOf(e, "Label2"), QString());
     EXPECT_EQ(child<QListWidget>(e, "List1")->count(), 0);
-    EXPECT_EQ(labelText(e, "Label11"), QStringLiteral("1"));
+    EXPECT_EQ(textOf(e, "Label11"), QStringLiteral("1"));
     EXPECT_EQ(child<QComboBox>(e, "Combo1")->currentText(), QStringLiteral("Hauptspeise"));
     EXPECT_TRUE(child<QCheckBox>(e, "SSCheck2")->isChecked());
     checkMessages();
@@ -468,17 +495,17 @@ TEST_F(Editor, SaveChecksComeInOrder)
     QWidget* e = openEditor();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
-        child<QPlainTextEdit>(e, "Text3")->setPlainText(QString::fromUtf8(c.preparation));
-        child<QLineEdit>(e, "Text4")->setText(c.name);
-        child<QComboBox>(e, "Combo1")->setEditText(QString::fromUtf8(c.category));
+        typeInto(e, "Text3", QString::fromUtf8(c.preparation));
+        typeInto(e, "Text4", c.name);
+        typeInto(e, "Combo1", QString::fromUtf8(c.category));
         expectMessage(QString::fromUtf8(c.message));
         click(e, "rezspeichern");
         checkMessages();
     }
     EXPECT_TRUE(recipeRows().isEmpty());
     // Exactly 60 characters are stored.
-    child<QLineEdit>(e, "Text4")->setText(sixty);
-    child<QComboBox>(e, "Combo1")->setEditText(QStringLiteral("Suppen"));
+    typeInto(e, "Text4", sixty);
+    typeInto(e, "Combo1", QStringLiteral("Suppen"));
     click(e, "rezspeichern");
     checkMessages();
     ASSERT_EQ(recipeRows().size(), 1);
@@ -488,19 +515,19 @@ TEST_F(Editor, SaveChecksComeInOrder)
 TEST_F(Editor, SavesTheTableWithPerPersonValuesAndOverwritesOnlyOnYes)
 {
     QWidget* e = openEditor();
-    setText(e, "Text4", QStringLiteral("Gemüsesuppe"));
-    child<QComboBox>(e, "Combo1")->setEditText(QStringLiteral("Suppen"));
-    child<QPlainTextEdit>(e, "Text3")->setPlainText(QStringLiteral("Alles kochen.\nSalzen."));
-    child<QCheckBox>(e, "SSCheck2")->setChecked(true);
+    typeInto(e, "Text4", QStringLiteral("Gemüsesuppe"));
+    typeInto(e, "Combo1", QStringLiteral("Suppen"));
+    typeInto(e, "Text3", QStringLiteral("Alles kochen.\nSalzen."));
+    clickOption(e, "SSCheck2");
     chooseFood(QStringLiteral("Karotte"));
-    setText(e, "Text2", QStringLiteral("120"));
+    typeInto(e, "Text2", QStringLiteral("120"));
     click(e, "Anfügen");
     chooseFood(QStringLiteral("Milch"));
-    setText(e, "Text2", QStringLiteral("0,25"));
+    typeInto(e, "Text2", QStringLiteral("0,25"));
     click(e, "Anfügen");
     // An ingredient whose food is gone by the time of saving adds nothing.
     fillRow(5, QStringLiteral("Gelöscht"));
-    QTest::mouseClick(child<QWidget>(e, "Spin2")->findChild<QToolButton*>(QStringLiteral("up")), Qt::LeftButton);
+    spin(e, "Spin2", true);
     click(e, "rezspeichern");
     checkMessages();
     EXPECT_EQ(currentRow(), 1);
@@ -536,7 +563,7 @@ TEST_F(Editor, SavesTheTableWithPerPersonValuesAndOverwritesOnlyOnYes)
 
     // The editor keeps its contents; saving again asks, No keeps the stored row.
     EXPECT_EQ(child<QLineEdit>(e, "Text4")->text(), QStringLiteral("Gemüsesuppe"));
-    QTest::mouseClick(child<QWidget>(e, "Spin2")->findChild<QToolButton*>(QStringLiteral("up")), Qt::LeftButton);
+    spin(e, "Spin2", true);
     expectMessage(QStringLiteral("Dieser Rezeptname existiert bereits. Überschreiben ?"), kProgramTitle, MsgIcon::Stop,
                   MsgButtons::YesNo, MsgResult::No);
     click(e, "rezspeichern");
@@ -544,7 +571,7 @@ TEST_F(Editor, SavesTheTableWithPerPersonValuesAndOverwritesOnlyOnYes)
     EXPECT_EQ(recipeRows().first()[76].toDouble(), 2);
 
     // Yes replaces that row under the name as typed; still one copy with the latest values.
-    child<QLineEdit>(e, "Text4")->setText(QStringLiteral("GEMÜSESUPPE"));
+    typeInto(e, "Text4", QStringLiteral("GEMÜSESUPPE"));
     expectMessage(QStringLiteral("Dieser Rezeptname existiert bereits. Überschreiben ?"), kProgramTitle, MsgIcon::Stop,
                   MsgButtons::YesNo, MsgResult::Yes);
     click(e, "rezspeichern");
@@ -561,14 +588,32 @@ TEST_F(Editor, SavesTheTableWithPerPersonValuesAndOverwritesOnlyOnYes)
     EXPECT_NEAR(all.first()[kaltab::Kcal].toDouble(), 208.0 / 3, 1e-9);
 }
 
+TEST_F(Editor, ATypedCategoryKeepsItsCase)
+{
+    QWidget* e = openEditor();
+    typeInto(e, "Text4", QStringLiteral("Brühe"));
+    typeInto(e, "Text3", QStringLiteral("Kochen"));
+    for (const char* typed : {"suppen", "SUPPEN", "Supp"}) {
+        SCOPED_TRACE(typed);
+        typeInto(e, "Combo1", QString::fromUtf8(typed));
+        pressKey(e, Qt::Key_Tab); // the focus leaves the box
+        EXPECT_EQ(textOf(e, "Combo1"), QString::fromUtf8(typed == std::string("Supp") ? "Suppen" : typed));
+    }
+    typeInto(e, "Combo1", QStringLiteral("suppen"));
+    click(e, "rezspeichern");
+    checkMessages();
+    ASSERT_EQ(recipeRows().size(), 1);
+    EXPECT_EQ(recipeRows().first()[rezepte::Kategorie].toString(), QStringLiteral("suppen"));
+}
+
 TEST_F(Editor, AStoreFailureWhileSavingIsReportedAndWritesNothing)
 {
     QWidget* e = openEditor();
-    setText(e, "Text4", QStringLiteral("Suppe"));
-    child<QPlainTextEdit>(e, "Text3")->setPlainText(QStringLiteral("Kochen"));
+    typeInto(e, "Text4", QStringLiteral("Suppe"));
+    typeInto(e, "Text3", QStringLiteral("Kochen"));
     // A category longer than its field cannot be stored.
-    child<QComboBox>(e, "Combo1")->setEditText(QString(51, QLatin1Char('k')));
-    child<QCheckBox>(e, "SSCheck2")->setChecked(true);
+    typeInto(e, "Combo1", QString(51, QLatin1Char('k')));
+    clickOption(e, "SSCheck2");
     env.dialogs.answerMessage(MsgResult::Ok);
     click(e, "rezspeichern");
     ASSERT_NE(env.dialogs.lastMessage(), nullptr);

@@ -4,6 +4,7 @@
 #include "app/ui/kostmoapp.h"
 #include "app/ui/mdiform1.h"
 #include "tests/recipes/recipefixture.h"
+#include "tests/testlib/widgets.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -13,7 +14,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QTest>
 #include <QToolButton>
 
 namespace kostmo::test {
@@ -54,36 +54,19 @@ protected:
     }
     QWidget* editor() { return window("Rezepte"); }
 
-    template <typename T = QWidget>
-    T* child(QWidget* in, const char* name)
-    {
-        T* w = in ? in->findChild<T*>(QString::fromUtf8(name)) : nullptr;
-        EXPECT_TRUE(w) << "no control " << name;
-        return w;
-    }
-    void click(QWidget* in, const char* name) { QTest::mouseClick(child<QAbstractButton>(in, name), Qt::LeftButton); }
-    void setText(QWidget* in, const char* name, const QString& text) { child<QLineEdit>(in, name)->setText(text); }
-    // Typed key by key (ASCII only).
-    void type(QWidget* in, const char* name, const QString& text)
-    {
-        QLineEdit* e = child<QLineEdit>(in, name);
-        e->clear();
-        QTest::keyClicks(e, text);
-    }
-    QString labelText(QWidget* in, const char* name) { return child<QLabel>(in, name)->text(); }
-    QStringList items(QListWidget* list)
+    QStringList items(const QListWidget* list)
     {
         QStringList out;
         for (int i = 0; i < list->count(); ++i)
             out << list->item(i)->text();
         return out;
     }
-    QStringList items(QComboBox* combo)
+    // One step of a spin button (`Spin1`, `Spin2`).
+    void spin(QWidget* in, const char* name, bool up)
     {
-        QStringList out;
-        for (int i = 0; i < combo->count(); ++i)
-            out << combo->itemText(i);
-        return out;
+        auto* s = child<QWidget>(in, name);
+        ASSERT_TRUE(s);
+        click(s->findChild<QToolButton*>(up ? QStringLiteral("up") : QStringLiteral("down")));
     }
 
     // Expect one message box with exactly this text, title, icon and buttons, answered with `answer`.

@@ -6,6 +6,7 @@
 #include "statistics/ui/gruppenloesch.h"
 #include "statistics/ui/statistik.h"
 #include "tests/testlib/testenv.h"
+#include "tests/testlib/widgets.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -15,12 +16,11 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
-#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace kostmo;
 using namespace Qt::StringLiterals;
-using kostmo::test::TestEnv;
+using namespace kostmo::test;
 
 namespace {
 
@@ -70,26 +70,15 @@ protected:
                                          QString::fromUtf8(user), QString::fromUtf8(date)});
     }
 
-    template <typename T>
-    T* child(const char* name) const
-    {
-        T* w = window->findChild<T*>(QString::fromUtf8(name));
-        EXPECT_TRUE(w) << name;
-        return w;
-    }
-    QLabel* panel(int element) const
-    {
-        return child<QLabel>(QStringLiteral("SSPanel1_%1").arg(element).toUtf8().constData());
-    }
+    QLabel* panel(int element) const { return child<QLabel>(window.get(), QStringLiteral("SSPanel1_%1").arg(element)); }
     // Rows in canonical order: captions SSPanel1_0..8 and 19, day totals 9..18, entry values 29 down to 20.
     QLabel* caption(Nutrient n) const { return panel(n == Nutrient::Cholesterol ? 19 : index(n)); }
     QLabel* total(Nutrient n) const { return panel(9 + index(n)); }
     QLabel* entry(Nutrient n) const { return panel(29 - index(n)); }
     static QColor colour(const QLabel* l) { return l->palette().color(QPalette::WindowText); }
 
-    QListWidget* dates() const { return child<QListWidget>("List1"); }
-    QListWidget* entries() const { return child<QListWidget>("List2"); }
-    void click(const char* button) const { QTest::mouseClick(child<QPushButton>(button), Qt::LeftButton); }
+    QListWidget* dates() const { return child<QListWidget>(window.get(), "List1"); }
+    QListWidget* entries() const { return child<QListWidget>(window.get(), "List2"); }
 
     TestEnv env;
     std::unique_ptr<AppContext> ctx;
@@ -117,9 +106,10 @@ TEST_F(StatistikWindow, UserWithoutRecordsSeesEmptyListsAndZeros)
         "Kalium in mg", "Calcium in mg", "Magnesium in mg", "Cholesterin in mg"};
     for (Nutrient n : kAllNutrients)
         EXPECT_EQ(caption(n)->text(), QString::fromUtf8(captions[index(n)]));
-    EXPECT_EQ(child<QPushButton>("Command3D2")->text(), QStringLiteral("Statistik schließen"));
-    EXPECT_EQ(child<QPushButton>("Command3D1")->text(), QStringLiteral("Datengruppe löschen"));
-    EXPECT_EQ(child<QPushButton>("einzellöschen")->text(), QStringLiteral("Ausgewählten Datensatz löschen"));
+    EXPECT_EQ(child<QPushButton>(window.get(), "Command3D2")->text(), QStringLiteral("Statistik schließen"));
+    EXPECT_EQ(child<QPushButton>(window.get(), "Command3D1")->text(), QStringLiteral("Datengruppe löschen"));
+    EXPECT_EQ(child<QPushButton>(window.get(), "einzellöschen")->text(),
+              QStringLiteral("Ausgewählten Datensatz löschen"));
     EXPECT_TRUE(env.dialogs.shown().empty());
 }
 
@@ -236,7 +226,7 @@ TEST_F(StatistikWindow, IdenticalEntriesShowAndDeleteTheFirst)
     window->fill();
 
     env.dialogs.answerMessage(MsgResult::Ok);
-    click("einzellöschen");
+    click(window.get(), "einzellöschen");
     ASSERT_EQ(env.dialogs.shown().size(), 1u);
     const auto& msg = env.dialogs.shown()[0];
     EXPECT_EQ(msg.text, QStringLiteral("Sie müssen zuerst ein Nahrungsmittel wählen !"));
@@ -249,7 +239,7 @@ TEST_F(StatistikWindow, IdenticalEntriesShowAndDeleteTheFirst)
     EXPECT_EQ(entry(Nutrient::Energy)->text(), QStringLiteral("50,0"));
     EXPECT_EQ(entry(Nutrient::Fat)->text(), QStringLiteral("1,0"));
 
-    click("einzellöschen");
+    click(window.get(), "einzellöschen");
     EXPECT_EQ(env.dialogs.shown().size(), 1u);
     EXPECT_EQ(texts(entries()), (QStringList{QStringLiteral("Brot  50 g"), QStringLiteral("Apfel  100 g")}));
     EXPECT_EQ(total(Nutrient::Energy)->text(), QStringLiteral("180,0"));
@@ -273,7 +263,7 @@ TEST_F(StatistikWindow, GroupDeletionDialogDeletesTheMonthOfEveryUser)
     window->fill();
     EXPECT_EQ(dates()->count(), 4);
 
-    click("Command3D1");
+    click(window.get(), "Command3D1");
     Gruppenloesch* dialog = window->groupDialog();
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->objectName(), QStringLiteral("Gruppenlösch"));
@@ -298,7 +288,7 @@ TEST_F(StatistikWindow, GroupDeletionDialogDeletesTheMonthOfEveryUser)
               QStringLiteral("Ausgewählte löschen"));
     EXPECT_EQ(dialog->findChild<QPushButton*>(QStringLiteral("Command3D1"))->text(), QStringLiteral("Abbrechen"));
 
-    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("Gruppenlöschen")), Qt::LeftButton);
+    click(dialog, "Gruppenlöschen");
     EXPECT_TRUE(env.dialogs.shown().empty());
     QApplication::processEvents();
     EXPECT_FALSE(window->groupDialog() && window->groupDialog()->isVisible());
@@ -314,22 +304,28 @@ TEST_F(StatistikWindow, GroupDeletionDialogDeletesTheMonthOfEveryUser)
     EXPECT_EQ(entries()->currentRow(), 0);
     EXPECT_EQ(entry(Nutrient::Energy)->text(), QStringLiteral("280,0"));
 
-    // A month name that does not exist selects nothing.
-    click("Command3D1");
-    dialog = window->groupDialog();
-    ASSERT_TRUE(dialog);
-    dialog->findChild<QComboBox*>(QStringLiteral("Combo1"))->setCurrentText(QStringLiteral("Jänner"));
-    dialog->findChild<QComboBox*>(QStringLiteral("Combo2"))->setCurrentText(QStringLiteral("2026"));
-    env.dialogs.answerMessage(MsgResult::Ok);
-    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("Gruppenlöschen")), Qt::LeftButton);
-    ASSERT_EQ(env.dialogs.shown().size(), 1u);
-    EXPECT_EQ(env.dialogs.shown()[0].text, QStringLiteral("Keinen Datensatz mit passendem Kriterium gefunden"));
-    EXPECT_EQ(env.dialogs.shown()[0].title, QStringLiteral("Fehler"));
-    EXPECT_EQ(env.dialogs.shown()[0].icon, MsgIcon::Stop);
-    QApplication::processEvents();
-    EXPECT_FALSE(window->groupDialog() && window->groupDialog()->isVisible());
-    EXPECT_EQ(ctx->users().database()->openRecordset(QString::fromLatin1(statistiktabelle::kTable))->recordCount(), 4);
-    EXPECT_EQ(entries()->currentRow(), 0);
+    // A month name that does not exist selects nothing; a typed name keeps its case.
+    for (const char* typed : {"Jänner", "januar"}) {
+        SCOPED_TRACE(typed);
+        env.dialogs.clearShown();
+        click(window.get(), "Command3D1");
+        dialog = window->groupDialog();
+        ASSERT_TRUE(dialog);
+        typeInto(dialog, "Combo1", QString::fromUtf8(typed));
+        typeInto(dialog, "Combo2", QStringLiteral("2026"));
+        EXPECT_EQ(textOf(dialog, "Combo1"), QString::fromUtf8(typed));
+        env.dialogs.answerMessage(MsgResult::Ok);
+        click(dialog, "Gruppenlöschen");
+        ASSERT_EQ(env.dialogs.shown().size(), 1u);
+        EXPECT_EQ(env.dialogs.shown()[0].text, QStringLiteral("Keinen Datensatz mit passendem Kriterium gefunden"));
+        EXPECT_EQ(env.dialogs.shown()[0].title, QStringLiteral("Fehler"));
+        EXPECT_EQ(env.dialogs.shown()[0].icon, MsgIcon::Stop);
+        QApplication::processEvents();
+        EXPECT_FALSE(window->groupDialog() && window->groupDialog()->isVisible());
+        EXPECT_EQ(ctx->users().database()->openRecordset(QString::fromLatin1(statistiktabelle::kTable))->recordCount(),
+                  4);
+        EXPECT_EQ(entries()->currentRow(), 0);
+    }
 }
 
 TEST_F(StatistikWindow, GroupDeletionWithoutAutorefreshLeavesTheWindow)
@@ -338,11 +334,11 @@ TEST_F(StatistikWindow, GroupDeletionWithoutAutorefreshLeavesTheWindow)
     eat("Apfel  100 g", "Anna", "10-01-01", values({50, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
     eat("Brot  50 g", "Anna", "10-02-01", values({120, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
     window->fill();
-    click("Command3D1");
+    click(window.get(), "Command3D1");
     Gruppenloesch* dialog = window->groupDialog();
     ASSERT_TRUE(dialog);
-    dialog->findChild<QComboBox*>(QStringLiteral("Combo2"))->setCurrentText(QStringLiteral("2001"));
-    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("Gruppenlöschen")), Qt::LeftButton);
+    typeInto(dialog, "Combo2", QStringLiteral("2001"));
+    click(dialog, "Gruppenlöschen");
     EXPECT_TRUE(env.dialogs.shown().empty());
     EXPECT_EQ(ctx->users().database()->openRecordset(QString::fromLatin1(statistiktabelle::kTable))->recordCount(), 1);
     EXPECT_EQ(texts(dates()), (QStringList{u"10-01-01"_s, u"10-02-01"_s}));
@@ -366,7 +362,7 @@ TEST(StatistikModule, OpensInTheMainWindowAndCloses)
     EXPECT_EQ(sub->windowTitle(), QStringLiteral("Nahrungsmittelstatistik (Anna)"));
     EXPECT_TRUE(sub->isVisible());
 
-    QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("Command3D2")), Qt::LeftButton);
+    click(w, "Command3D2");
     QApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(main->module(Module::Statistics), nullptr);
@@ -393,7 +389,7 @@ TEST_F(StatistikWindow, ADamagedUserDatabaseIsReportedByFillAndByMonthDeletion)
     eat("Apfel  100 g", "Anna", "10-01-95", values({50, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
     window->fill();
     ASSERT_EQ(dates()->count(), 1);
-    click("Command3D1");
+    click(window.get(), "Command3D1");
     Gruppenloesch* dialog = window->groupDialog();
     ASSERT_TRUE(dialog);
 
@@ -401,7 +397,7 @@ TEST_F(StatistikWindow, ADamagedUserDatabaseIsReportedByFillAndByMonthDeletion)
     // The deletion fails with a message, the dialog closes, and the refill (Autorefresh) reports too.
     env.dialogs.answerMessage(MsgResult::Ok);
     env.dialogs.answerMessage(MsgResult::Ok);
-    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("Gruppenlöschen")), Qt::LeftButton);
+    click(dialog, "Gruppenlöschen");
     QApplication::processEvents();
     EXPECT_FALSE(window->groupDialog() && window->groupDialog()->isVisible());
     const auto& shown = env.dialogs.shown();

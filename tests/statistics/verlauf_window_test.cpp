@@ -4,21 +4,22 @@
 #include "statistics/ui/statistik.h"
 #include "statistics/ui/verlauf.h"
 #include "tests/testlib/testenv.h"
+#include "tests/testlib/widgets.h"
 
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateEdit>
 #include <QFile>
 #include <QImage>
 #include <QLineSeries>
 #include <QPushButton>
 #include <QScatterSeries>
-#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace kostmo;
-using kostmo::test::TestEnv;
+using namespace kostmo::test;
 
 namespace {
 
@@ -61,18 +62,10 @@ protected:
         EXPECT_TRUE(b) << button;
         if (!b)
             return nullptr;
-        QTest::mouseClick(b, Qt::LeftButton);
+        click(b);
         const QList<T*> open = statistik->findChildren<T*>(QString(), Qt::FindDirectChildrenOnly);
         EXPECT_EQ(open.size(), 1);
         return open.isEmpty() ? nullptr : open.constLast();
-    }
-
-    template <typename T>
-    static T* child(QWidget* w, const char* name)
-    {
-        T* c = w->findChild<T*>(QString::fromLatin1(name));
-        EXPECT_TRUE(c) << name;
-        return c;
     }
 
     TestEnv env;
@@ -160,10 +153,10 @@ TEST_F(HistoryWindows, ChartIsSavedAsPng)
     EXPECT_EQ(save->text(), QStringLiteral("Als PNG speichern"));
 
     env.dialogs.answerSaveFile(std::nullopt);
-    QTest::mouseClick(save, Qt::LeftButton);
+    click(save);
     const QString file = env.path(QStringLiteral("verlauf"));
     env.dialogs.answerSaveFile(file);
-    QTest::mouseClick(save, Qt::LeftButton);
+    click(save);
     ASSERT_EQ(env.dialogs.shown().size(), 2u);
     EXPECT_EQ(env.dialogs.shown()[1].file.title, QStringLiteral("Diagramm speichern"));
     EXPECT_EQ(env.dialogs.shown()[1].file.filter, QStringLiteral("PNG-Bilder (*.png)|*.png"));
@@ -174,7 +167,7 @@ TEST_F(HistoryWindows, ChartIsSavedAsPng)
 
     env.dialogs.answerSaveFile(env.path(QStringLiteral("fehlt/verlauf.png")));
     env.dialogs.answerMessage(MsgResult::Ok);
-    QTest::mouseClick(save, Qt::LeftButton);
+    click(save);
     ASSERT_TRUE(env.dialogs.lastMessage());
     EXPECT_EQ(env.dialogs.lastMessage()->title, QStringLiteral("Fehler"));
     EXPECT_EQ(env.dialogs.lastMessage()->icon, MsgIcon::Stop);
@@ -199,18 +192,18 @@ TEST_F(HistoryWindows, ExportWritesThePeriodsRecordsAndClosesTheDialog)
     from->setDate(QDate(2026, 12, 22));
     to->setDate(QDate(2026, 12, 21));
     env.dialogs.answerMessage(MsgResult::Ok);
-    QTest::mouseClick(ok, Qt::LeftButton);
+    click(ok);
     EXPECT_EQ(env.dialogs.lastMessage()->text, QStringLiteral("Der Anfang des Zeitraums liegt nach seinem Ende."));
     to->setDate(QDate(2026, 12, 22));
     env.dialogs.answerMessage(MsgResult::Ok);
-    QTest::mouseClick(ok, Qt::LeftButton);
+    click(ok);
     EXPECT_EQ(env.dialogs.lastMessage()->text, QStringLiteral("Im gewählten Zeitraum gibt es keine Einträge."));
     EXPECT_EQ(env.dialogs.lastMessage()->title, QStringLiteral("Kostmo"));
 
     from->setDate(QDate(2026, 12, 21));
     const QString file = env.path(QStringLiteral("export"));
     env.dialogs.answerSaveFile(file);
-    QTest::mouseClick(ok, Qt::LeftButton);
+    click(ok);
     const auto& asked = env.dialogs.shown().back();
     EXPECT_EQ(asked.kind, ScriptedDialogs::Kind::SaveFile);
     EXPECT_EQ(asked.file.filter, QStringLiteral("CSV-Dateien (*.csv)|*.csv"));
@@ -245,7 +238,7 @@ TEST_F(HistoryWindows, ExportAsksBeforeReplacingTheFileItCompletedWithItsSuffix)
     auto* ok = child<QPushButton>(dialog, "Command1");
     env.dialogs.answerSaveFile(file);
     env.dialogs.answerMessage(MsgResult::No);
-    QTest::mouseClick(ok, Qt::LeftButton);
+    click(ok);
     ASSERT_TRUE(env.dialogs.lastMessage());
     EXPECT_EQ(env.dialogs.lastMessage()->text,
               QStringLiteral("Die Datei %1.csv ist schon vorhanden. Soll sie ersetzt werden?").arg(file));
@@ -254,7 +247,7 @@ TEST_F(HistoryWindows, ExportAsksBeforeReplacingTheFileItCompletedWithItsSuffix)
 
     env.dialogs.answerSaveFile(file);
     env.dialogs.answerMessage(MsgResult::Yes);
-    QTest::mouseClick(ok, Qt::LeftButton);
+    click(ok);
     EXPECT_TRUE(readBack().startsWith("\xEF\xBB\xBF"
                                       "Datum;"));
 }

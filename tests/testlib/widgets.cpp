@@ -22,6 +22,17 @@ void click(const QObject* parent, const QString& name)
     click(child<QAbstractButton>(parent, name));
 }
 
+void clickOption(QAbstractButton* button)
+{
+    ASSERT_TRUE(button);
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(qMin(8, button->width() / 2), button->height() / 2));
+}
+
+void clickOption(const QObject* parent, const QString& name)
+{
+    clickOption(child<QAbstractButton>(parent, name));
+}
+
 void focus(QWidget* w)
 {
     ASSERT_TRUE(w);

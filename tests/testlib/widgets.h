@@ -30,6 +30,14 @@ T* child(const QObject* parent, const char* name)
 void click(QAbstractButton* button);
 void click(const QObject* parent, const QString& name);
 inline void click(const QObject* parent, const char* name) { click(parent, QString::fromUtf8(name)); }
+// A left click near the left edge, where an option button or check box has its mark and caption
+// (a click in the middle of a wide one hits nothing).
+void clickOption(QAbstractButton* button);
+void clickOption(const QObject* parent, const QString& name);
+inline void clickOption(const QObject* parent, const char* name)
+{
+    clickOption(parent, QString::fromUtf8(name));
+}
 
 // Shows and activates the window of `w` and gives `w` the keyboard focus, as a click into it does.
 void focus(QWidget* w);
@@ -44,11 +52,18 @@ void typeKeys(QWidget* w, const QString& text);
 // editable drop-down list); a multi-line text is replaced and then typed at its end.
 void typeInto(QWidget* control, const QString& text);
 void typeInto(const QObject* parent, const QString& name, const QString& text);
-
+inline void typeInto(const QObject* parent, const char* name, const QString& text)
+{
+    typeInto(parent, QString::fromUtf8(name), text);
+}
 
 // The text a text control shows: line edit, drop-down list, multi-line text, label.
 QString textOf(const QWidget* control);
 QString textOf(const QObject* parent, const QString& name);
+inline QString textOf(const QObject* parent, const char* name)
+{
+    return textOf(parent, QString::fromUtf8(name));
+}
 QStringList itemsOf(const QComboBox* box);
 
 } // namespace kostmo::test
