@@ -27,7 +27,7 @@ AppContext::~AppContext()
 RecipeStore& AppContext::recipes()
 {
     if (!m_recipes)
-        m_recipes = std::make_unique<RecipeStore>([this] { return m_foods ? m_foods->database() : nullptr; });
+        m_recipes = std::make_unique<RecipeStore>(*m_foods, [this] { return m_foods ? m_foods->database() : nullptr; });
     return *m_recipes;
 }
 

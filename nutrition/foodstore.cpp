@@ -141,6 +141,11 @@ QList<QVariant> FoodStore::searchColumn(int pos) const
     return m_search ? m_search->column(pos) : QList<QVariant>();
 }
 
+QStringList FoodStore::matchingNames(const Criterion& name)
+{
+    return names(*db().openRecordset(kaltabName(), name));
+}
+
 std::optional<RowValues> FoodStore::findByName(const QString& name)
 {
     Table& t = table();
@@ -188,6 +193,26 @@ void FoodStore::remove(qint64 id)
     t.moveToBookmark(id);
     t.remove();
     Q_EMIT foodRemoved(id);
+}
+
+void FoodStore::writeRecipeCopy(Transaction& tx, const QString& recipeName, const Naehrwerte& perPortion)
+{
+    if (&tx.database() != m_db.get())
+        throw DbError(DbErrorKind::Other, QStringLiteral("Die Transaktion gehört nicht zu diaet.mdb"));
+    const QString name = QLatin1String(kaltab::kRecipePrefix) + recipeName;
+    Table& t = table();
+    t.setIndex(QString::fromLatin1(kaltab::kIndex));
+    t.seek(name);
+    if (t.noMatch())
+        t.addNew();
+    else
+        t.edit();
+    FieldValues fields{{kaltab::Nahrungsmittel, name},
+                       {kaltab::Kategorie, QString::fromLatin1(kaltab::kRecipeCategory)}};
+    for (Nutrient n : kAllNutrients)
+        fields.emplace_back(kaltabPosition(n), perPortion[n]);
+    write(t, fields);
+    tx.afterCommit([this, name] { Q_EMIT foodAdded(name); });
 }
 
 ReportTable FoodStore::writePrintTable()

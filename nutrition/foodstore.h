@@ -1,6 +1,7 @@
 // The food store: diaet.mdb with kaltab, the last food search, and the foods by identity.
 #pragma once
 
+#include "core/naehrwerte.h"
 #include "platform/database.h"
 #include "platform/reporttable.h"
 #include "platform/rowvalues.h"
@@ -41,6 +42,9 @@ public:
     int searchCount() const;
     QList<QVariant> searchColumn(int pos) const;
 
+    // Field 0 of the foods matching `name`, in stored order; the last search stays as it was.
+    QStringList matchingNames(const Criterion& name);
+
     // The first food of that name in index order (text compared without case).
     std::optional<RowValues> findByName(const QString& name);
     // The food with that identity: NoCurrentRecord when there is none.
@@ -53,13 +57,18 @@ public:
     qint64 add(const FieldValues& fields, std::optional<qint64> replacing = std::nullopt);
     // Deletes the food (NoCurrentRecord / RecordDeleted when it is gone already).
     void remove(qint64 id);
+    // Inside `tx`, a transaction on diaet.mdb: writes the recipe's food copy, the food "(R)" +
+    // `recipeName` (found without case, else added) with the values of one portion and the
+    // category "Rezept"; its unit and usual amount are not written. Emits foodAdded once `tx`
+    // has committed.
+    void writeRecipeCopy(Transaction& tx, const QString& recipeName, const Naehrwerte& perPortion);
 
     // Recreates the print work table nmdruck from the last search and returns its rows as
     // written (none for an empty search). Needs the database and the search; throws DbError.
     ReportTable writePrintTable();
 
 Q_SIGNALS:
-    // A food was changed (its name as saved) or added through the store.
+    // A food was changed (its name as saved) or added (a recipe's copy included).
     void foodChanged(const QString& name);
     void foodAdded(const QString& name);
     void foodRemoved(qint64 id);

@@ -132,6 +132,23 @@ TEST_F(Store, AFailingFoodCopyWritesNothingAtAll)
     EXPECT_EQ(signals, 1);
 }
 
+TEST_F(Store, TheFoodStoreAnnouncesTheCopyOnceItIsCommitted)
+{
+    // What a listener reads through another connection at the signal.
+    QStringList announced;
+    QList<int> copiesSeen;
+    QObject::connect(&ctx->foods(), &FoodStore::foodAdded, [&](const QString& name) {
+        announced << name;
+        copiesSeen << int(foodsNamed(name).size());
+    });
+    store().save(makeRecipe(QStringLiteral("Suppe"), {}), std::nullopt, false);
+    EXPECT_TRUE(announced.isEmpty());
+    const qint64 id = store().save(makeRecipe(QStringLiteral("Suppe"), {}), std::nullopt, true);
+    store().save(makeRecipe(QStringLiteral("Suppe"), {}), id, true); // the copy is overwritten
+    EXPECT_EQ(announced, (QStringList{u"(R)Suppe"_s, u"(R)Suppe"_s}));
+    EXPECT_EQ(copiesSeen, (QList<int>{1, 1}));
+}
+
 TEST_F(Store, SearchCriteriaFollowAutojoker)
 {
     struct Stored {
