@@ -2,7 +2,6 @@
 #include "app/appcontext.h"
 
 #include "recipes/recipestore.h"
-#include "statistics/statistiktabelle.h"
 
 namespace kostmo {
 
@@ -11,8 +10,7 @@ AppContext::AppContext(Services services, QString iniFile)
       m_users(std::make_unique<UserStore>()), m_intake(std::make_unique<IntakeStore>())
 {
     // Removing a user removes the user's intake records with it.
-    m_users->addUserRecordTable(QString::fromLatin1(statistiktabelle::kTable),
-                                QString::fromLatin1(statistiktabelle::kUserField));
+    m_users->addUserRecordOwner([this](const QString& name) { m_intake->removeUserRecords(name); });
 }
 
 AppContext::~AppContext()

@@ -199,17 +199,17 @@ void UserStore::removeUser(qint64 id, const QString& name)
         Transaction tx(d);
         t.moveToBookmark(id);
         t.remove();
-        for (const auto& [table, field] : m_userRecordTables)
-            d.openRecordset(table, Criterion::equals(field, name))->removeAll();
+        for (const auto& removeRecordsOf : m_userRecordOwners)
+            removeRecordsOf(name);
         tx.commit();
     }
     t.moveFirst();
     Q_EMIT userRemoved(name);
 }
 
-void UserStore::addUserRecordTable(const QString& table, const QString& userField)
+void UserStore::addUserRecordOwner(std::function<void(const QString& name)> removeRecordsOf)
 {
-    m_userRecordTables.emplace_back(table, userField);
+    m_userRecordOwners.push_back(std::move(removeRecordsOf));
 }
 
 } // namespace kostmo

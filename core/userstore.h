@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -56,10 +57,11 @@ public:
     // not fit its field is not written. Emits userSaved.
     void saveUser(std::optional<qint64> id, const FieldValues& fields, Source source,
                   const std::optional<QString>& currentUser = std::nullopt);
-    // A table in kostat.mdb whose records belong to the user named in `userField`.
-    void addUserRecordTable(const QString& table, const QString& userField);
-    // In one transaction: deletes the user record `id` and the records of `name` in every table
-    // added with addUserRecordTable().
+    // The store owning records in kostat.mdb that belong to a user: removeUser() has it delete
+    // the records of the user's name through `removeRecordsOf`, inside its transaction.
+    void addUserRecordOwner(std::function<void(const QString& name)> removeRecordsOf);
+    // In one transaction: deletes the user record `id` and, through each owner added with
+    // addUserRecordOwner(), the records of `name`.
     void removeUser(qint64 id, const QString& name);
 
 Q_SIGNALS:
@@ -75,7 +77,7 @@ private:
     std::unique_ptr<Database> m_db;
     std::unique_ptr<Table> m_current; // kobenutzer
     std::unique_ptr<Table> m_users;   // userdaten
-    std::vector<std::pair<QString, QString>> m_userRecordTables;
+    std::vector<std::function<void(const QString&)>> m_userRecordOwners;
 };
 
 } // namespace kostmo

@@ -210,6 +210,11 @@ int IntakeStore::deleteMonth(const QString& month, const QString& yy)
     return removed;
 }
 
+int IntakeStore::removeUserRecords(const QString& user)
+{
+    return db().openRecordset(kTable, ofUser(user))->removeAll();
+}
+
 QStringList IntakeStore::storedYears()
 {
     auto all = db().openRecordset(kTable);

@@ -66,6 +66,9 @@ public:
     // Deletes, in one transaction, every record of any user dated with month `month` ("01".."12")
     // of the two-digit year `yy`; returns how many. Emits intakeRemoved.
     int deleteMonth(const QString& month, const QString& yy);
+    // Deletes every record of the user (name compared without case), inside the caller's
+    // transaction when one is open; returns how many.
+    int removeUserRecords(const QString& user);
     // The four-digit years of every stored date (yy 30..99 as 19yy, else 20yy), ascending, each once.
     QStringList storedYears();
     // The chart of the user's records (see intakeChart()).
