@@ -17,15 +17,46 @@ AppContext::~AppContext()
 {
     // Record sets before their databases.
     mealMaster.reset();
+    closeMainDatabase();
+    closeUserDatabase();
+}
+
+void AppContext::openMainDatabase()
+{
+    closeMainDatabase();
+    m_mainDb = Database::open(dataPath(QStringLiteral("diaet.mdb")));
+    m_foods->attach(m_mainDb.get());
+}
+
+void AppContext::openUserDatabase()
+{
+    closeUserDatabase();
+    m_userDb = Database::open(dataPath(QStringLiteral("kostat.mdb")));
+    m_users->attach(m_userDb.get());
+    m_intake->attach(m_userDb.get());
+}
+
+void AppContext::closeMainDatabase()
+{
     m_foods->close();
+    if (m_mainDb)
+        m_mainDb->close();
+    m_mainDb.reset();
+}
+
+void AppContext::closeUserDatabase()
+{
     m_intake->close();
     m_users->close();
+    if (m_userDb)
+        m_userDb->close();
+    m_userDb.reset();
 }
 
 RecipeStore& AppContext::recipes()
 {
     if (!m_recipes)
-        m_recipes = std::make_unique<RecipeStore>(*m_foods, [this] { return m_foods ? m_foods->database() : nullptr; });
+        m_recipes = std::make_unique<RecipeStore>(*m_foods, [this] { return m_mainDb.get(); });
     return *m_recipes;
 }
 

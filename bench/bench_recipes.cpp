@@ -65,11 +65,10 @@ int main(int argc, char** argv)
     auto main = Database::open(dir + QStringLiteral("/diaet.mdb"));
     bench::addFoods(*main, kFoods, 7);
     addRecipes(*main, 10000, kFoods, 11);
-    main.reset();
     FoodStore foods;
-    foods.openDatabase(dir + QStringLiteral("/diaet.mdb"));
+    foods.attach(main.get());
     foods.openTable();
-    RecipeStore store(foods, [&foods] { return foods.database(); });
+    RecipeStore store(foods, [&main] { return main.get(); });
 
     struct Search {
         const char* what;

@@ -20,19 +20,19 @@ public:
     explicit UserStore(QObject* parent = nullptr);
     ~UserStore() override;
 
-    // Opening in the start-up steps: the database, then kobenutzer and userdaten. Each throws
-    // DbError; close() and reopen() serve the compaction.
-    void openDatabase(const QString& path);
+    // kostat.mdb, opened and kept by the code that makes the stores; a different one drops the
+    // table objects.
+    void attach(Database* userDb);
+    // Opening in the start-up steps: kobenutzer and userdaten. Each throws DbError; close()
+    // (dropping the tables and the database) and reopen() serve the compaction.
     void openCurrentUserTable();
     void openUserTable();
     void close();
-    void reopen(const QString& path);
+    void reopen();
 
-    bool isOpen() const { return bool(m_db); }
+    bool isOpen() const { return m_db && m_db->isOpen(); }
     bool hasCurrentUserTable() const { return bool(m_current); }
     bool hasUserTable() const { return bool(m_users); }
-    // kostat.mdb, for the intake store that keeps its table there.
-    Database* database() const { return m_db.get(); }
 
     // The first kobenutzer record; nothing when the table is empty.
     std::optional<RowValues> currentUserRecord();
@@ -74,7 +74,7 @@ private:
     Table& current();
     Table& users();
 
-    std::unique_ptr<Database> m_db;
+    Database* m_db = nullptr;
     std::unique_ptr<Table> m_current; // kobenutzer
     std::unique_ptr<Table> m_users;   // userdaten
     std::vector<std::function<void(const QString&)>> m_userRecordOwners;

@@ -60,9 +60,13 @@ FoodStore::~FoodStore()
     close();
 }
 
-void FoodStore::openDatabase(const QString& path)
+void FoodStore::attach(Database* mainDb)
 {
-    m_db = Database::open(path);
+    if (mainDb != m_db) {
+        m_table.reset();
+        m_search.reset();
+    }
+    m_db = mainDb;
 }
 
 void FoodStore::openSearch()
@@ -77,24 +81,20 @@ void FoodStore::openTable()
 
 void FoodStore::close()
 {
-    // Record sets before their database.
     m_table.reset();
     m_search.reset();
-    if (m_db)
-        m_db->close();
-    m_db.reset();
+    m_db = nullptr;
 }
 
-void FoodStore::reopen(const QString& path)
+void FoodStore::reopen()
 {
-    openDatabase(path);
     openSearch();
     openTable();
 }
 
 Database& FoodStore::db()
 {
-    if (!m_db)
+    if (!isOpen())
         notOpen("diaet.mdb");
     return *m_db;
 }
@@ -197,7 +197,7 @@ void FoodStore::remove(qint64 id)
 
 void FoodStore::writeRecipeCopy(Transaction& tx, const QString& recipeName, const Naehrwerte& perPortion)
 {
-    if (&tx.database() != m_db.get())
+    if (&tx.database() != m_db)
         throw DbError(DbErrorKind::Other, QStringLiteral("Die Transaktion gehört nicht zu diaet.mdb"));
     const QString name = QLatin1String(kaltab::kRecipePrefix) + recipeName;
     Table& t = table();

@@ -19,20 +19,21 @@ public:
     explicit FoodStore(QObject* parent = nullptr);
     ~FoodStore() override;
 
-    // Opening in the start-up steps: the database, the search over the whole of kaltab, the
-    // table object. Each throws DbError; a later step needs the database.
-    void openDatabase(const QString& path);
+    // diaet.mdb, opened and kept by the code that makes the stores; a different one drops the
+    // record sets.
+    void attach(Database* mainDb);
+    // Opening in the start-up steps: the search over the whole of kaltab, the table object. Each
+    // throws DbError; both need the database.
     void openSearch();
     void openTable();
-    // Closes everything (compaction); reopen() opens all three again.
+    // Drops the record sets and the database (compaction); reopen() opens both sets again on
+    // the database attached then.
     void close();
-    void reopen(const QString& path);
+    void reopen();
 
-    bool isOpen() const { return bool(m_db); }
+    bool isOpen() const { return m_db && m_db->isOpen(); }
     bool hasSearch() const { return bool(m_search); }
     bool hasTable() const { return bool(m_table); }
-    // diaet.mdb, for the stores of other subsystems in the same file.
-    Database* database() const { return m_db.get(); }
 
     // A new search: the rows of kaltab matching `name`, then `category` when given, sorted
     // when `sort` is given; returns field 0 of every row in order.
@@ -78,7 +79,7 @@ private:
     Table& table();
     static QStringList names(const Recordset& set);
 
-    std::unique_ptr<Database> m_db;
+    Database* m_db = nullptr;
     std::unique_ptr<Recordset> m_search;
     std::unique_ptr<Table> m_table;
 };

@@ -38,8 +38,8 @@ public:
     explicit IntakeStore(QObject* parent = nullptr);
     ~IntakeStore() override;
 
-    // The user database the table lives in (kept by the user store), and the record set over
-    // the whole table (a start-up step). close() drops the set (compaction).
+    // kostat.mdb, opened and kept by the code that makes the stores, and the record set over the
+    // whole table (a start-up step). close() drops the set and the database (compaction).
     void attach(Database* userDb);
     void openSet();
     void close();

@@ -1,6 +1,7 @@
 // The recipe store: rows by position, the food copy, one transaction, search criteria, deletion.
 #include "tests/recipes/recipefixture.h"
 
+#include "app/compaction.h"
 #include "recipes/perperson.h"
 
 using namespace kostmo;
@@ -227,9 +228,9 @@ TEST_F(Store, RemovesExactlyTheGivenRecipesAndKeepsTheirFoodCopies)
 TEST_F(Store, WorksAgainAfterTheDatabaseWasClosedAndReopened)
 {
     store().save(makeRecipe(QStringLiteral("Suppe"), {}), std::nullopt, false);
-    ctx->foods().close(); // as compaction does
+    closeHandlesFor(*ctx, CompactionTarget::MainDatabase);
     EXPECT_THROW(store().search({}, QStringLiteral("1")), DbError);
-    ctx->foods().reopen(diaet());
+    reopenHandlesFor(*ctx, CompactionTarget::MainDatabase);
     EXPECT_EQ(store().search({}, QStringLiteral("1")).size(), 1u);
 }
 
