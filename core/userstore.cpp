@@ -205,7 +205,6 @@ void UserStore::removeUser(qint64 id, const QString& name)
         tx.commit();
     }
     t.moveFirst();
-    Q_EMIT userRemoved(name);
 }
 
 void UserStore::addUserRecordOwner(std::function<void(const QString& name)> removeRecordsOf)

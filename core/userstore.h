@@ -67,7 +67,6 @@ public:
 Q_SIGNALS:
     // A user record was written (its name as stored).
     void userSaved(const QString& name, kostmo::UserStore::Source source);
-    void userRemoved(const QString& name);
 
 private:
     Database& db();

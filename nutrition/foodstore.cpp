@@ -192,7 +192,6 @@ void FoodStore::remove(qint64 id)
     Table& t = table();
     t.moveToBookmark(id);
     t.remove();
-    Q_EMIT foodRemoved(id);
 }
 
 void FoodStore::writeRecipeCopy(Transaction& tx, const QString& recipeName, const Naehrwerte& perPortion)

@@ -72,7 +72,6 @@ Q_SIGNALS:
     // A food was changed (its name as saved) or added (a recipe's copy included).
     void foodChanged(const QString& name);
     void foodAdded(const QString& name);
-    void foodRemoved(qint64 id);
 
 private:
     Database& db();

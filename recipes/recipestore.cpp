@@ -121,10 +121,7 @@ std::optional<QString> autojokerPattern(const QString& text, const QString& auto
     return std::nullopt;
 }
 
-RecipeStore::RecipeStore(FoodStore& foods, DatabaseSource source, QObject* parent)
-    : QObject(parent), m_foods(foods), m_source(std::move(source))
-{
-}
+RecipeStore::RecipeStore(FoodStore& foods, DatabaseSource source) : m_foods(foods), m_source(std::move(source)) {}
 
 Database& RecipeStore::db() const
 {
@@ -228,7 +225,6 @@ qint64 RecipeStore::save(const Recipe& recipe, std::optional<qint64> replaceId, 
             m_foods.writeRecipeCopy(tx, recipe.name, recipe.perPerson);
         tx.commit();
     }
-    Q_EMIT recipesChanged();
     return id;
 }
 
@@ -252,8 +248,6 @@ int RecipeStore::remove(const std::vector<qint64>& ids)
         }
         tx.commit();
     }
-    if (removed > 0)
-        Q_EMIT recipesChanged();
     return removed;
 }
 

@@ -4,7 +4,6 @@
 #include "core/naehrwerte.h"
 #include "recipes/rezepte.h"
 
-#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -76,11 +75,10 @@ std::optional<QString> autojokerPattern(const QString& text, const QString& auto
 // through the food store. Holds no record set between calls, so compaction may close diaet.mdb
 // at any time; every call opens what it needs on the database the source returns at that moment
 // (a missing database is a DbError). The source is the food store's diaet.mdb.
-class RecipeStore : public QObject {
-    Q_OBJECT
+class RecipeStore {
 public:
     using DatabaseSource = std::function<Database*()>;
-    RecipeStore(FoodStore& foods, DatabaseSource source, QObject* parent = nullptr);
+    RecipeStore(FoodStore& foods, DatabaseSource source);
 
     // Recipes matching the criteria (name, then category, then ingredient), in stored order.
     std::vector<RecipeHit> search(const RecipeCriteria& criteria, const QString& autojoker) const;
@@ -108,9 +106,6 @@ public:
     std::optional<RecipeFood> food(const QString& name) const;
 
     RecipeQuery& query() { return m_query; }
-
-Q_SIGNALS:
-    void recipesChanged();
 
 private:
     Database& db() const;

@@ -61,10 +61,10 @@ public:
     // Values of the first record, in stored order, of the user dated `date` with the entry text
     // `entry`; nothing when there is none.
     std::optional<Naehrwerte> entryValues(const QString& user, const QString& date, const QString& entry);
-    // Deletes that first record; false when there is none. Emits intakeRemoved.
+    // Deletes that first record; false when there is none.
     bool deleteEntry(const QString& user, const QString& date, const QString& entry);
     // Deletes, in one transaction, every record of any user dated with month `month` ("01".."12")
-    // of the two-digit year `yy`; returns how many. Emits intakeRemoved.
+    // of the two-digit year `yy`; returns how many.
     int deleteMonth(const QString& month, const QString& yy);
     // Deletes every record of the user (name compared without case), inside the caller's
     // transaction when one is open; returns how many.
@@ -78,7 +78,6 @@ public:
 
 Q_SIGNALS:
     void intakeAdded(const QString& user, const QString& date);
-    void intakeRemoved();
 
 private:
     Database& db();

@@ -123,14 +123,14 @@ TEST_F(Store, AFailingFoodCopyWritesNothingAtAll)
 {
     rawSql(diaet(), "DROP TABLE kaltab");
     int signals = 0;
-    QObject::connect(&store(), &RecipeStore::recipesChanged, [&] { ++signals; });
+    QObject::connect(&ctx->foods(), &FoodStore::foodAdded, [&] { ++signals; });
     EXPECT_THROW(store().save(makeRecipe(QStringLiteral("Suppe"), {}), std::nullopt, true), DbError);
     EXPECT_TRUE(recipes().isEmpty());
     EXPECT_EQ(signals, 0);
     // Without the copy the same recipe is stored.
     store().save(makeRecipe(QStringLiteral("Suppe"), {}), std::nullopt, false);
     EXPECT_EQ(recipes().size(), 1);
-    EXPECT_EQ(signals, 1);
+    EXPECT_EQ(signals, 0);
 }
 
 TEST_F(Store, TheFoodStoreAnnouncesTheCopyOnceItIsCommitted)
