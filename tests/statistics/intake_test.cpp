@@ -49,7 +49,8 @@ protected:
     // Every stored record as "text|user|date", in stored order.
     QStringList stored()
     {
-        auto all = AppContextTestAccess::userDatabase(*ctx).openRecordset(QString::fromLatin1(statistiktabelle::kTable));
+        auto all =
+            AppContextTestAccess::userDatabase(*ctx).openRecordset(QString::fromLatin1(statistiktabelle::kTable));
         QStringList rows;
         for (all->moveFirst(); !all->eof(); all->moveNext())
             rows << all->value(statistiktabelle::Nahrungsmittel).toString() + QLatin1Char('|') +
@@ -179,7 +180,9 @@ TEST_F(Intake, StatisticsViewIsTheRunsAndTheLastDay)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        AppContextTestAccess::userDatabase(*ctx).openRecordset(QString::fromLatin1(statistiktabelle::kTable))->removeAll();
+        AppContextTestAccess::userDatabase(*ctx)
+            .openRecordset(QString::fromLatin1(statistiktabelle::kTable))
+            ->removeAll();
         int i = 0;
         for (const auto& [user, date] : c.records) {
             const QByteArray text = "e" + QByteArray::number(i);
@@ -241,7 +244,9 @@ TEST_F(Intake, DeleteMonthRemovesThatMonthOfEveryUser)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.month) + " " + c.year);
-        AppContextTestAccess::userDatabase(*ctx).openRecordset(QString::fromLatin1(statistiktabelle::kTable))->removeAll();
+        AppContextTestAccess::userDatabase(*ctx)
+            .openRecordset(QString::fromLatin1(statistiktabelle::kTable))
+            ->removeAll();
         eat("a", "Anna", "15-01-95");
         eat("b", "Bert", "31-01-95");
         eat("c", "Anna", "15-03-95");

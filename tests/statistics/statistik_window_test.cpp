@@ -182,7 +182,9 @@ TEST_F(StatistikWindow, MarksTotalsAndEntriesAgainstTheDailyReference)
         window.reset();
         ctx.reset();
         open("1", c.be);
-        AppContextTestAccess::userDatabase(*ctx).openRecordset(QString::fromLatin1(statistiktabelle::kTable))->removeAll();
+        AppContextTestAccess::userDatabase(*ctx)
+            .openRecordset(QString::fromLatin1(statistiktabelle::kTable))
+            ->removeAll();
         eat("Nudeln", "Anna", "05-03-26", values({2000, 60, c.carbs / 2, 40, 80, 12, 1000, 900, 100, 300}));
         eat("Nudeln", "Anna", "05-03-26", values({0, 0, c.carbs / 2, 0, 0, 0, 0, 0, 0, 0}));
         window->fill();
@@ -329,7 +331,10 @@ TEST_F(StatistikWindow, GroupDeletionDialogDeletesTheMonthOfEveryUser)
     EXPECT_EQ(env.dialogs.shown()[0].icon, MsgIcon::Stop);
     QApplication::processEvents();
     EXPECT_FALSE(window->groupDialog() && window->groupDialog()->isVisible());
-    EXPECT_EQ(AppContextTestAccess::userDatabase(*ctx).openRecordset(QString::fromLatin1(statistiktabelle::kTable))->recordCount(), 4);
+    EXPECT_EQ(AppContextTestAccess::userDatabase(*ctx)
+                  .openRecordset(QString::fromLatin1(statistiktabelle::kTable))
+                  ->recordCount(),
+              4);
     EXPECT_EQ(entries()->currentRow(), 0);
 }
 
@@ -345,7 +350,10 @@ TEST_F(StatistikWindow, GroupDeletionWithoutAutorefreshLeavesTheWindow)
     dialog->findChild<QComboBox*>(QStringLiteral("Combo2"))->setCurrentText(QStringLiteral("2001"));
     QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("Gruppenlöschen")), Qt::LeftButton);
     EXPECT_TRUE(env.dialogs.shown().empty());
-    EXPECT_EQ(AppContextTestAccess::userDatabase(*ctx).openRecordset(QString::fromLatin1(statistiktabelle::kTable))->recordCount(), 1);
+    EXPECT_EQ(AppContextTestAccess::userDatabase(*ctx)
+                  .openRecordset(QString::fromLatin1(statistiktabelle::kTable))
+                  ->recordCount(),
+              1);
     EXPECT_EQ(texts(dates()), (QStringList{u"10-01-01"_s, u"10-02-01"_s}));
 }
 
