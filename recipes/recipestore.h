@@ -1,4 +1,4 @@
-// The own-recipe store over rezepte in diaet.mdb, with the food copies it keeps in kaltab.
+// The own-recipe store over rezepte in diaet.mdb; the food copies go through the food store.
 #pragma once
 
 #include "core/naehrwerte.h"
@@ -74,7 +74,7 @@ std::optional<QString> autojokerPattern(const QString& text, const QString& auto
 // Owns the rows of rezepte; the foods, the recipes' food copies among them, it reads and writes
 // through the food store. Holds no record set between calls, so compaction may close diaet.mdb
 // at any time; every call opens what it needs on the database the source returns at that moment
-// (a missing database is a DbError). The source is the food store's diaet.mdb.
+// (a missing database is a DbError): the diaet.mdb the food store is attached to.
 class RecipeStore {
 public:
     using DatabaseSource = std::function<Database*()>;
