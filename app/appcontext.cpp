@@ -2,7 +2,6 @@
 #include "app/appcontext.h"
 
 #include "recipes/recipestore.h"
-#include "statistics/statistiktabelle.h"
 
 namespace kostmo {
 
@@ -11,23 +10,53 @@ AppContext::AppContext(Services services, QString iniFile)
       m_users(std::make_unique<UserStore>()), m_intake(std::make_unique<IntakeStore>())
 {
     // Removing a user removes the user's intake records with it.
-    m_users->addUserRecordTable(QString::fromLatin1(statistiktabelle::kTable),
-                                QString::fromLatin1(statistiktabelle::kUserField));
+    m_users->addUserRecordOwner([this](const QString& name) { m_intake->removeUserRecords(name); });
 }
 
 AppContext::~AppContext()
 {
     // Record sets before their databases.
     mealMaster.reset();
+    closeMainDatabase();
+    closeUserDatabase();
+}
+
+void AppContext::openMainDatabase()
+{
+    closeMainDatabase();
+    m_mainDb = Database::open(dataPath(QStringLiteral("diaet.mdb")));
+    m_foods->attach(m_mainDb.get());
+}
+
+void AppContext::openUserDatabase()
+{
+    closeUserDatabase();
+    m_userDb = Database::open(dataPath(QStringLiteral("kostat.mdb")));
+    m_users->attach(m_userDb.get());
+    m_intake->attach(m_userDb.get());
+}
+
+void AppContext::closeMainDatabase()
+{
     m_foods->close();
+    if (m_mainDb)
+        m_mainDb->close();
+    m_mainDb.reset();
+}
+
+void AppContext::closeUserDatabase()
+{
     m_intake->close();
     m_users->close();
+    if (m_userDb)
+        m_userDb->close();
+    m_userDb.reset();
 }
 
 RecipeStore& AppContext::recipes()
 {
     if (!m_recipes)
-        m_recipes = std::make_unique<RecipeStore>([this] { return m_foods ? m_foods->database() : nullptr; });
+        m_recipes = std::make_unique<RecipeStore>(*m_foods, [this] { return m_mainDb.get(); });
     return *m_recipes;
 }
 

@@ -6,6 +6,7 @@
 #include "core/settings.h"
 #include "core/userstore.h"
 #include "platform/clock.h"
+#include "platform/database.h"
 #include "platform/dberror.h"
 #include "platform/profile.h"
 
@@ -30,8 +31,9 @@ QString synopsis(const QString& command)
 QString rememberedCollection(const QString& programDir)
 {
     try {
+        const std::unique_ptr<Database> db = Database::open(QDir(programDir).filePath(QStringLiteral("kostat.mdb")));
         UserStore users;
-        users.openDatabase(QDir(programDir).filePath(QStringLiteral("kostat.mdb")));
+        users.attach(db.get());
         users.openCurrentUserTable();
         const QString path = users.lastCollection();
         return !path.isEmpty() && QFileInfo::exists(path) ? path : QString();

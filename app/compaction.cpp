@@ -43,11 +43,10 @@ void closeHandlesFor(AppContext& ctx, CompactionTarget target)
 {
     switch (target) {
     case CompactionTarget::UserDatabase:
-        ctx.intake().close();
-        ctx.users().close();
+        ctx.closeUserDatabase();
         break;
     case CompactionTarget::MainDatabase:
-        ctx.foods().close();
+        ctx.closeMainDatabase();
         break;
     case CompactionTarget::MealMaster:
         break;
@@ -58,12 +57,13 @@ void reopenHandlesFor(AppContext& ctx, CompactionTarget target)
 {
     switch (target) {
     case CompactionTarget::UserDatabase:
-        ctx.users().reopen(ctx.dataPath(QStringLiteral("kostat.mdb")));
-        ctx.intake().attach(ctx.users().database());
+        ctx.openUserDatabase();
+        ctx.users().reopen();
         ctx.intake().openSet();
         break;
     case CompactionTarget::MainDatabase:
-        ctx.foods().reopen(ctx.dataPath(QStringLiteral("diaet.mdb")));
+        ctx.openMainDatabase();
+        ctx.foods().reopen();
         break;
     case CompactionTarget::MealMaster:
         break;

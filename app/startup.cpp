@@ -73,11 +73,8 @@ StartupResult runStartup(AppContext& ctx)
                 throw DbError(DbErrorKind::Other, problem);
         }
 
-        step([&] { ctx.foods().openDatabase(ctx.dataPath(QStringLiteral("diaet.mdb"))); });
-        step([&] {
-            ctx.users().openDatabase(ctx.dataPath(QStringLiteral("kostat.mdb")));
-            ctx.intake().attach(ctx.users().database());
-        });
+        step([&] { ctx.openMainDatabase(); });
+        step([&] { ctx.openUserDatabase(); });
 
         step([&] { ctx.foods().openSearch(); });
         step([&] { ctx.foods().openTable(); });

@@ -1,6 +1,7 @@
 // Own recipes with 10,000 recipes of 25 ingredients: searching by name, category and preparation
 // text, and saving a recipe of 25 ingredients with its food copy.
 #include "bench/benchdata.h"
+#include "nutrition/foodstore.h"
 #include "recipes/perperson.h"
 #include "recipes/recipestore.h"
 #include "recipes/rezepte.h"
@@ -64,7 +65,10 @@ int main(int argc, char** argv)
     auto main = Database::open(dir + QStringLiteral("/diaet.mdb"));
     bench::addFoods(*main, kFoods, 7);
     addRecipes(*main, 10000, kFoods, 11);
-    RecipeStore store([&main] { return main.get(); });
+    FoodStore foods;
+    foods.attach(main.get());
+    foods.openTable();
+    RecipeStore store(foods, [&main] { return main.get(); });
 
     struct Search {
         const char* what;

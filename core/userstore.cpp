@@ -43,9 +43,13 @@ UserStore::~UserStore()
     close();
 }
 
-void UserStore::openDatabase(const QString& path)
+void UserStore::attach(Database* userDb)
 {
-    m_db = Database::open(path);
+    if (userDb != m_db) {
+        m_current.reset();
+        m_users.reset();
+    }
+    m_db = userDb;
 }
 
 void UserStore::openCurrentUserTable()
@@ -62,14 +66,11 @@ void UserStore::close()
 {
     m_current.reset();
     m_users.reset();
-    if (m_db)
-        m_db->close();
-    m_db.reset();
+    m_db = nullptr;
 }
 
-void UserStore::reopen(const QString& path)
+void UserStore::reopen()
 {
-    openDatabase(path);
     openCurrentUserTable();
     openUserTable();
     m_users->setIndex(QString::fromLatin1(userdaten::kIndex));
@@ -77,7 +78,7 @@ void UserStore::reopen(const QString& path)
 
 Database& UserStore::db()
 {
-    if (!m_db)
+    if (!isOpen())
         notOpen("kostat.mdb");
     return *m_db;
 }
@@ -199,17 +200,16 @@ void UserStore::removeUser(qint64 id, const QString& name)
         Transaction tx(d);
         t.moveToBookmark(id);
         t.remove();
-        for (const auto& [table, field] : m_userRecordTables)
-            d.openRecordset(table, Criterion::equals(field, name))->removeAll();
+        for (const auto& removeRecordsOf : m_userRecordOwners)
+            removeRecordsOf(name);
         tx.commit();
     }
     t.moveFirst();
-    Q_EMIT userRemoved(name);
 }
 
-void UserStore::addUserRecordTable(const QString& table, const QString& userField)
+void UserStore::addUserRecordOwner(std::function<void(const QString& name)> removeRecordsOf)
 {
-    m_userRecordTables.emplace_back(table, userField);
+    m_userRecordOwners.push_back(std::move(removeRecordsOf));
 }
 
 } // namespace kostmo

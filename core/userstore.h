@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -19,19 +20,19 @@ public:
     explicit UserStore(QObject* parent = nullptr);
     ~UserStore() override;
 
-    // Opening in the start-up steps: the database, then kobenutzer and userdaten. Each throws
-    // DbError; close() and reopen() serve the compaction.
-    void openDatabase(const QString& path);
+    // kostat.mdb, opened and kept by the code that makes the stores; a different one drops the
+    // table objects.
+    void attach(Database* userDb);
+    // Opening in the start-up steps: kobenutzer and userdaten. Each throws DbError; close()
+    // (dropping the tables and the database) and reopen() serve the compaction.
     void openCurrentUserTable();
     void openUserTable();
     void close();
-    void reopen(const QString& path);
+    void reopen();
 
-    bool isOpen() const { return bool(m_db); }
+    bool isOpen() const { return m_db && m_db->isOpen(); }
     bool hasCurrentUserTable() const { return bool(m_current); }
     bool hasUserTable() const { return bool(m_users); }
-    // kostat.mdb, for the intake store that keeps its table there.
-    Database* database() const { return m_db.get(); }
 
     // The first kobenutzer record; nothing when the table is empty.
     std::optional<RowValues> currentUserRecord();
@@ -56,26 +57,26 @@ public:
     // not fit its field is not written. Emits userSaved.
     void saveUser(std::optional<qint64> id, const FieldValues& fields, Source source,
                   const std::optional<QString>& currentUser = std::nullopt);
-    // A table in kostat.mdb whose records belong to the user named in `userField`.
-    void addUserRecordTable(const QString& table, const QString& userField);
-    // In one transaction: deletes the user record `id` and the records of `name` in every table
-    // added with addUserRecordTable().
+    // The store owning records in kostat.mdb that belong to a user: removeUser() has it delete
+    // the records of the user's name through `removeRecordsOf`, inside its transaction.
+    void addUserRecordOwner(std::function<void(const QString& name)> removeRecordsOf);
+    // In one transaction: deletes the user record `id` and, through each owner added with
+    // addUserRecordOwner(), the records of `name`.
     void removeUser(qint64 id, const QString& name);
 
 Q_SIGNALS:
     // A user record was written (its name as stored).
     void userSaved(const QString& name, kostmo::UserStore::Source source);
-    void userRemoved(const QString& name);
 
 private:
     Database& db();
     Table& current();
     Table& users();
 
-    std::unique_ptr<Database> m_db;
+    Database* m_db = nullptr;
     std::unique_ptr<Table> m_current; // kobenutzer
     std::unique_ptr<Table> m_users;   // userdaten
-    std::vector<std::pair<QString, QString>> m_userRecordTables;
+    std::vector<std::function<void(const QString&)>> m_userRecordOwners;
 };
 
 } // namespace kostmo

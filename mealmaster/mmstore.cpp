@@ -219,12 +219,6 @@ QString MmStore::path() const
     return d->path;
 }
 
-Database& MmStore::database() const
-{
-    d->require();
-    return *d->db;
-}
-
 MmTitleList MmStore::search(const MmSearch& criteria) const
 {
     d->require();

@@ -74,8 +74,6 @@ public:
     bool close();
     bool isOpen() const;
     QString path() const;
-    // The open database (for the report engine); throws DbError when none is open.
-    Database& database() const;
 
     // Search in the window's order. Throws DbError (Other) when no collection is open.
     MmTitleList search(const MmSearch& criteria) const;

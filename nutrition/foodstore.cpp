@@ -60,9 +60,13 @@ FoodStore::~FoodStore()
     close();
 }
 
-void FoodStore::openDatabase(const QString& path)
+void FoodStore::attach(Database* mainDb)
 {
-    m_db = Database::open(path);
+    if (mainDb != m_db) {
+        m_table.reset();
+        m_search.reset();
+    }
+    m_db = mainDb;
 }
 
 void FoodStore::openSearch()
@@ -77,24 +81,20 @@ void FoodStore::openTable()
 
 void FoodStore::close()
 {
-    // Record sets before their database.
     m_table.reset();
     m_search.reset();
-    if (m_db)
-        m_db->close();
-    m_db.reset();
+    m_db = nullptr;
 }
 
-void FoodStore::reopen(const QString& path)
+void FoodStore::reopen()
 {
-    openDatabase(path);
     openSearch();
     openTable();
 }
 
 Database& FoodStore::db()
 {
-    if (!m_db)
+    if (!isOpen())
         notOpen("diaet.mdb");
     return *m_db;
 }
@@ -139,6 +139,11 @@ int FoodStore::searchCount() const
 QList<QVariant> FoodStore::searchColumn(int pos) const
 {
     return m_search ? m_search->column(pos) : QList<QVariant>();
+}
+
+QStringList FoodStore::matchingNames(const Criterion& name)
+{
+    return names(*db().openRecordset(kaltabName(), name));
 }
 
 std::optional<RowValues> FoodStore::findByName(const QString& name)
@@ -187,7 +192,26 @@ void FoodStore::remove(qint64 id)
     Table& t = table();
     t.moveToBookmark(id);
     t.remove();
-    Q_EMIT foodRemoved(id);
+}
+
+void FoodStore::writeRecipeCopy(Transaction& tx, const QString& recipeName, const Naehrwerte& perPortion)
+{
+    if (&tx.database() != m_db)
+        throw DbError(DbErrorKind::Other, QStringLiteral("Die Transaktion gehört nicht zu diaet.mdb"));
+    const QString name = QLatin1String(kaltab::kRecipePrefix) + recipeName;
+    Table& t = table();
+    t.setIndex(QString::fromLatin1(kaltab::kIndex));
+    t.seek(name);
+    if (t.noMatch())
+        t.addNew();
+    else
+        t.edit();
+    FieldValues fields{{kaltab::Nahrungsmittel, name},
+                       {kaltab::Kategorie, QString::fromLatin1(kaltab::kRecipeCategory)}};
+    for (Nutrient n : kAllNutrients)
+        fields.emplace_back(kaltabPosition(n), perPortion[n]);
+    write(t, fields);
+    tx.afterCommit([this, name] { Q_EMIT foodAdded(name); });
 }
 
 ReportTable FoodStore::writePrintTable()

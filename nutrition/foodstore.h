@@ -1,6 +1,7 @@
 // The food store: diaet.mdb with kaltab, the last food search, and the foods by identity.
 #pragma once
 
+#include "core/naehrwerte.h"
 #include "platform/database.h"
 #include "platform/reporttable.h"
 #include "platform/rowvalues.h"
@@ -18,20 +19,21 @@ public:
     explicit FoodStore(QObject* parent = nullptr);
     ~FoodStore() override;
 
-    // Opening in the start-up steps: the database, the search over the whole of kaltab, the
-    // table object. Each throws DbError; a later step needs the database.
-    void openDatabase(const QString& path);
+    // diaet.mdb, opened and kept by the code that makes the stores; a different one drops the
+    // record sets.
+    void attach(Database* mainDb);
+    // Opening in the start-up steps: the search over the whole of kaltab, the table object. Each
+    // throws DbError; both need the database.
     void openSearch();
     void openTable();
-    // Closes everything (compaction); reopen() opens all three again.
+    // Drops the record sets and the database (compaction); reopen() opens both sets again on
+    // the database attached then.
     void close();
-    void reopen(const QString& path);
+    void reopen();
 
-    bool isOpen() const { return bool(m_db); }
+    bool isOpen() const { return m_db && m_db->isOpen(); }
     bool hasSearch() const { return bool(m_search); }
     bool hasTable() const { return bool(m_table); }
-    // diaet.mdb, for the stores of other subsystems in the same file.
-    Database* database() const { return m_db.get(); }
 
     // A new search: the rows of kaltab matching `name`, then `category` when given, sorted
     // when `sort` is given; returns field 0 of every row in order.
@@ -40,6 +42,9 @@ public:
     // The last search: its size and one field of every row.
     int searchCount() const;
     QList<QVariant> searchColumn(int pos) const;
+
+    // Field 0 of the foods matching `name`, in stored order; the last search stays as it was.
+    QStringList matchingNames(const Criterion& name);
 
     // The first food of that name in index order (text compared without case).
     std::optional<RowValues> findByName(const QString& name);
@@ -53,23 +58,27 @@ public:
     qint64 add(const FieldValues& fields, std::optional<qint64> replacing = std::nullopt);
     // Deletes the food (NoCurrentRecord / RecordDeleted when it is gone already).
     void remove(qint64 id);
+    // Inside `tx`, a transaction on diaet.mdb: writes the recipe's food copy, the food "(R)" +
+    // `recipeName` (found without case, else added) with the values of one portion and the
+    // category "Rezept"; its unit and usual amount are not written. Emits foodAdded once `tx`
+    // has committed.
+    void writeRecipeCopy(Transaction& tx, const QString& recipeName, const Naehrwerte& perPortion);
 
     // Recreates the print work table nmdruck from the last search and returns its rows as
     // written (none for an empty search). Needs the database and the search; throws DbError.
     ReportTable writePrintTable();
 
 Q_SIGNALS:
-    // A food was changed (its name as saved) or added through the store.
+    // A food was changed (its name as saved) or added (a recipe's copy included).
     void foodChanged(const QString& name);
     void foodAdded(const QString& name);
-    void foodRemoved(qint64 id);
 
 private:
     Database& db();
     Table& table();
     static QStringList names(const Recordset& set);
 
-    std::unique_ptr<Database> m_db;
+    Database* m_db = nullptr;
     std::unique_ptr<Recordset> m_search;
     std::unique_ptr<Table> m_table;
 };

@@ -175,19 +175,34 @@ public:
     {
         m_db.commit();
         m_done = true;
+        runAfterCommit();
     }
     // Commits as commitWaiting() does.
     void commit(const std::function<void()>& wait)
     {
         commitWaiting(m_db, wait);
         m_done = true;
+        runAfterCommit();
     }
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
 
+    Database& database() const { return m_db; }
+    // Runs `then` once this transaction has committed; never after a rollback.
+    void afterCommit(std::function<void()> then) { m_afterCommit.push_back(std::move(then)); }
+
 private:
+    void runAfterCommit()
+    {
+        std::vector<std::function<void()>> pending;
+        pending.swap(m_afterCommit);
+        for (const auto& then : pending)
+            then();
+    }
+
     Database& m_db;
     bool m_done = false;
+    std::vector<std::function<void()>> m_afterCommit;
 };
 
 // Compacts `source` in place: writes a compacted copy to `tempPath` first and then renames it

@@ -1,6 +1,7 @@
 // The own-recipe store: search, read, save with the food copy, delete.
 #include "recipes/recipestore.h"
 
+#include "nutrition/foodstore.h"
 #include "nutrition/kaltab.h"
 #include "platform/database.h"
 
@@ -42,9 +43,8 @@ int recipePosition(Nutrient n)
 }
 
 // A stored number; nothing for an empty field or a text that is no number.
-std::optional<double> numberField(const Cursor& c, int pos)
+std::optional<double> numberValue(const QVariant& v)
 {
-    const QVariant v = c.value(pos);
     if (v.isNull())
         return std::nullopt;
     bool ok = false;
@@ -52,6 +52,11 @@ std::optional<double> numberField(const Cursor& c, int pos)
     if (!ok || !std::isfinite(d))
         return std::nullopt;
     return d;
+}
+
+std::optional<double> numberField(const Cursor& c, int pos)
+{
+    return numberValue(c.value(pos));
 }
 
 QString textField(const Cursor& c, int pos)
@@ -116,7 +121,7 @@ std::optional<QString> autojokerPattern(const QString& text, const QString& auto
     return std::nullopt;
 }
 
-RecipeStore::RecipeStore(DatabaseSource source, QObject* parent) : QObject(parent), m_source(std::move(source)) {}
+RecipeStore::RecipeStore(FoodStore& foods, DatabaseSource source) : m_foods(foods), m_source(std::move(source)) {}
 
 Database& RecipeStore::db() const
 {
@@ -124,11 +129,6 @@ Database& RecipeStore::db() const
     if (!d || !d->isOpen())
         throw DbError(DbErrorKind::Other, QStringLiteral("diaet.mdb ist nicht geöffnet"));
     return *d;
-}
-
-QString RecipeStore::foodCopyName(const QString& recipeName)
-{
-    return QLatin1String(kaltab::kRecipePrefix) + recipeName;
 }
 
 std::vector<RecipeHit> RecipeStore::run(const std::vector<std::pair<QString, QString>>& likes) const
@@ -223,12 +223,9 @@ qint64 RecipeStore::save(const Recipe& recipe, std::optional<qint64> replaceId, 
         table->update();
         id = table->bookmark();
         if (foodCopy)
-            writeFoodCopy(d, recipe);
+            m_foods.writeRecipeCopy(tx, recipe.name, recipe.perPerson);
         tx.commit();
     }
-    Q_EMIT recipesChanged();
-    if (foodCopy)
-        Q_EMIT foodsChanged();
     return id;
 }
 
@@ -252,59 +249,32 @@ int RecipeStore::remove(const std::vector<qint64>& ids)
         }
         tx.commit();
     }
-    if (removed > 0)
-        Q_EMIT recipesChanged();
     return removed;
 }
 
 // ---------------------------------------------------------------------------------------------
-// Foods: the only places that read or write kaltab.
+// Foods, from the food store.
 
 QStringList RecipeStore::searchFoods(const QString& text, const QString& autojoker) const
 {
     Criterion criterion;
     if (auto p = autojokerPattern(text, autojoker))
         criterion = Criterion::like(QString::fromLatin1(kaltab::kNameField), *p);
-    auto set = db().openRecordset(QString::fromLatin1(kaltab::kTable), criterion);
-    QStringList names;
-    const QList<QVariant> column = set->column(kaltab::Nahrungsmittel);
-    names.reserve(column.size());
-    for (const QVariant& v : column)
-        names << v.toString();
-    return names;
+    return m_foods.matchingNames(criterion);
 }
 
 std::optional<RecipeFood> RecipeStore::food(const QString& name) const
 {
-    auto table = db().openTable(QString::fromLatin1(kaltab::kTable));
-    table->setIndex(QString::fromLatin1(kaltab::kIndex));
-    table->seek(name);
-    if (table->noMatch())
+    const std::optional<RowValues> row = m_foods.findByName(name);
+    if (!row)
         return std::nullopt;
     RecipeFood f;
-    f.name = textField(*table, kaltab::Nahrungsmittel);
-    f.unit = textField(*table, kaltab::Einheit);
-    f.usual = numberField(*table, kaltab::Menge);
+    f.name = row->value(kaltab::Nahrungsmittel).toString();
+    f.unit = row->value(kaltab::Einheit).toString();
+    f.usual = numberValue(row->value(kaltab::Menge));
     for (Nutrient n : kAllNutrients)
-        f.per100[n] = numberField(*table, kaltabPosition(n)).value_or(0);
+        f.per100[n] = numberValue(row->value(kaltabPosition(n))).value_or(0);
     return f;
-}
-
-void RecipeStore::writeFoodCopy(Database& d, const Recipe& recipe)
-{
-    const QString name = foodCopyName(recipe.name);
-    auto table = d.openTable(QString::fromLatin1(kaltab::kTable));
-    table->setIndex(QString::fromLatin1(kaltab::kIndex));
-    table->seek(name);
-    if (table->noMatch())
-        table->addNew();
-    else
-        table->edit();
-    table->setValue(kaltab::Nahrungsmittel, name);
-    for (Nutrient n : kAllNutrients)
-        table->setValue(kaltabPosition(n), recipe.perPerson[n]);
-    table->setValue(kaltab::Kategorie, QString::fromLatin1(kaltab::kRecipeCategory));
-    table->update();
 }
 
 } // namespace kostmo

@@ -1,10 +1,9 @@
-// The own-recipe store over rezepte in diaet.mdb, with the food copies it keeps in kaltab.
+// The own-recipe store over rezepte in diaet.mdb; the food copies go through the food store.
 #pragma once
 
 #include "core/naehrwerte.h"
 #include "recipes/rezepte.h"
 
-#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -16,6 +15,7 @@
 namespace kostmo {
 
 class Database;
+class FoodStore;
 
 struct RecipeIngredient {
     QString name;                 // food name, empty for a free slot
@@ -71,14 +71,14 @@ struct RecipeFood {
 // "0" the text is the whole pattern, any other value no restriction (nothing).
 std::optional<QString> autojokerPattern(const QString& text, const QString& autojoker);
 
-// Owns the rows of rezepte and the recipes' food copies. Holds no record set between calls, so
-// compaction may close diaet.mdb at any time; every call opens what it needs on the database
-// the source returns at that moment (a missing database is a DbError).
-class RecipeStore : public QObject {
-    Q_OBJECT
+// Owns the rows of rezepte; the foods, the recipes' food copies among them, it reads and writes
+// through the food store. Holds no record set between calls, so compaction may close diaet.mdb
+// at any time; every call opens what it needs on the database the source returns at that moment
+// (a missing database is a DbError): the diaet.mdb the food store is attached to.
+class RecipeStore {
 public:
     using DatabaseSource = std::function<Database*()>;
-    explicit RecipeStore(DatabaseSource source, QObject* parent = nullptr);
+    RecipeStore(FoodStore& foods, DatabaseSource source);
 
     // Recipes matching the criteria (name, then category, then ingredient), in stored order.
     std::vector<RecipeHit> search(const RecipeCriteria& criteria, const QString& autojoker) const;
@@ -93,32 +93,25 @@ public:
     std::optional<qint64> findByName(const QString& name) const;
 
     // Writes the recipe: over the row `replaceId` when given, else as a new row; with
-    // `foodCopy` also its food copy "(R)" + name in kaltab (category "Rezept", the per-person
-    // values), one copy per name. All in one transaction: on a failure nothing is written and
-    // the DbError propagates. Returns the recipe's identity.
+    // `foodCopy` the food store also writes its food copy (FoodStore::writeRecipeCopy()). All in
+    // one transaction: on a failure nothing is written and the DbError propagates. Returns the
+    // recipe's identity.
     qint64 save(const Recipe& recipe, std::optional<qint64> replaceId, bool foodCopy);
 
     // Deletes the recipes (their food copies stay), in one transaction; returns how many.
     int remove(const std::vector<qint64>& ids);
 
-    // Food side, kept in these two calls and the copy written by save().
+    // The foods the editor offers, from the food store.
     QStringList searchFoods(const QString& text, const QString& autojoker) const;
     std::optional<RecipeFood> food(const QString& name) const;
 
-    static QString foodCopyName(const QString& recipeName);
-
     RecipeQuery& query() { return m_query; }
-
-Q_SIGNALS:
-    void recipesChanged();
-    // A food copy was written: food lists may want to search again.
-    void foodsChanged();
 
 private:
     Database& db() const;
     std::vector<RecipeHit> run(const std::vector<std::pair<QString, QString>>& likes) const;
-    void writeFoodCopy(Database& db, const Recipe& recipe);
 
+    FoodStore& m_foods;
     DatabaseSource m_source;
     RecipeQuery m_query;
 };

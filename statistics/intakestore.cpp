@@ -197,17 +197,18 @@ bool IntakeStore::deleteEntry(const QString& user, const QString& date, const QS
     if (set.noMatch() || !set.hasCurrent())
         return false;
     set.remove();
-    Q_EMIT intakeRemoved();
     return true;
 }
 
 int IntakeStore::deleteMonth(const QString& month, const QString& yy)
 {
     const QString pattern = QStringLiteral("?\?-") + month + QLatin1Char('-') + yy;
-    const int removed = reopen(Criterion::like(kDate, pattern)).removeAll();
-    if (removed > 0)
-        Q_EMIT intakeRemoved();
-    return removed;
+    return reopen(Criterion::like(kDate, pattern)).removeAll();
+}
+
+int IntakeStore::removeUserRecords(const QString& user)
+{
+    return db().openRecordset(kTable, ofUser(user))->removeAll();
 }
 
 QStringList IntakeStore::storedYears()

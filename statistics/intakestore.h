@@ -38,8 +38,8 @@ public:
     explicit IntakeStore(QObject* parent = nullptr);
     ~IntakeStore() override;
 
-    // The user database the table lives in (kept by the user store), and the record set over
-    // the whole table (a start-up step). close() drops the set (compaction).
+    // kostat.mdb, opened and kept by the code that makes the stores, and the record set over the
+    // whole table (a start-up step). close() drops the set and the database (compaction).
     void attach(Database* userDb);
     void openSet();
     void close();
@@ -61,11 +61,14 @@ public:
     // Values of the first record, in stored order, of the user dated `date` with the entry text
     // `entry`; nothing when there is none.
     std::optional<Naehrwerte> entryValues(const QString& user, const QString& date, const QString& entry);
-    // Deletes that first record; false when there is none. Emits intakeRemoved.
+    // Deletes that first record; false when there is none.
     bool deleteEntry(const QString& user, const QString& date, const QString& entry);
     // Deletes, in one transaction, every record of any user dated with month `month` ("01".."12")
-    // of the two-digit year `yy`; returns how many. Emits intakeRemoved.
+    // of the two-digit year `yy`; returns how many.
     int deleteMonth(const QString& month, const QString& yy);
+    // Deletes every record of the user (name compared without case), inside the caller's
+    // transaction when one is open; returns how many.
+    int removeUserRecords(const QString& user);
     // The four-digit years of every stored date (yy 30..99 as 19yy, else 20yy), ascending, each once.
     QStringList storedYears();
     // The chart of the user's records (see intakeChart()).
@@ -75,7 +78,6 @@ public:
 
 Q_SIGNALS:
     void intakeAdded(const QString& user, const QString& date);
-    void intakeRemoved();
 
 private:
     Database& db();

@@ -2,6 +2,7 @@
 #include "app/users.h"
 #include "core/usertables.h"
 #include "statistics/statistiktabelle.h"
+#include "tests/testlib/contexttestaccess.h"
 #include "tests/testlib/dbtestaccess.h"
 #include "tests/testlib/tablerows.h"
 #include "tests/testlib/testenv.h"
@@ -78,9 +79,9 @@ TEST(Users, DeleteRemovesTheUserAndEveryIntakeRecordInOneTransaction)
     env.addIntake(u"Berta"_s, u"22-12-26"_s);
 
     int commits = 0;
-    sqlite3_commit_hook(DatabaseTestAccess::handle(*ctx->users().database()), countCommit, &commits);
+    sqlite3_commit_hook(DatabaseTestAccess::handle(AppContextTestAccess::userDatabase(*ctx)), countCommit, &commits);
     EXPECT_EQ(deleteUser(*ctx, u"bert"_s), DeleteUserResult::Deleted);
-    sqlite3_commit_hook(DatabaseTestAccess::handle(*ctx->users().database()), nullptr, nullptr);
+    sqlite3_commit_hook(DatabaseTestAccess::handle(AppContextTestAccess::userDatabase(*ctx)), nullptr, nullptr);
 
     EXPECT_EQ(commits, 1);
     EXPECT_EQ(userNames(*ctx), (QStringList{u"Anna"_s, u"Cleo"_s}));

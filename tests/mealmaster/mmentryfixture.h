@@ -3,11 +3,11 @@
 
 #include "mealmaster/mmstore.h"
 #include "platform/database.h"
-#include "tests/testlib/dbtestaccess.h"
 #include "tests/testlib/testenv.h"
 #include "tests/testlib/widgets.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -74,13 +74,16 @@ protected:
     }
     qint64 add(const MmRecord& rec) { return store.insert(rec).id; }
 
-    // Makes every write into mmrezepte fail inside the store.
+    // Makes every write into mmrezepte fail inside the store (triggers added from another connection).
     void breakWrites()
     {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(collection).constData(), &db), SQLITE_OK);
         for (const char* sql :
              {"CREATE TRIGGER no_update BEFORE UPDATE ON mmrezepte BEGIN SELECT RAISE(ABORT, 'Schreibfehler'); END",
               "CREATE TRIGGER no_insert BEFORE INSERT ON mmrezepte BEGIN SELECT RAISE(ABORT, 'Schreibfehler'); END"})
-            ASSERT_EQ(sqlite3_exec(DatabaseTestAccess::handle(store.database()), sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+            EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+        sqlite3_close(db);
     }
 
     TestEnv env;

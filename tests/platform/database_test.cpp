@@ -848,6 +848,27 @@ TEST_F(Store, TransactionsRollBackAndNest)
     EXPECT_EQ(kindOf([&] { db->commit(); }), DbErrorKind::Other);
 }
 
+TEST_F(Store, WorkAfterACommitRunsOnlyOnceItIsCommitted)
+{
+    auto count = [&] { return db->openTable(u("probe"))->recordCount(); };
+    QList<int> seen;
+    {
+        Transaction tx(*db);
+        add({u("a")});
+        tx.afterCommit([&] { seen << count(); });
+        EXPECT_TRUE(seen.isEmpty());
+        tx.commit();
+        EXPECT_EQ(seen, QList<int>{1});
+    }
+    {
+        Transaction tx(*db);
+        add({u("b")});
+        tx.afterCommit([&] { seen << count(); });
+    } // rolled back
+    EXPECT_EQ(seen, QList<int>{1});
+    EXPECT_EQ(count(), 1);
+}
+
 TEST_F(Store, CursorsOutliveTheirDatabase)
 {
     add({u("a")});

@@ -623,3 +623,38 @@ TEST_F(Editor, AStoreFailureWhileSavingIsReportedAndWritesNothing)
     EXPECT_TRUE(recipeRows().isEmpty());
     EXPECT_TRUE(foodsNamed(QStringLiteral("(R)Suppe")).isEmpty());
 }
+
+TEST_F(Editor, ASavedFoodCopyShowsInTheOpenFoodBrowserWhenAutorefreshIsOn)
+{
+    for (const char* autorefresh : {"1", "0"}) {
+        SCOPED_TRACE(autorefresh);
+        app.reset();
+        settle();
+        env.setIni(QStringLiteral("Allgemeines"), QStringLiteral("Autorefresh"), QString::fromLatin1(autorefresh));
+        QWidget* e = openEditor();
+        QWidget* foods = main->showModule(Module::FoodBrowser);
+        ASSERT_TRUE(foods);
+        typeInto(foods, "Text1", QStringLiteral("(R)"));
+        click(foods, "Suchbutton");
+        QListWidget* list = child<QListWidget>(foods, "List1");
+        const QStringList before = items(list);
+        ASSERT_TRUE(before.contains(u"(R)Kuchen"_s));
+
+        const QString name = QStringLiteral("Suppe") + QString::fromLatin1(autorefresh);
+        typeInto(e, "Text4", name);
+        child<QPlainTextEdit>(e, "Text3")->setPlainText(QStringLiteral("Kochen"));
+        child<QComboBox>(e, "Combo1")->setEditText(QStringLiteral("Suppen"));
+        child<QCheckBox>(e, "SSCheck2")->setChecked(true);
+        click(e, "rezspeichern");
+        checkMessages();
+        ASSERT_EQ(foodsNamed(QStringLiteral("(R)") + name).size(), 1);
+
+        if (QLatin1String(autorefresh) == QLatin1String("1")) {
+            // The browser searches again with its search text and shows the first entry.
+            EXPECT_EQ(items(list), before + QStringList{u"(R)"_s + name});
+            EXPECT_EQ(list->currentRow(), 0);
+        } else {
+            EXPECT_EQ(items(list), before);
+        }
+    }
+}

@@ -1,6 +1,7 @@
 // The recipe store: rows by position, the food copy, one transaction, search criteria, deletion.
 #include "tests/recipes/recipefixture.h"
 
+#include "app/compaction.h"
 #include "recipes/perperson.h"
 
 using namespace kostmo;
@@ -122,14 +123,31 @@ TEST_F(Store, AFailingFoodCopyWritesNothingAtAll)
 {
     rawSql(diaet(), "DROP TABLE kaltab");
     int signals = 0;
-    QObject::connect(&store(), &RecipeStore::recipesChanged, [&] { ++signals; });
+    QObject::connect(&ctx->foods(), &FoodStore::foodAdded, [&] { ++signals; });
     EXPECT_THROW(store().save(makeRecipe(QStringLiteral("Suppe"), {}), std::nullopt, true), DbError);
     EXPECT_TRUE(recipes().isEmpty());
     EXPECT_EQ(signals, 0);
     // Without the copy the same recipe is stored.
     store().save(makeRecipe(QStringLiteral("Suppe"), {}), std::nullopt, false);
     EXPECT_EQ(recipes().size(), 1);
-    EXPECT_EQ(signals, 1);
+    EXPECT_EQ(signals, 0);
+}
+
+TEST_F(Store, TheFoodStoreAnnouncesTheCopyOnceItIsCommitted)
+{
+    // What a listener reads through another connection at the signal.
+    QStringList announced;
+    QList<int> copiesSeen;
+    QObject::connect(&ctx->foods(), &FoodStore::foodAdded, [&](const QString& name) {
+        announced << name;
+        copiesSeen << int(foodsNamed(name).size());
+    });
+    store().save(makeRecipe(QStringLiteral("Suppe"), {}), std::nullopt, false);
+    EXPECT_TRUE(announced.isEmpty());
+    const qint64 id = store().save(makeRecipe(QStringLiteral("Suppe"), {}), std::nullopt, true);
+    store().save(makeRecipe(QStringLiteral("Suppe"), {}), id, true); // the copy is overwritten
+    EXPECT_EQ(announced, (QStringList{u"(R)Suppe"_s, u"(R)Suppe"_s}));
+    EXPECT_EQ(copiesSeen, (QList<int>{1, 1}));
 }
 
 TEST_F(Store, SearchCriteriaFollowAutojoker)
@@ -210,9 +228,9 @@ TEST_F(Store, RemovesExactlyTheGivenRecipesAndKeepsTheirFoodCopies)
 TEST_F(Store, WorksAgainAfterTheDatabaseWasClosedAndReopened)
 {
     store().save(makeRecipe(QStringLiteral("Suppe"), {}), std::nullopt, false);
-    ctx->foods().close(); // as compaction does
+    closeHandlesFor(*ctx, CompactionTarget::MainDatabase);
     EXPECT_THROW(store().search({}, QStringLiteral("1")), DbError);
-    ctx->foods().reopen(diaet());
+    reopenHandlesFor(*ctx, CompactionTarget::MainDatabase);
     EXPECT_EQ(store().search({}, QStringLiteral("1")).size(), 1u);
 }
 

@@ -2,6 +2,7 @@
 #include "statistics/intakestore.h"
 #include "statistics/statistics.h"
 #include "statistics/statistiktabelle.h"
+#include "tests/testlib/contexttestaccess.h"
 #include "tests/testlib/testenv.h"
 
 #include <gtest/gtest.h>
@@ -48,7 +49,8 @@ protected:
     // Every stored record as "text|user|date", in stored order.
     QStringList stored()
     {
-        auto all = ctx->users().database()->openRecordset(QString::fromLatin1(statistiktabelle::kTable));
+        auto all =
+            AppContextTestAccess::userDatabase(*ctx).openRecordset(QString::fromLatin1(statistiktabelle::kTable));
         QStringList rows;
         for (all->moveFirst(); !all->eof(); all->moveNext())
             rows << all->value(statistiktabelle::Nahrungsmittel).toString() + QLatin1Char('|') +
@@ -118,7 +120,7 @@ TEST_F(Intake, TodaysTotalsSumOnlyTodayOfTheCurrentUser)
     eat("Birne", "anna", "22-12-26", scaled(2));  // user names compare without case
     // A record with empty nutrient fields counts 0 there.
     {
-        auto t = ctx->users().database()->openTable(QString::fromLatin1(statistiktabelle::kTable));
+        auto t = AppContextTestAccess::userDatabase(*ctx).openTable(QString::fromLatin1(statistiktabelle::kTable));
         t->addNew();
         t->setValue(statistiktabelle::Nahrungsmittel, QStringLiteral("Tee"));
         t->setValue(statistiktabelle::Kcal, 4.0);
@@ -178,7 +180,9 @@ TEST_F(Intake, StatisticsViewIsTheRunsAndTheLastDay)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ctx->users().database()->openRecordset(QString::fromLatin1(statistiktabelle::kTable))->removeAll();
+        AppContextTestAccess::userDatabase(*ctx)
+            .openRecordset(QString::fromLatin1(statistiktabelle::kTable))
+            ->removeAll();
         int i = 0;
         for (const auto& [user, date] : c.records) {
             const QByteArray text = "e" + QByteArray::number(i);
@@ -240,7 +244,9 @@ TEST_F(Intake, DeleteMonthRemovesThatMonthOfEveryUser)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.month) + " " + c.year);
-        ctx->users().database()->openRecordset(QString::fromLatin1(statistiktabelle::kTable))->removeAll();
+        AppContextTestAccess::userDatabase(*ctx)
+            .openRecordset(QString::fromLatin1(statistiktabelle::kTable))
+            ->removeAll();
         eat("a", "Anna", "15-01-95");
         eat("b", "Bert", "31-01-95");
         eat("c", "Anna", "15-03-95");

@@ -2,6 +2,7 @@
 #include "statistics/intakechart.h"
 #include "statistics/intakestore.h"
 #include "statistics/statistiktabelle.h"
+#include "tests/testlib/contexttestaccess.h"
 #include "tests/testlib/testenv.h"
 
 #include <gtest/gtest.h>
@@ -37,7 +38,7 @@ protected:
     IntakeChart chart(Nutrient n, int days, DisplayUnits units = {})
     {
         ChartRequest request{n, days, kToday, test::sampleReference()[n], units};
-        return intakeChart(*ctx->users().database(), QStringLiteral("Anna"), request);
+        return intakeChart(AppContextTestAccess::userDatabase(*ctx), QStringLiteral("Anna"), request);
     }
 
     TestEnv env;

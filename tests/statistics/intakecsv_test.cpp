@@ -1,6 +1,7 @@
 // CSV export of intake records: the exact bytes, the period, the display units, the safe write.
 #include "statistics/intakecsv.h"
 #include "statistics/intakestore.h"
+#include "tests/testlib/contexttestaccess.h"
 #include "tests/testlib/testenv.h"
 
 #include <QFile>
@@ -47,7 +48,7 @@ protected:
 
 TEST_F(IntakeCsv, BytesOfAPeriod)
 {
-    const auto records = readIntakeRecords(*ctx->users().database(), QStringLiteral("Anna"));
+    const auto records = readIntakeRecords(AppContextTestAccess::userDatabase(*ctx), QStringLiteral("Anna"));
     ASSERT_EQ(records.size(), 4u);
     const QDate from(2026, 12, 21), to(2026, 12, 22);
     EXPECT_EQ(recordsInPeriod(records, from, to), 3);
@@ -70,7 +71,7 @@ TEST_F(IntakeCsv, BytesOfAPeriod)
 
 TEST_F(IntakeCsv, DisplayUnitsNameTheColumnsAndConvertTheValues)
 {
-    const auto records = readIntakeRecords(*ctx->users().database(), QStringLiteral("Anna"));
+    const auto records = readIntakeRecords(AppContextTestAccess::userDatabase(*ctx), QStringLiteral("Anna"));
     const QDate day(2026, 12, 22);
     const QList<QByteArray> lines = intakeCsv(records, day, day, DisplayUnits{true, true}).split('\n');
     ASSERT_EQ(lines.size(), 4); // header, one record, the day total, and nothing after the last CRLF

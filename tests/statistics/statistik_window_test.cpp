@@ -5,6 +5,7 @@
 #include "statistics/statistiktabelle.h"
 #include "statistics/ui/gruppenloesch.h"
 #include "statistics/ui/statistik.h"
+#include "tests/testlib/contexttestaccess.h"
 #include "tests/testlib/testenv.h"
 #include "tests/testlib/widgets.h"
 
@@ -171,7 +172,9 @@ TEST_F(StatistikWindow, MarksTotalsAndEntriesAgainstTheDailyReference)
         window.reset();
         ctx.reset();
         open("1", c.be);
-        ctx->users().database()->openRecordset(QString::fromLatin1(statistiktabelle::kTable))->removeAll();
+        AppContextTestAccess::userDatabase(*ctx)
+            .openRecordset(QString::fromLatin1(statistiktabelle::kTable))
+            ->removeAll();
         eat("Nudeln", "Anna", "05-03-26", values({2000, 60, c.carbs / 2, 40, 80, 12, 1000, 900, 100, 300}));
         eat("Nudeln", "Anna", "05-03-26", values({0, 0, c.carbs / 2, 0, 0, 0, 0, 0, 0, 0}));
         window->fill();
@@ -294,7 +297,7 @@ TEST_F(StatistikWindow, GroupDeletionDialogDeletesTheMonthOfEveryUser)
     EXPECT_FALSE(window->groupDialog() && window->groupDialog()->isVisible());
 
     // January 1995 is gone for both users; the window was filled again and shows the first entry.
-    auto all = ctx->users().database()->openRecordset(QString::fromLatin1(statistiktabelle::kTable));
+    auto all = AppContextTestAccess::userDatabase(*ctx).openRecordset(QString::fromLatin1(statistiktabelle::kTable));
     QStringList left;
     for (const QVariant& d : all->column(statistiktabelle::Datum))
         left << d.toString();
@@ -322,7 +325,9 @@ TEST_F(StatistikWindow, GroupDeletionDialogDeletesTheMonthOfEveryUser)
         EXPECT_EQ(env.dialogs.shown()[0].icon, MsgIcon::Stop);
         QApplication::processEvents();
         EXPECT_FALSE(window->groupDialog() && window->groupDialog()->isVisible());
-        EXPECT_EQ(ctx->users().database()->openRecordset(QString::fromLatin1(statistiktabelle::kTable))->recordCount(),
+        EXPECT_EQ(AppContextTestAccess::userDatabase(*ctx)
+                      .openRecordset(QString::fromLatin1(statistiktabelle::kTable))
+                      ->recordCount(),
                   4);
         EXPECT_EQ(entries()->currentRow(), 0);
     }
@@ -340,7 +345,10 @@ TEST_F(StatistikWindow, GroupDeletionWithoutAutorefreshLeavesTheWindow)
     typeInto(dialog, "Combo2", QStringLiteral("2001"));
     click(dialog, "Gruppenlöschen");
     EXPECT_TRUE(env.dialogs.shown().empty());
-    EXPECT_EQ(ctx->users().database()->openRecordset(QString::fromLatin1(statistiktabelle::kTable))->recordCount(), 1);
+    EXPECT_EQ(AppContextTestAccess::userDatabase(*ctx)
+                  .openRecordset(QString::fromLatin1(statistiktabelle::kTable))
+                  ->recordCount(),
+              1);
     EXPECT_EQ(texts(dates()), (QStringList{u"10-01-01"_s, u"10-02-01"_s}));
 }
 
