@@ -129,7 +129,7 @@ QWidget* createModuleWindow(Module m, MDIForm1& main)
         return new Nahrungsmittel(main.context(), main.context().foods(), main.context().users(),
                                   main.context().intake(), main);
     case Module::FoodEditor:
-        return new Hinzudat1(main.context(), main.context().foods());
+        return new Hinzudat1(main.context(), main.context().foods(), &main);
     case Module::Calculator:
         return new Naehrstoffrechner(main.context(), main.context().users(), &main, &main);
     case Module::MealMaster: {
