@@ -2,6 +2,7 @@
 #include "app/backupcli.h"
 #include "app/commandline.h"
 #include "app/ui/kostmoapp.h"
+#include "core/exitcodes.h"
 #include "mealmaster/mmcli.h"
 #include "platform/ui/qtdialogs.h"
 #include "platform/ui/qthelpviewer.h"
@@ -28,15 +29,15 @@ std::optional<int> answerInformation(const QStringList& arguments, bool strict)
         if (!strict)
             return std::nullopt;
         std::fprintf(stderr, "kostmo: %s\n%s", qPrintable(commandLine.errorText()), qPrintable(commandLine.helpText()));
-        return 2;
+        return kostmo::exitcode::kUsage;
     }
     if (commandLine.helpRequested()) {
         std::fputs(qPrintable(commandLine.helpText()), stdout);
-        return 0;
+        return kostmo::exitcode::kOk;
     }
     if (commandLine.versionRequested()) {
         std::printf("%s\n", qPrintable(kostmo::versionText()));
-        return 0;
+        return kostmo::exitcode::kOk;
     }
     return std::nullopt;
 }
@@ -101,7 +102,7 @@ int main(int argc, char** argv)
         kostmo::KostmoApp::start(QApplication::arguments(), kostmo::Services{dialogs, help, reports, clock}, &failure);
     if (!program) {
         std::fprintf(stderr, "kostmo: %s\n", qPrintable(failure));
-        return 1;
+        return kostmo::exitcode::kProblems;
     }
     return QApplication::exec();
 }

@@ -1,6 +1,7 @@
 // The headless Meal-Master commands on the same store, reader and writer as the windows.
 #include "mealmaster/mmcli.h"
 
+#include "core/exitcodes.h"
 #include "core/settings.h"
 #include "mealmaster/mmimport.h"
 #include "mealmaster/mmstore.h"
@@ -19,9 +20,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kOk = 0;
-constexpr int kProblems = 1;
-constexpr int kUsage = 2;
+using namespace exitcode;
 
 const QStringList kCommands = {u"mm-create"_s, u"mm-import"_s, u"mm-export"_s, u"mm-search"_s};
 

@@ -39,6 +39,7 @@ QVariant stored(const MmRecord& r, int pos)
 }
 
 // Every collection open in this process, so that creating over one is refused as in use.
+// Process-wide on purpose: the file may be held by any store of the process, not only by this one.
 QStringList& openFiles()
 {
     static QStringList files;

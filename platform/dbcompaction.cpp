@@ -41,6 +41,8 @@ QString canonicalOrAbsolute(const QString& path)
     return c.isEmpty() ? fi.absoluteFilePath() : c;
 }
 
+// The hook DatabaseSeam::setCompactionHook sets for tests: process-wide like compactDatabase, a
+// free function. Empty in the program.
 std::function<void(const char*)>& hookStorage()
 {
     static std::function<void(const char*)> hook;

@@ -6,8 +6,10 @@
 namespace kostmo {
 
 namespace {
+// Process-wide on purpose: a damaged file met by any store of the run counts, so that the end of
+// the run is not marked clean (KostmoApp).
 std::atomic<int> s_damageCount{0};
-}
+} // namespace
 
 DbError::DbError(DbErrorKind kind, const QString& message) : std::runtime_error(message.toStdString()), m_kind(kind)
 {

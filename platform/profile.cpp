@@ -153,6 +153,8 @@ Location locate(const std::vector<Line>& lines, const QString& section, const QS
 
 const QByteArray kBom("\xEF\xBB\xBF");
 
+// The test hook of setProfileReadFault: process-wide like the profile functions themselves, which
+// are free functions over a file name. Empty in the program.
 std::function<bool(const QString&)>& readFault()
 {
     static std::function<bool(const QString&)> fault;

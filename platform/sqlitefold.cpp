@@ -197,8 +197,6 @@ std::string asciiLower(QStringView s)
     return out;
 }
 
-thread_local std::u32string t_folded;
-
 // Sort key of a text: case folded, letters with marks as their base letter, "ß" as "ss".
 QString baseLetters(const QString& text)
 {
@@ -405,14 +403,14 @@ bool LikePattern::match(QStringView text) const
 {
     if (m_kind == Kind::Any)
         return true;
-    foldView(text, t_folded);
-    return globFolded(t_folded);
+    foldView(text, m_folded);
+    return globFolded(m_folded);
 }
 
 bool LikePattern::globUtf8(const char* text, size_t size) const
 {
-    foldUtf8(text, size, t_folded);
-    return globFolded(t_folded);
+    foldUtf8(text, size, m_folded);
+    return globFolded(m_folded);
 }
 
 bool LikePattern::globFolded(const std::u32string& s) const

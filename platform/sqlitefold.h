@@ -16,6 +16,7 @@ inline constexpr const char* kCollation = "KFOLD";
 int foldCompareUtf8(const char* a, int na, const char* b, int nb);
 
 // A compiled like pattern: '*' any run, '?' one character, everything else literal, case folded.
+// One thread at a time: matching reuses the pattern's scratch text.
 class LikePattern {
 public:
     explicit LikePattern(QStringView pattern);
@@ -35,7 +36,8 @@ private:
     std::string m_literal; // lower-case ASCII literal of the fast kinds
     size_t m_anchor = 0;   // position in m_literal searched for first (Contains)
     bool m_literalHasKS = false;
-    bool m_needsNonAscii = false; // a literal character outside ASCII
+    bool m_needsNonAscii = false;    // a literal character outside ASCII
+    mutable std::u32string m_folded; // the text being matched, folded; kept to save allocations
 };
 
 // Registers the KFOLD collation and the like(pattern, value) function on a connection.

@@ -20,6 +20,8 @@ namespace kostmo::store {
 
 namespace {
 
+// Process-wide on purpose, guarded by this mutex: the locks below belong to the process, not to
+// one connection, so only a table over all connections knows when to release them.
 QMutex g_openMutex;
 // Files open in this process: how many connections, and a descriptor holding a shared flock()
 // while any is open, so that other processes can tell the file is in use. flock() locks do not

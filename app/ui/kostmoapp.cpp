@@ -101,6 +101,7 @@ Start* KostmoApp::startDialog() const
 MDIForm1* KostmoApp::showMainWindow()
 {
     if (!m_main) {
+        // The top-level window: no parent, deleted by this object.
         m_main = new MDIForm1(*m_ctx);
         // The status line says where a print into a file went.
         m_ctx->reports().setFileWrittenHandler([main = m_main](const QString& file) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/runstate.h"
+#include "core/statussink.h"
 #include "core/userstore.h"
 #include "mealmaster/mmstore.h"
 #include "platform/report.h"
@@ -38,7 +39,7 @@ public:
     ~Mm() override;
 
     // Where the status texts of the picture buttons go (the main window's status panel).
-    void setStatusSink(std::function<void(const QString&)> sink) { m_status = std::move(sink); }
+    void setStatusSink(StatusSink sink) { m_status = std::move(sink); }
     // The entry form for a new recipe, and the record editor on the shown recipe; until they are
     // set, these commands do nothing.
     void setNewRecipeHandler(std::function<void()> handler) { m_newRecipe = std::move(handler); }
@@ -97,7 +98,7 @@ private:
     RunState& m_run;
     UserStore& m_users;
     MmStore& m_store;
-    std::function<void(const QString&)> m_status;
+    StatusSink m_status;
     std::function<void()> m_newRecipe;
     std::function<void(qint64)> m_editRecipe;
 

@@ -63,6 +63,7 @@ bool QtHelpViewer::showHelp(const QString& file, const QString& anchor)
         return false;
 
     if (!m_window) {
+        // A window of its own without a parent: the viewer owns it and deletes it.
         auto* window = new HelpWindow;
         m_window = window;
         m_browser = window->browser;

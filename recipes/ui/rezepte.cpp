@@ -56,9 +56,9 @@ Rezepte::Rezepte(RunState& run, RecipeStore& recipes, StatusSink status, QWidget
     setMouseTracking(true);
 
     // Recipe: name, category, persons, preparation.
-    m_text4 = new QLineEdit;
+    m_text4 = new QLineEdit(this);
     m_text4->setObjectName(QStringLiteral("Text4"));
-    m_combo1 = new QComboBox;
+    m_combo1 = new QComboBox(this);
     m_combo1->setObjectName(QStringLiteral("Combo1"));
     m_combo1->setEditable(true);
     m_combo1->setInsertPolicy(QComboBox::NoInsert);
@@ -66,7 +66,7 @@ Rezepte::Rezepte(RunState& run, RecipeStore& recipes, StatusSink status, QWidget
     keepTypedCase(m_combo1);
     m_combo1->setCurrentIndex(-1);
     m_combo1->setEditText(QString());
-    auto* personsRow = new QWidget;
+    auto* personsRow = new QWidget(this);
     auto* pl = new QHBoxLayout(personsRow);
     pl->setContentsMargins(0, 0, 0, 0);
     m_label11 = new QLabel(QStringLiteral("1"), personsRow);
@@ -78,7 +78,7 @@ Rezepte::Rezepte(RunState& run, RecipeStore& recipes, StatusSink status, QWidget
     pl->addWidget(m_label11);
     pl->addWidget(m_spin2);
     pl->addStretch();
-    m_text3 = new QPlainTextEdit;
+    m_text3 = new QPlainTextEdit(this);
     m_text3->setObjectName(QStringLiteral("Text3"));
     m_text3->setTabChangesFocus(true);
 
@@ -126,7 +126,7 @@ Rezepte::Rezepte(RunState& run, RecipeStore& recipes, StatusSink status, QWidget
     sl->addWidget(m_suchen, 0, 1);
     sl->addWidget(m_list, 1, 0, 1, 2);
 
-    auto* amountRow = new QWidget;
+    auto* amountRow = new QWidget(this);
     auto* al = new QHBoxLayout(amountRow);
     al->setContentsMargins(0, 0, 0, 0);
     m_text2 = new QLineEdit(amountRow);
@@ -138,11 +138,11 @@ Rezepte::Rezepte(RunState& run, RecipeStore& recipes, StatusSink status, QWidget
     al->addWidget(m_spin1);
     m_amountPanel = panel(QStringLiteral("Menge in g oder l"), amountRow, this);
     m_amountPanel->setObjectName(QStringLiteral("Mengenpanel"));
-    m_usual = new QLabel;
+    m_usual = new QLabel(this);
     m_usual->setObjectName(QStringLiteral("label1"));
     m_usualPanel = panel(QStringLiteral("Übliche Menge g/l"), m_usual, this);
     m_usualPanel->setObjectName(QStringLiteral("Ueblichpanel"));
-    m_label2 = new QLabel;
+    m_label2 = new QLabel(this);
     m_label2->setObjectName(QStringLiteral("Label2"));
     auto* unitPanel = panel(QStringLiteral("Einheit"), m_label2, this);
 

@@ -1,8 +1,8 @@
 // The recipe editor "Kostmo Rezepte": compose a recipe from foods and save it with its food copy.
 #pragma once
 
+#include "core/statussink.h"
 #include "recipes/recipestore.h"
-#include "recipes/ui/recipewindows.h"
 
 #include <QWidget>
 
@@ -18,6 +18,7 @@ class QTableWidget;
 
 namespace kostmo {
 
+class RunState;
 class SpinButton;
 
 class Rezepte : public QWidget {

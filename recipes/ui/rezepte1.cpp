@@ -45,9 +45,9 @@ QGroupBox* panel(const QString& caption, QWidget* content, QWidget* parent)
     return box;
 }
 
-QLabel* displayLabel(const char* name)
+QLabel* displayLabel(const char* name, QWidget* parent)
 {
-    auto* l = new QLabel;
+    auto* l = new QLabel(parent);
     l->setObjectName(QString::fromUtf8(name));
     l->setFrameShape(QFrame::StyledPanel);
     l->setMinimumHeight(l->fontMetrics().height() + 6);
@@ -79,10 +79,10 @@ Rezepte1::Rezepte1(RunState& run, RecipeStore& recipes, RecipeWindows windows, S
     // Criteria.
     auto* criteria = new QGroupBox(QStringLiteral("Suchkriterien"), this);
     auto* cl = new QGridLayout(criteria);
-    m_text1 = new QLineEdit;
+    m_text1 = new QLineEdit(criteria);
     m_text1->setObjectName(QStringLiteral("Text1"));
     m_text1->installEventFilter(this);
-    m_combo1 = new QComboBox;
+    m_combo1 = new QComboBox(criteria);
     m_combo1->setObjectName(QStringLiteral("Combo1"));
     m_combo1->setEditable(true);
     m_combo1->setInsertPolicy(QComboBox::NoInsert);
@@ -90,7 +90,7 @@ Rezepte1::Rezepte1(RunState& run, RecipeStore& recipes, RecipeWindows windows, S
     m_combo1->addItems(recipeCategories());
     keepTypedCase(m_combo1);
     m_combo1->setCurrentIndex(0);
-    auto* zutat = new QWidget;
+    auto* zutat = new QWidget(criteria);
     auto* zl = new QHBoxLayout(zutat);
     zl->setContentsMargins(0, 0, 0, 0);
     m_check = new QCheckBox(zutat);
@@ -99,12 +99,11 @@ Rezepte1::Rezepte1(RunState& run, RecipeStore& recipes, RecipeWindows windows, S
     m_text3->setObjectName(QStringLiteral("Text3"));
     zl->addWidget(m_check);
     zl->addWidget(m_text3, 1);
-    m_suchen = new QPushButton(QStringLiteral("Suchen"));
+    m_suchen = new QPushButton(QStringLiteral("Suchen"), criteria);
     m_suchen->setObjectName(QStringLiteral("Command3D3"));
     cl->addWidget(panel(QStringLiteral("Name"), m_text1, criteria), 0, 0);
     cl->addWidget(panel(QStringLiteral("Kategorie"), m_combo1, criteria), 0, 1);
     cl->addWidget(panel(QStringLiteral("Zutat"), zutat, criteria), 0, 2);
-    m_suchen->setParent(criteria);
     cl->addWidget(m_suchen, 0, 3, Qt::AlignBottom);
     cl->setColumnStretch(0, 3);
     cl->setColumnStretch(1, 2);
@@ -112,19 +111,20 @@ Rezepte1::Rezepte1(RunState& run, RecipeStore& recipes, RecipeWindows windows, S
     outer->addWidget(criteria);
 
     // The displayed recipe.
-    m_combo2 = new QComboBox;
+    m_combo2 = new QComboBox(this);
     m_combo2->setObjectName(QStringLiteral("Combo2"));
     m_combo2->setMinimumWidth(m_combo2->fontMetrics().averageCharWidth() * 62);
-    m_category = displayLabel("Kategorieanzeige");
-    m_persons = displayLabel("Personenanzeige");
-    m_preparation = new QPlainTextEdit;
-    m_preparation->setObjectName(QStringLiteral("Zubereitung"));
-    m_preparation->setReadOnly(true);
-    m_list = new QListWidget;
+    m_category = displayLabel("Kategorieanzeige", this);
+    m_persons = displayLabel("Personenanzeige", this);
+    // Made in tab order: ingredients, then preparation.
+    m_list = new QListWidget(this);
     m_list->setObjectName(QStringLiteral("List1"));
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_amount = displayLabel("Mengenanzeige");
-    m_unit = displayLabel("Einheitanzeige");
+    m_preparation = new QPlainTextEdit(this);
+    m_preparation->setObjectName(QStringLiteral("Zubereitung"));
+    m_preparation->setReadOnly(true);
+    m_amount = displayLabel("Mengenanzeige", this);
+    m_unit = displayLabel("Einheitanzeige", this);
 
     auto* head = new QHBoxLayout;
     head->addWidget(panel(QStringLiteral("Rezeptname"), m_combo2, this), 4);

@@ -2,12 +2,14 @@
 // print and nutrient window.
 #pragma once
 
+#include "core/naehrwerte.h"
+#include "core/statussink.h"
 #include "platform/dberror.h"
 #include "platform/report.h"
 #include "recipes/recipestore.h"
-#include "recipes/ui/recipewindows.h"
 
 #include <QWidget>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -20,6 +22,21 @@ class QPlainTextEdit;
 class QPushButton;
 
 namespace kostmo {
+
+class RunState;
+
+// How the browser reaches the windows it opens, without knowing them.
+// `raise`: buttons bring the window to the front, menu entries only show it.
+struct RecipeWindows {
+    // The editor, created in its start state when needed, opened for a new recipe.
+    std::function<void(bool raise)> newRecipe;
+    // The editor loaded with the recipe; nothing: the "no recipe" message, and the editor closes.
+    std::function<void(const std::optional<Recipe>& recipe, bool raise)> editRecipe;
+    // The nutrient window with these values.
+    std::function<void(const Naehrwerte& values, bool raise)> showNutrients;
+    // The delete list over the found recipes; `deleted` runs after "Markierte löschen".
+    std::function<void(const std::vector<RecipeHit>& hits, std::function<void()> deleted, bool raise)> deleteList;
+};
 
 class Rezepte1 : public QWidget {
     Q_OBJECT

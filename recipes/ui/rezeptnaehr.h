@@ -2,7 +2,7 @@
 #pragma once
 
 #include "core/naehrwerte.h"
-#include "recipes/ui/recipewindows.h"
+#include "core/statussink.h"
 
 #include <QWidget>
 
