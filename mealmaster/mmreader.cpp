@@ -1,6 +1,8 @@
 // The Meal-Master text reader and the character-set guess.
 #include "mealmaster/mmreader.h"
 
+#include "mealmaster/mmunits.h"
+
 #include <QStringDecoder>
 #include <QStringView>
 
@@ -17,6 +19,7 @@ using namespace Qt::StringLiterals;
 
 constexpr int kFirstSlot = mmrezepte::Zutat1;
 constexpr int kLastSlot = mmrezepte::kFieldCount - 1;
+constexpr qsizetype kEntryLength = 50; // the size of an ingredient field
 
 // ---------------------------------------------------------------------------------------------
 // Character sets
@@ -260,6 +263,35 @@ bool readsAsText(QStringView line)
         return false;
     const QStringView second = line.mid(41, 39);
     return !isBlank(second) && !readsAsEntry(second);
+}
+
+bool isUnitCode(QStringView unit)
+{
+    if (unit == "x"_L1)
+        return true;
+    for (const QString& code : mmunits::codes())
+        if (unit.compare(code, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// Columns 1-7 hold an amount (digits, fractions, a range or blanks), column 8 a blank and columns
+// 9-10 a unit code or blanks; with neither amount nor unit the text begins in column 12.
+bool hasAmountAndUnit(QStringView line)
+{
+    if (line.size() < 12 || line[7] != u' ')
+        return false;
+    bool digit = false;
+    for (QChar c : line.left(7)) {
+        if (c >= u'0' && c <= u'9')
+            digit = true;
+        else if (!(c == u'/' || c == u'.' || c == u' ' || (c == u'-' && digit)))
+            return false;
+    }
+    const QStringView unit = line.mid(8, 2).trimmed();
+    if (!unit.isEmpty())
+        return isUnitCode(unit);
+    return digit || line[11] != u' ';
 }
 
 // The leading decimal number: blanks skipped, an optional sign, digits, a decimal point.
@@ -537,7 +569,7 @@ struct MmReader::Impl {
         r.titleLine = lineNo;
         r.record.title = textOrNull(line.mid(p + 7, 60));
 
-        QString overflow; // entries after the 50th, as they would have been stored
+        QString overflow; // entries after the 50th and over-long lines, in file order
         int slot = kFirstSlot;
         QString directions;
         bool ended = false;
@@ -589,6 +621,15 @@ struct MmReader::Impl {
                     put(line.left(39).toString());
                     if (line.size() >= 42 && !isBlank(line.mid(41, 39)))
                         put(line.mid(41, 39).toString());
+                } else if (isIngredient(line) && hasAmountAndUnit(line)) {
+                    // One ingredient whose text runs past the second column.
+                    if (withoutTrailingBlanks(line).size() <= kEntryLength) {
+                        put(line.left(kEntryLength).toString());
+                    } else {
+                        overflow += line;
+                        overflow += "\r\n"_L1;
+                        ++r.longEntries;
+                    }
                 } else if (line.size() <= 1) {
                     // empty line
                 } else {
@@ -616,6 +657,14 @@ struct MmReader::Impl {
             damaged = true;
             problem(MmProblem::CutOff, r.titleLine, title,
                     u"Das Rezept endet ohne Schlusszeile mit dem Dateiende; gespeichert wie gelesen"_s);
+        }
+        if (r.longEntries == 1) {
+            problem(MmProblem::MovedEntries, r.titleLine, title,
+                    u"Eine Zutatenzeile ist länger als 50 Zeichen; sie steht am Anfang der Zubereitung"_s);
+        } else if (r.longEntries > 1) {
+            problem(MmProblem::MovedEntries, r.titleLine, title,
+                    u"%1 Zutatenzeilen sind länger als 50 Zeichen; sie stehen am Anfang der Zubereitung"_s.arg(
+                        r.longEntries));
         }
         if (r.movedEntries > 0) {
             problem(MmProblem::MovedEntries, r.titleLine, title,

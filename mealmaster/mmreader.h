@@ -23,7 +23,7 @@ MmEncoding detectMmEncoding(const QByteArray& data);
 struct MmProblem {
     enum Kind {
         CutOff,         // the file ended inside a recipe; the recipe was stored as read
-        MovedEntries,   // entries after the 50th went to the start of the directions
+        MovedEntries,   // entries after the 50th, or longer than a field, went to the start of the directions
         FieldSkipped,   // a value did not fit its field and was not stored
         Unreadable,     // the file could not be read
     };
@@ -38,7 +38,8 @@ struct MmRecipe {
     MmRecord record;
     int startLine = 0;      // line of the recipe start
     int titleLine = 0;      // line of the title
-    int movedEntries = 0;   // entries that went into the directions
+    int movedEntries = 0;   // entries after the 50th, which went into the directions
+    int longEntries = 0;    // ingredient lines longer than a field, which went into the directions
     bool cutOff = false;    // the file ended before the footer
 };
 
