@@ -249,6 +249,12 @@ bool isBlank(QStringView s)
     return true;
 }
 
+// A continuation of the entry above in its column: a "-" in its column 12, blanks before it.
+bool isContinuation(QStringView column)
+{
+    return column.size() >= 12 && column[11] == u'-' && isBlank(column.left(11));
+}
+
 // An entry that, written as a line of its own, reads back as an ingredient entry.
 bool readsAsEntry(QStringView entry)
 {
@@ -569,20 +575,43 @@ struct MmReader::Impl {
         r.titleLine = lineNo;
         r.record.title = textOrNull(line.mid(p + 7, 60));
 
-        QString overflow; // entries after the 50th and over-long lines, in file order
-        int slot = kFirstSlot;
+        // The entries of the ingredient part in recipe order; they go to the slots at the end.
+        struct Entry {
+            QString text;
+            bool tooLong = false; // a line longer than a field: kept for the directions
+        };
+        std::vector<Entry> entries;
+        // Where a continuation of the last left or right entry of a two-column layout goes: after
+        // that entry and its continuations so far (-1: no such entry).
+        qsizetype leftEnd = -1;
+        qsizetype rightEnd = -1;
+        const auto insert = [&](qsizetype at, QString entry, bool tooLong = false) {
+            entries.insert(entries.begin() + at, Entry{std::move(entry), tooLong});
+            if (leftEnd >= at)
+                ++leftEnd;
+            if (rightEnd >= at)
+                ++rightEnd;
+        };
+        const auto append = [&](QString entry, bool tooLong = false) {
+            entries.push_back(Entry{std::move(entry), tooLong});
+            return static_cast<qsizetype>(entries.size());
+        };
+        const auto putLeft = [&](QStringView column, bool tooLong = false) {
+            if (isContinuation(column) && leftEnd >= 0)
+                insert(leftEnd, column.toString(), tooLong);
+            else
+                leftEnd = append(column.toString(), tooLong);
+        };
+        const auto putRight = [&](QStringView column) {
+            if (!isContinuation(column))
+                rightEnd = append(column.toString());
+            else if (rightEnd >= 0)
+                insert(rightEnd, column.toString());
+            else // nothing above it in the right column: in line order
+                append(column.toString());
+        };
         QString directions;
         bool ended = false;
-        const auto put = [&](QString entry) {
-            if (slot <= kLastSlot) {
-                r.record.ingredients[static_cast<size_t>(slot - kFirstSlot)] = std::move(entry);
-                ++slot;
-            } else {
-                overflow += entry;
-                overflow += "\r\n"_L1;
-                ++r.movedEntries;
-            }
-        };
         // A start line inside the recipe ends it and begins the next one.
         const auto startsNext = [&](QStringView l) {
             if (!isRecipeStart(l))
@@ -616,20 +645,23 @@ struct MmReader::Impl {
                 if (isFooter(line)) {
                     ended = true;
                 } else if (isHeading(line)) {
-                    put(headingText(line));
+                    append(headingText(line));
+                    leftEnd = rightEnd = -1;
                 } else if (isIngredient(line) && !readsAsText(line)) {
-                    put(line.left(39).toString());
-                    if (line.size() >= 42 && !isBlank(line.mid(41, 39)))
-                        put(line.mid(41, 39).toString());
+                    const QStringView left = line.left(39);
+                    const QStringView right = line.size() >= 42 ? line.mid(41, 39) : QStringView();
+                    const bool hasRight = !isBlank(right);
+                    if (!hasRight || !isBlank(left))
+                        putLeft(left);
+                    if (hasRight)
+                        putRight(right);
                 } else if (isIngredient(line) && hasAmountAndUnit(line)) {
-                    // One ingredient whose text runs past the second column.
-                    if (withoutTrailingBlanks(line).size() <= kEntryLength) {
-                        put(line.left(kEntryLength).toString());
-                    } else {
-                        overflow += line;
-                        overflow += "\r\n"_L1;
-                        ++r.longEntries;
-                    }
+                    // One ingredient whose text runs past the second column; a longer one than a
+                    // field goes whole to the directions.
+                    if (withoutTrailingBlanks(line).size() <= kEntryLength)
+                        putLeft(line.left(kEntryLength));
+                    else
+                        putLeft(line, true);
                 } else if (line.size() <= 1) {
                     // empty line
                 } else {
@@ -647,6 +679,20 @@ struct MmReader::Impl {
                 }
                 break;
             }
+        }
+        // Slots in recipe order; entries after the 50th and over-long lines, in file order, at the
+        // start of the directions.
+        QString overflow;
+        int slot = kFirstSlot;
+        for (Entry& e : entries) {
+            if (!e.tooLong && slot <= kLastSlot) {
+                r.record.ingredients[static_cast<size_t>(slot - kFirstSlot)] = std::move(e.text);
+                ++slot;
+                continue;
+            }
+            overflow += e.text;
+            overflow += "\r\n"_L1;
+            ++(e.tooLong ? r.longEntries : r.movedEntries);
         }
         if (!overflow.isEmpty())
             directions.prepend(overflow);
