@@ -300,6 +300,22 @@ bool hasAmountAndUnit(QStringView line)
     return digit || line[11] != u' ';
 }
 
+// The value of a header line: after the colon of the first of `labels` found in it (and one
+// blank after the colon), else from `column` (0-based).
+QStringView valueAt(QStringView line, std::initializer_list<QLatin1StringView> labels, qsizetype column)
+{
+    for (QLatin1StringView label : labels) {
+        const qsizetype at = line.indexOf(label);
+        if (at < 0)
+            continue;
+        qsizetype from = at + label.size();
+        if (from < line.size() && line[from] == u' ')
+            ++from;
+        return line.mid(from);
+    }
+    return line.mid(column);
+}
+
 // The leading decimal number: blanks skipped, an optional sign, digits, a decimal point.
 double leadingDecimal(QStringView s)
 {
@@ -631,11 +647,12 @@ struct MmReader::Impl {
                 break;
             switch (stage) {
             case Stage::Categories:
-                r.record.categories = textOrNull(line.mid(p + 7, 60));
+                r.record.categories = textOrNull(valueAt(line, {"Categories:"_L1}, p + 7).left(60));
                 stage = Stage::Yield;
                 break;
             case Stage::Yield: {
-                const double y = std::round(leadingDecimal(line.mid(p + 7, 40)));
+                const double y =
+                    std::round(leadingDecimal(valueAt(line, {"Yield:"_L1, "Servings:"_L1}, p + 7).left(40)));
                 // Far out of range stays out of range, so the store reports it.
                 r.record.servings = static_cast<int>(std::clamp(y, -1e6, 1e6));
                 stage = Stage::Ingredients;
