@@ -48,7 +48,8 @@ QString mmRecipeText(const MmRecord& r)
     s += kCrLf;
     s += "      Title: "_L1 + r.title + kCrLf;
     s += " Categories: "_L1 + r.categories + kCrLf;
-    s += "      Yield:"_L1 + numberPrintForm(r.servings.value_or(0)) + " "_L1 + " servings"_L1 + kCrLf;
+    // One blank each side of the number: some readers take no other form.
+    s += "      Yield: "_L1 + QString::number(r.servings.value_or(0)) + " servings"_L1 + kCrLf;
     s += kCrLf;
     for (const QString& field : r.ingredients) {
         if (field.isEmpty())

@@ -35,7 +35,7 @@ TEST(MmWriter, RecipeLinesByteForByte)
                                 "\r\n"
                                 "      Title: Gr\xFCne So\xDF" "e\r\n"
                                 " Categories: Saucen, Hessen\r\n"
-                                "      Yield: 4  servings\r\n"
+                                "      Yield: 4 servings\r\n"
                                 "\r\n"
                                 "    300 g  Kr\xE4uter\r\n"
                                 "\r\n"
@@ -64,12 +64,27 @@ TEST(MmWriter, HeadingDashesAndYield)
         r.ingredients[0] = c.field;
         EXPECT_TRUE(mmRecipeText(r).contains(u"\r\n\r\n"_s + c.line + u"\r\n"_s)) << c.field.toStdString();
     }
-    MmRecord r;
-    r.servings = -3;
-    EXPECT_TRUE(mmRecipeText(r).contains(u"      Yield:-3  servings\r\n"_s));
-    r.servings.reset(); // an empty yield is written as 0
-    EXPECT_TRUE(mmRecipeText(r).contains(u"      Yield: 0  servings\r\n"_s));
-    EXPECT_TRUE(mmRecipeText(r).contains(u"      Title: \r\n Categories: \r\n"_s));
+    // One blank each side of the number, as other programs read it; an empty yield is written as 0.
+    struct YieldCase {
+        std::optional<int> servings;
+        QString line;
+    };
+    for (const YieldCase& c : {YieldCase{-3, u"      Yield: -3 servings"_s}, YieldCase{{}, u"      Yield: 0 servings"_s},
+                               YieldCase{32767, u"      Yield: 32767 servings"_s}}) {
+        MmRecord r;
+        r.servings = c.servings;
+        EXPECT_TRUE(mmRecipeText(r).contains(u"\r\n"_s + c.line + u"\r\n"_s)) << c.line.toStdString();
+    }
+    EXPECT_TRUE(mmRecipeText(MmRecord{}).contains(u"      Title: \r\n Categories: \r\n"_s));
+    // The reader takes the yield line of earlier exports (two blanks after the number) as well.
+    for (const QString& yield : {u"      Yield: 4 servings"_s, u"      Yield: 4  servings"_s, u"      Yield:-3  servings"_s,
+                                 u"      Yield: -3 servings"_s}) {
+        QString text = mmRecipeText(MmRecord{});
+        text.replace(u"      Yield: 0 servings"_s, yield);
+        const auto recipes = MmReader::readAll(text.toUtf8());
+        ASSERT_EQ(recipes.size(), 1u);
+        EXPECT_EQ(recipes[0].record.servings, yield.contains(u'-') ? -3 : 4) << yield.toStdString();
+    }
 
     // What the reader makes of it again: headings with n >= 6, the yield.
     MmRecord back = sauce();
