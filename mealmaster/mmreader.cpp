@@ -300,6 +300,31 @@ bool hasAmountAndUnit(QStringView line)
     return digit || line[11] != u' ';
 }
 
+// How a line of the ingredient part is read, by the first rule that fits.
+enum class LineKind {
+    Footer,
+    Heading,
+    Columns,   // one or two ingredient columns
+    LongEntry, // one ingredient whose text runs past the second column
+    Empty,     // skipped
+    Text,      // running text: the directions begin
+};
+
+LineKind ingredientLineKind(QStringView line)
+{
+    if (isFooter(line))
+        return LineKind::Footer;
+    if (isHeading(line))
+        return LineKind::Heading;
+    if (isIngredient(line) && !readsAsText(line))
+        return LineKind::Columns;
+    if (isIngredient(line) && hasAmountAndUnit(line))
+        return LineKind::LongEntry;
+    if (line.size() <= 1)
+        return LineKind::Empty;
+    return LineKind::Text;
+}
+
 // The value of a header line: after the colon of the first of `labels` found in it (and one
 // blank after the colon), else from `column` (0-based).
 QStringView valueAt(QStringView line, std::initializer_list<QLatin1StringView> labels, qsizetype column)
@@ -357,6 +382,19 @@ QString textOrNull(QStringView s)
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
+
+QString mmEntryLine(const QString& entry)
+{
+    const QStringView full(entry);
+    QStringView line = withoutTrailingBlanks(full);
+    if (line.size() == full.size())
+        return entry;
+    // Blanks that decide how the line is read stay (e.g. "      2    " needs its column 11).
+    const LineKind kind = ingredientLineKind(full);
+    while (line.size() < full.size() && ingredientLineKind(line) != kind)
+        line = full.left(line.size() + 1);
+    return line.toString();
+}
 
 bool parseMmEncoding(const QString& name, MmEncoding* out)
 {
@@ -659,12 +697,15 @@ struct MmReader::Impl {
                 break;
             }
             case Stage::Ingredients:
-                if (isFooter(line)) {
+                switch (ingredientLineKind(line)) {
+                case LineKind::Footer:
                     ended = true;
-                } else if (isHeading(line)) {
+                    break;
+                case LineKind::Heading:
                     append(headingText(line));
                     leftEnd = rightEnd = -1;
-                } else if (isIngredient(line) && !readsAsText(line)) {
+                    break;
+                case LineKind::Columns: {
                     const QStringView left = line.left(39);
                     const QStringView right = line.size() >= 42 ? line.mid(41, 39) : QStringView();
                     const bool hasRight = !isBlank(right);
@@ -672,19 +713,23 @@ struct MmReader::Impl {
                         putLeft(left);
                     if (hasRight)
                         putRight(right);
-                } else if (isIngredient(line) && hasAmountAndUnit(line)) {
+                    break;
+                }
+                case LineKind::LongEntry:
                     // One ingredient whose text runs past the second column; a longer one than a
                     // field goes whole to the directions.
                     if (withoutTrailingBlanks(line).size() <= kEntryLength)
                         putLeft(line.left(kEntryLength));
                     else
                         putLeft(line, true);
-                } else if (line.size() <= 1) {
-                    // empty line
-                } else {
+                    break;
+                case LineKind::Empty:
+                    break;
+                case LineKind::Text:
                     stage = Stage::Directions;
                     directions += line;
                     directions += "\r\n"_L1;
+                    break;
                 }
                 break;
             case Stage::Directions:

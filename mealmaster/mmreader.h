@@ -20,6 +20,10 @@ QString mmEncodingName(MmEncoding encoding);
 // CP1252 by how plausible each reading of the high bytes is; a tie goes to CP850.
 MmEncoding detectMmEncoding(const QByteArray& data);
 
+// An ingredient entry as the line the writer puts it on: without the blanks at its end, except
+// those the reader needs to read the line as it reads the whole entry.
+QString mmEntryLine(const QString& entry);
+
 struct MmProblem {
     enum Kind {
         CutOff,         // the file ended inside a recipe; the recipe was stored as read

@@ -1,6 +1,7 @@
 // The written Meal-Master format and the export of records of a collection.
 #include "mealmaster/mmwriter.h"
 
+#include "mealmaster/mmreader.h"
 #include "mealmaster/mmstore.h"
 #include "platform/numbers.h"
 
@@ -61,7 +62,7 @@ QString mmRecipeText(const MmRecord& r)
             s += kCrLf;
             s += dashes + field.mid(1, length - 2) + dashes + kCrLf;
         } else {
-            s += field + kCrLf;
+            s += mmEntryLine(field) + kCrLf;
         }
     }
     s += kCrLf;

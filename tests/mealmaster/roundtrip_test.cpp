@@ -69,7 +69,14 @@ void expectRoundTrip(MmStore& store, const QString& exportPath)
         // The export gives empty directions their line end; read back they are empty again.
         if (original.directions.isEmpty())
             original.directions.clear();
-        const MmRecord again = *back.record(backIds[i]);
+        MmRecord again = *back.record(backIds[i]);
+        // Entries are written without the blanks at their end; the rest of each must come back.
+        for (size_t k = 0; k < original.ingredients.size(); ++k) {
+            const QString& a = original.ingredients[k];
+            const QString& b = again.ingredients[k];
+            if (!b.isEmpty() && a.startsWith(b) && a.mid(b.size()).trimmed().isEmpty())
+                again.ingredients[k] = a;
+        }
         for (int pos = 0; pos < mmrezepte::kFieldCount; ++pos) {
             if (original.field(pos) != again.field(pos)) {
                 const QString a = original.field(pos).toString();

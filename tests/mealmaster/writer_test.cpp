@@ -22,7 +22,7 @@ MmRecord sauce()
     r.directions = u"Kräuter hacken.\r\nRühren."_s; // no final line feed
     r.ingredients[0] = u"    300 g  Kräuter"_s;
     r.ingredients[1] = u"(DAZU)"_s;
-    r.ingredients[2] = u"      6    Eier  "_s; // trailing blanks stay
+    r.ingredients[2] = u"      6    Eier  "_s; // trailing blanks: not written
     r.ingredients[4] = u"(EINE SEHR LANGE ÜBERSCHRIFT FÜR DIESE SOSSE HIER)"_s.left(50);
     return r;
 }
@@ -40,7 +40,7 @@ TEST(MmWriter, RecipeLinesByteForByte)
                                 "    300 g  Kr\xE4uter\r\n"
                                 "\r\n"
                                 "--------------------------DAZU--------------------------\r\n"
-                                "      6    Eier  \r\n"
+                                "      6    Eier\r\n"
                                 "\r\n"
                                 "----EINE SEHR LANGE \xDC" "BERSCHRIFT F\xDCR DIESE SOSSE HIER----\r\n"
                                 "\r\n"
@@ -94,9 +94,41 @@ TEST(MmWriter, HeadingDashesAndYield)
     ASSERT_EQ(recipes.size(), 1u);
     EXPECT_EQ(recipes[0].record.ingredientCount(), 3);
     EXPECT_EQ(recipes[0].record.ingredients[1], u"(DAZU)"_s);
-    EXPECT_EQ(recipes[0].record.ingredients[2], u"      6    Eier  "_s);
+    EXPECT_EQ(recipes[0].record.ingredients[2], u"      6    Eier"_s);
     EXPECT_EQ(recipes[0].record.servings, 4);
     EXPECT_EQ(recipes[0].record.directions, back.directions);
+}
+
+// A line that holds one entry is written without the blanks at its end, except those that decide
+// how the reader takes the line; read back, it is the entry without those blanks.
+TEST(MmWriter, EntryLinesWithoutTrailingBlanks)
+{
+    struct Case {
+        QString entry;
+        QString line;
+    };
+    const std::vector<Case> cases = {
+        {u"      1 c  Milk"_s.leftJustified(39), u"      1 c  Milk"_s}, // left column of a two-column line
+        {u"      1 t  Salt "_s, u"      1 t  Salt"_s},
+        {u"    3/4 c  packed cup garlic cloves, peeled  "_s, u"    3/4 c  packed cup garlic cloves, peeled"_s},
+        {u"      2    "_s.leftJustified(39), u"      2    "_s}, // column 11 makes it an ingredient line
+        {QString(39, u' '), QString(11, u' ')},
+        {u"1234567890 -- "_s, u"1234567890 -- "_s},
+        {u"      1 c  Milk\t"_s, u"      1 c  Milk"_s},
+        {u"      1 c  Milk"_s, u"      1 c  Milk"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry.toStdString());
+        MmRecord r;
+        r.ingredients[0] = c.entry;
+        r.ingredients[1] = u"      2 c  Water"_s;
+        const QString text = mmRecipeText(r);
+        EXPECT_TRUE(text.contains(u"\r\n"_s + c.line + u"\r\n      2 c  Water\r\n"_s));
+        const auto back = MmReader::readAll(text.toUtf8());
+        ASSERT_EQ(back.size(), 1u);
+        EXPECT_EQ(back[0].record.ingredients[0], c.line);
+        EXPECT_EQ(back[0].record.ingredients[1], u"      2 c  Water"_s);
+    }
 }
 
 TEST(MmWriter, EncodingRule)
@@ -128,6 +160,7 @@ TEST(MmWriter, ExportSavesTheLineFeedAndReports)
     EXPECT_EQ(r.message, u"Es wurden  2  Rezepte exportiert"_s);
     EXPECT_EQ(store.record(a)->directions, u"Kräuter hacken.\r\nRühren.\r\n"_s); // saved
     EXPECT_EQ(store.record(b)->directions, u"Done.\r\n"_s);
+    EXPECT_EQ(store.record(a)->ingredients[2], u"      6    Eier  "_s); // the record keeps its blanks
     QFile f(out);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     MmRecord savedA = *store.record(a);
