@@ -140,6 +140,14 @@ int scoreAt(const QByteArray& data, qsizetype i, const std::array<char16_t, 256>
     // DOS files fill columns with the no-break blank of their code page.
     if (c == 0x00A0)
         return (qp.isSpace() || qn.isSpace()) ? 1 : 0;
+    if (c == u'ß') {
+        // German has "ß" after a vowel only; after a consonant or on its own it is another
+        // code page's letter ("á" of Windows-1252 is "ß" in CP850).
+        const bool consonantBefore = prev < 0x80 && qp.isLetter() && !QStringView(u"aeiouyAEIOUY").contains(qp);
+        const bool alone = !qp.isLetterOrNumber() && !qn.isLetterOrNumber();
+        if (consonantBefore || alone)
+            return -3;
+    }
     if (qc.isLetter()) {
         // The same accented letter twice in a row is no word.
         if (byteAt(i - 1) == b || byteAt(i + 1) == b)
