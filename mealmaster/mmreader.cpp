@@ -103,6 +103,17 @@ bool validUtf8(const QByteArray& data)
     return true;
 }
 
+enum class Utf16Order { None, Little, Big };
+
+Utf16Order utf16ByteOrder(const QByteArray& data)
+{
+    if (data.startsWith("\xFF\xFE"))
+        return Utf16Order::Little;
+    if (data.startsWith("\xFE\xFF"))
+        return Utf16Order::Big;
+    return Utf16Order::None;
+}
+
 bool isCommonLetter(char16_t c)
 {
     static const QString common = u"äöüÄÖÜßéèêëàâáçñíóúôîïûùÉÀÇ"_s;
@@ -432,6 +443,8 @@ QString mmEncodingName(MmEncoding encoding)
         return u"utf-8"_s;
     case MmEncoding::Cp1252:
         return u"cp1252"_s;
+    case MmEncoding::Utf16:
+        return u"utf-16"_s;
     case MmEncoding::Cp850:
         break;
     }
@@ -440,6 +453,8 @@ QString mmEncodingName(MmEncoding encoding)
 
 MmEncoding detectMmEncoding(const QByteArray& data)
 {
+    if (utf16ByteOrder(data) != Utf16Order::None)
+        return MmEncoding::Utf16;
     if (validUtf8(data))
         return MmEncoding::Utf8;
     const auto& t850 = cp850Table();
@@ -481,6 +496,7 @@ struct MmReader::Impl {
     qsizetype pos = 0;      // start of the next line in `text`
     int lineNo = 0;         // number of the last line read
     qint64 totalBytes = 0;
+    double byteScale = 1.0; // bytes of the file per byte of `data` (UTF-16 is read as UTF-8)
     MmEncoding encoding = MmEncoding::Auto;
     bool damaged = false;
     bool atEnd = false;
@@ -529,7 +545,7 @@ struct MmReader::Impl {
         const qsizetype end = chunkEnd(dataPos);
         QByteArrayView view(data.constData() + dataPos, end - dataPos);
         chunkStart = dataPos;
-        if (encoding == MmEncoding::Utf8) {
+        if (encoding == MmEncoding::Utf8 || encoding == MmEncoding::Utf16) {
             if (dataPos == 0 && view.startsWith("\xEF\xBB\xBF"))
                 view = view.sliced(3);
             text = QString::fromUtf8(view);
@@ -805,14 +821,22 @@ struct MmReader::Impl {
 MmReader::MmReader(QByteArray data, MmEncoding encoding) : d(std::make_unique<Impl>())
 {
     d->totalBytes = data.size();
+    const Utf16Order order = utf16ByteOrder(data);
+    if (order != Utf16Order::None) {
+        // Read as UTF-8 made from it; progress goes by the bytes of the file.
+        QStringDecoder decoder(order == Utf16Order::Little ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
+        data = QString(decoder.decode(QByteArrayView(data).sliced(2))).toUtf8();
+        d->byteScale = data.isEmpty() ? 1.0 : static_cast<double>(d->totalBytes) / static_cast<double>(data.size());
+    }
     // A Ctrl-Z (and NULs) at the end of the file are no part of it.
     qsizetype n = data.size();
     while (n > 0 && (data.at(n - 1) == '\x1a' || data.at(n - 1) == '\0'))
         --n;
     data.truncate(n);
-    if (encoding == MmEncoding::Auto)
-        encoding = detectMmEncoding(data);
-    d->encoding = encoding;
+    if (order != Utf16Order::None)
+        d->encoding = MmEncoding::Utf16;
+    else
+        d->encoding = encoding == MmEncoding::Auto ? detectMmEncoding(data) : encoding;
     d->data = std::move(data);
 }
 
@@ -837,13 +861,19 @@ qint64 MmReader::bytesDone() const
 {
     if (d->atEnd)
         return d->totalBytes;
-    if (d->text.isEmpty())
-        return d->chunkStart;
-    if (d->pos >= d->text.size()) // the chunk is used up (the last line may lack its line end)
-        return d->dataPos;
-    // Within the chunk by decoded characters.
-    const double share = static_cast<double>(d->pos) / static_cast<double>(d->text.size());
-    return d->chunkStart + static_cast<qint64>(share * static_cast<double>(d->dataPos - d->chunkStart));
+    qint64 done;
+    if (d->text.isEmpty()) {
+        done = d->chunkStart;
+    } else if (d->pos >= d->text.size()) { // the chunk is used up (the last line may lack its line end)
+        done = d->dataPos;
+    } else {
+        // Within the chunk by decoded characters.
+        const double share = static_cast<double>(d->pos) / static_cast<double>(d->text.size());
+        done = d->chunkStart + static_cast<qint64>(share * static_cast<double>(d->dataPos - d->chunkStart));
+    }
+    if (d->byteScale != 1.0)
+        done = std::min(d->totalBytes, static_cast<qint64>(static_cast<double>(done) * d->byteScale));
+    return done;
 }
 
 qint64 MmReader::bytesTotal() const

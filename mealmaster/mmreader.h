@@ -11,13 +11,15 @@
 
 namespace kostmo {
 
-enum class MmEncoding { Auto, Utf8, Cp1252, Cp850 };
+// Utf16 is never asked for: a file that begins with a UTF-16 byte-order mark is UTF-16.
+enum class MmEncoding { Auto, Utf8, Cp1252, Cp850, Utf16 };
 
 // "auto", "utf-8", "cp1252", "cp850" (case ignored); false for anything else.
 bool parseMmEncoding(const QString& name, MmEncoding* out);
 QString mmEncodingName(MmEncoding encoding);
-// The character set of a file: valid UTF-8 (BOM allowed) is UTF-8, anything else CP850 or
-// CP1252 by how plausible each reading of the high bytes is; a tie goes to CP850.
+// The character set of a file: a UTF-16 byte-order mark means UTF-16, valid UTF-8 (BOM allowed)
+// is UTF-8, anything else CP850 or CP1252 by how plausible each reading of the high bytes is; a
+// tie goes to CP850.
 MmEncoding detectMmEncoding(const QByteArray& data);
 
 // An ingredient entry as the line the writer puts it on: without the blanks at its end, except
@@ -55,7 +57,8 @@ public:
     MmReader(const MmReader&) = delete;
     MmReader& operator=(const MmReader&) = delete;
 
-    // The character set in use (the detected one for Auto).
+    // The character set in use (the detected one for Auto; UTF-16 for a file with its
+    // byte-order mark, whatever was asked).
     MmEncoding encoding() const;
 
     // Reads up to the end of the next recipe; false when the file holds no further recipe.
