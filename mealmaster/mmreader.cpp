@@ -689,6 +689,13 @@ struct MmReader::Impl {
                 append(column.toString());
         };
         QString directions;
+        int emptyRun = 0; // zero-length lines in a row in the ingredient part
+        // The export writes an empty line after the ingredients (and one after the yield line) and
+        // then the directions as they are: further empty lines begin the directions.
+        const auto leadingEmptyLines = [&](int empty) {
+            for (int i = entries.empty() ? 2 : 1; i < empty; ++i)
+                directions += "\r\n"_L1;
+        };
         bool ended = false;
         // A start line inside the recipe ends it and begins the next one.
         const auto startsNext = [&](QStringView l) {
@@ -720,9 +727,13 @@ struct MmReader::Impl {
                 stage = Stage::Ingredients;
                 break;
             }
-            case Stage::Ingredients:
-                switch (ingredientLineKind(line)) {
+            case Stage::Ingredients: {
+                const LineKind kind = ingredientLineKind(line);
+                const int emptyBefore = emptyRun;
+                emptyRun = kind == LineKind::Empty && line.isEmpty() ? emptyRun + 1 : 0;
+                switch (kind) {
                 case LineKind::Footer:
+                    leadingEmptyLines(emptyBefore);
                     ended = true;
                     break;
                 case LineKind::Heading:
@@ -750,12 +761,14 @@ struct MmReader::Impl {
                 case LineKind::Empty:
                     break;
                 case LineKind::Text:
+                    leadingEmptyLines(emptyBefore);
                     stage = Stage::Directions;
                     directions += line;
                     directions += "\r\n"_L1;
                     break;
                 }
                 break;
+            }
             case Stage::Directions:
                 if (isFooter(line)) {
                     ended = true;

@@ -131,6 +131,26 @@ TEST(MmWriter, EntryLinesWithoutTrailingBlanks)
     }
 }
 
+// Directions of empty lines only come back as written, with or without ingredients; empty
+// directions come back as the line break the export gives them.
+TEST(MmWriter, DirectionsOfEmptyLinesReadBack)
+{
+    for (const bool withIngredients : {true, false}) {
+        for (const QString& directions : {u"\r\n"_s, u"\r\n\r\n"_s, QString(), u"\r\nText\r\n"_s}) {
+            SCOPED_TRACE(directions.size());
+            MmRecord r;
+            r.title = u"Leer"_s;
+            if (withIngredients)
+                r.ingredients[0] = u"      1 c  Milk"_s;
+            r.directions = directions;
+            const auto back = MmReader::readAll(mmEncodeFile(mmRecipeText(r)));
+            ASSERT_EQ(back.size(), 1u);
+            EXPECT_EQ(back[0].record.directions, directions.isEmpty() ? u"\r\n"_s : directions);
+            EXPECT_EQ(back[0].record.ingredientCount(), withIngredients ? 1 : 0);
+        }
+    }
+}
+
 TEST(MmWriter, EncodingRule)
 {
     EXPECT_EQ(mmEncodeFile(u"Käse € „gut“"_s), QByteArray("K\xE4se \x80 \x84gut\x93"));
