@@ -131,6 +131,37 @@ bool isQuoteOrDash(char16_t c)
            c == 0x00AB || c == 0x00BB;
 }
 
+// The Windows-1252 opening quote at `i` ("“", "„", "‘") has its closing quote later on the same
+// line, after a word and not inside one.
+bool closedOnTheLine(const QByteArray& data, qsizetype i, const std::array<char16_t, 256>& table)
+{
+    char closing;
+    switch (data.at(i)) {
+    case '\x93': // “…”
+        closing = '\x94';
+        break;
+    case '\x84': // „…“
+        closing = '\x93';
+        break;
+    case '\x91': // ‘…’
+        closing = '\x92';
+        break;
+    default:
+        return false;
+    }
+    const qsizetype end = std::min(data.size(), i + 200);
+    for (qsizetype j = i + 2; j < end; ++j) {
+        const char b = data.at(j);
+        if (b == '\n' || b == '\r')
+            return false;
+        if (b != closing || data.at(j - 1) == ' ')
+            continue;
+        if (j + 1 >= data.size() || !QChar(table[static_cast<unsigned char>(data.at(j + 1))]).isLetterOrNumber())
+            return true;
+    }
+    return false;
+}
+
 // How plausible one reading of the high byte at `i` is, judged by its neighbours.
 int scoreAt(const QByteArray& data, qsizetype i, const std::array<char16_t, 256>& table, bool cp1252)
 {
@@ -148,6 +179,14 @@ int scoreAt(const QByteArray& data, qsizetype i, const std::array<char16_t, 256>
     const char16_t prev = charAt(i - 1);
     const char16_t next = charAt(i + 1);
     const QChar qc(c), qp(prev), qn(next);
+    if (cp1252) {
+        // Windows typography: an apostrophe inside a word, quotes that open before a word and
+        // close after one on the same line.
+        if (c == 0x2019 && qp.isLetter() && qn.isLetter())
+            return 4;
+        if (!qp.isLetterOrNumber() && qn.isLetterOrNumber() && closedOnTheLine(data, i, table))
+            return 4;
+    }
     // DOS files fill columns with the no-break blank of their code page.
     if (c == 0x00A0)
         return (qp.isSpace() || qn.isSpace()) ? 1 : 0;
