@@ -518,6 +518,8 @@ MmEncoding detectMmEncoding(const QByteArray& data)
         }
         ++i;
     }
+    if (s1252 == s850 && data.startsWith(kMmExportStartLine))
+        return MmEncoding::Cp1252;
     return s1252 > s850 ? MmEncoding::Cp1252 : MmEncoding::Cp850;
 }
 

@@ -14,12 +14,15 @@ namespace kostmo {
 // Utf16 is never asked for: a file that begins with a UTF-16 byte-order mark is UTF-16.
 enum class MmEncoding { Auto, Utf8, Cp1252, Cp850, Utf16 };
 
+// The start line of every recipe the export writes.
+inline constexpr char kMmExportStartLine[] = "----- Meal-Master (tm) Rezept exportiert mit Kostmo";
+
 // "auto", "utf-8", "cp1252", "cp850" (case ignored); false for anything else.
 bool parseMmEncoding(const QString& name, MmEncoding* out);
 QString mmEncodingName(MmEncoding encoding);
 // The character set of a file: a UTF-16 byte-order mark means UTF-16, valid UTF-8 (BOM allowed)
 // is UTF-8, anything else CP850 or CP1252 by how plausible each reading of the high bytes is; a
-// tie goes to CP850.
+// tie goes to CP850, except in a file the export wrote (always Windows-1252 or UTF-8).
 MmEncoding detectMmEncoding(const QByteArray& data);
 
 // An ingredient entry as the line the writer puts it on: without the blanks at its end, except

@@ -45,7 +45,7 @@ QString mmRecipeText(const MmRecord& r)
 {
     QString s;
     s.reserve(1024 + r.directions.size());
-    s += "----- Meal-Master (tm) Rezept exportiert mit Kostmo"_L1 + kCrLf;
+    s += QLatin1StringView(kMmExportStartLine) + kCrLf;
     s += kCrLf;
     s += "      Title: "_L1 + r.title + kCrLf;
     s += " Categories: "_L1 + r.categories + kCrLf;

@@ -153,6 +153,18 @@ TEST(MmWriter, DirectionsOfEmptyLinesReadBack)
 
 TEST(MmWriter, EncodingRule)
 {
+    // A lone sign that both code pages read as plausibly: the export, written in Windows-1252,
+    // is read back in it.
+    for (const QString& text : {u"Bei 350F° backen."_s, u"Version 1.80ß"_s}) {
+        MmRecord r;
+        r.title = u"Probe"_s;
+        r.directions = text + u"\r\n"_s;
+        const QByteArray bytes = mmEncodeFile(mmRecipeText(r));
+        EXPECT_EQ(detectMmEncoding(bytes), MmEncoding::Cp1252) << text.toStdString();
+        const auto back = MmReader::readAll(bytes);
+        ASSERT_EQ(back.size(), 1u);
+        EXPECT_EQ(back[0].record.directions, r.directions);
+    }
     EXPECT_EQ(mmEncodeFile(u"Käse € „gut“"_s), QByteArray("K\xE4se \x80 \x84gut\x93"));
     // One character outside Windows-1252 makes the whole file UTF-8, without BOM.
     const QString mixed = u"Käse ─ Łódź"_s;
