@@ -98,6 +98,7 @@ MmImportResult importMealMaster(MmStore& store, const QByteArray& data, const Mm
 
     QStringList moved;
     int cutButRead = 0; // recipes the file cut off that the reader still handed over
+    QStringList tooLong;
     QElapsedTimer clock;
     clock.start();
     bool go = report();
@@ -117,6 +118,8 @@ MmImportResult importMealMaster(MmStore& store, const QByteArray& data, const Mm
             storeRecipe(store, r, options.option, result);
             if (r.movedEntries > 0)
                 moved.push_back(u"%1 (Zeile %2)"_s.arg(r.record.title).arg(r.titleLine));
+            if (r.longEntries > 0)
+                tooLong.push_back(u"%1 (Zeile %2)"_s.arg(r.record.title).arg(r.titleLine));
             if (options.selection && selected.empty())
                 break;
             if (clock.elapsed() >= options.progressIntervalMs) {
@@ -146,6 +149,11 @@ MmImportResult importMealMaster(MmStore& store, const QByteArray& data, const Mm
     if (!moved.isEmpty()) {
         result.message += u"\n\nBei diesen Rezepten stehen die Einträge nach dem 50. am Anfang der Zubereitung:\n"_s +
                           moved.join(u'\n');
+    }
+    if (!tooLong.isEmpty()) {
+        result.message += u"\n\nBei diesen Rezepten stehen Zutatenzeilen, die länger als 50 Zeichen sind, am Anfang der "
+                          u"Zubereitung:\n"_s +
+                          tooLong.join(u'\n');
     }
     return result;
 }

@@ -1,6 +1,8 @@
 // The Meal-Master text reader and the character-set guess.
 #include "mealmaster/mmreader.h"
 
+#include "mealmaster/mmunits.h"
+
 #include <QStringDecoder>
 #include <QStringView>
 
@@ -17,6 +19,7 @@ using namespace Qt::StringLiterals;
 
 constexpr int kFirstSlot = mmrezepte::Zutat1;
 constexpr int kLastSlot = mmrezepte::kFieldCount - 1;
+constexpr qsizetype kEntryLength = 50; // the size of an ingredient field
 
 // ---------------------------------------------------------------------------------------------
 // Character sets
@@ -100,6 +103,17 @@ bool validUtf8(const QByteArray& data)
     return true;
 }
 
+enum class Utf16Order { None, Little, Big };
+
+Utf16Order utf16ByteOrder(const QByteArray& data)
+{
+    if (data.startsWith("\xFF\xFE"))
+        return Utf16Order::Little;
+    if (data.startsWith("\xFE\xFF"))
+        return Utf16Order::Big;
+    return Utf16Order::None;
+}
+
 bool isCommonLetter(char16_t c)
 {
     static const QString common = u"äöüÄÖÜßéèêëàâáçñíóúôîïûùÉÀÇ"_s;
@@ -115,6 +129,37 @@ bool isQuoteOrDash(char16_t c)
 {
     return c == 0x201C || c == 0x201D || c == 0x2018 || c == 0x2019 || c == 0x201E || c == 0x2013 || c == 0x2014 ||
            c == 0x00AB || c == 0x00BB;
+}
+
+// The Windows-1252 opening quote at `i` ("“", "„", "‘") has its closing quote later on the same
+// line, after a word and not inside one.
+bool closedOnTheLine(const QByteArray& data, qsizetype i, const std::array<char16_t, 256>& table)
+{
+    char closing;
+    switch (data.at(i)) {
+    case '\x93': // “…”
+        closing = '\x94';
+        break;
+    case '\x84': // „…“
+        closing = '\x93';
+        break;
+    case '\x91': // ‘…’
+        closing = '\x92';
+        break;
+    default:
+        return false;
+    }
+    const qsizetype end = std::min(data.size(), i + 200);
+    for (qsizetype j = i + 2; j < end; ++j) {
+        const char b = data.at(j);
+        if (b == '\n' || b == '\r')
+            return false;
+        if (b != closing || data.at(j - 1) == ' ')
+            continue;
+        if (j + 1 >= data.size() || !QChar(table[static_cast<unsigned char>(data.at(j + 1))]).isLetterOrNumber())
+            return true;
+    }
+    return false;
 }
 
 // How plausible one reading of the high byte at `i` is, judged by its neighbours.
@@ -134,9 +179,25 @@ int scoreAt(const QByteArray& data, qsizetype i, const std::array<char16_t, 256>
     const char16_t prev = charAt(i - 1);
     const char16_t next = charAt(i + 1);
     const QChar qc(c), qp(prev), qn(next);
+    if (cp1252) {
+        // Windows typography: an apostrophe inside a word, quotes that open before a word and
+        // close after one on the same line.
+        if (c == 0x2019 && qp.isLetter() && qn.isLetter())
+            return 4;
+        if (!qp.isLetterOrNumber() && qn.isLetterOrNumber() && closedOnTheLine(data, i, table))
+            return 4;
+    }
     // DOS files fill columns with the no-break blank of their code page.
     if (c == 0x00A0)
         return (qp.isSpace() || qn.isSpace()) ? 1 : 0;
+    if (c == u'ß') {
+        // German has "ß" after a vowel only; after a consonant or on its own it is another
+        // code page's letter ("á" of Windows-1252 is "ß" in CP850).
+        const bool consonantBefore = prev < 0x80 && qp.isLetter() && !QStringView(u"aeiouyAEIOUY").contains(qp);
+        const bool alone = !qp.isLetterOrNumber() && !qn.isLetterOrNumber();
+        if (consonantBefore || alone)
+            return -3;
+    }
     if (qc.isLetter()) {
         // The same accented letter twice in a row is no word.
         if (byteAt(i - 1) == b || byteAt(i + 1) == b)
@@ -246,6 +307,12 @@ bool isBlank(QStringView s)
     return true;
 }
 
+// A continuation of the entry above in its column: a "-" in its column 12, blanks before it.
+bool isContinuation(QStringView column)
+{
+    return column.size() >= 12 && column[11] == u'-' && isBlank(column.left(11));
+}
+
 // An entry that, written as a line of its own, reads back as an ingredient entry.
 bool readsAsEntry(QStringView entry)
 {
@@ -260,6 +327,76 @@ bool readsAsText(QStringView line)
         return false;
     const QStringView second = line.mid(41, 39);
     return !isBlank(second) && !readsAsEntry(second);
+}
+
+bool isUnitCode(QStringView unit)
+{
+    if (unit == "x"_L1)
+        return true;
+    for (const QString& code : mmunits::codes())
+        if (unit.compare(code, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// Columns 1-7 hold an amount (digits, fractions, a range or blanks), column 8 a blank and columns
+// 9-10 a unit code or blanks; with neither amount nor unit the text begins in column 12.
+bool hasAmountAndUnit(QStringView line)
+{
+    if (line.size() < 12 || line[7] != u' ')
+        return false;
+    bool digit = false;
+    for (QChar c : line.left(7)) {
+        if (c >= u'0' && c <= u'9')
+            digit = true;
+        else if (!(c == u'/' || c == u'.' || c == u' ' || (c == u'-' && digit)))
+            return false;
+    }
+    const QStringView unit = line.mid(8, 2).trimmed();
+    if (!unit.isEmpty())
+        return isUnitCode(unit);
+    return digit || line[11] != u' ';
+}
+
+// How a line of the ingredient part is read, by the first rule that fits.
+enum class LineKind {
+    Footer,
+    Heading,
+    Columns,   // one or two ingredient columns
+    LongEntry, // one ingredient whose text runs past the second column
+    Empty,     // skipped
+    Text,      // running text: the directions begin
+};
+
+LineKind ingredientLineKind(QStringView line)
+{
+    if (isFooter(line))
+        return LineKind::Footer;
+    if (isHeading(line))
+        return LineKind::Heading;
+    if (isIngredient(line) && !readsAsText(line))
+        return LineKind::Columns;
+    if (isIngredient(line) && hasAmountAndUnit(line))
+        return LineKind::LongEntry;
+    if (line.size() <= 1)
+        return LineKind::Empty;
+    return LineKind::Text;
+}
+
+// The value of a header line: after the colon of the first of `labels` found in it (and one
+// blank after the colon), else from `column` (0-based).
+QStringView valueAt(QStringView line, std::initializer_list<QLatin1StringView> labels, qsizetype column)
+{
+    for (QLatin1StringView label : labels) {
+        const qsizetype at = line.indexOf(label);
+        if (at < 0)
+            continue;
+        qsizetype from = at + label.size();
+        if (from < line.size() && line[from] == u' ')
+            ++from;
+        return line.mid(from);
+    }
+    return line.mid(column);
 }
 
 // The leading decimal number: blanks skipped, an optional sign, digits, a decimal point.
@@ -304,6 +441,19 @@ QString textOrNull(QStringView s)
 
 // ---------------------------------------------------------------------------------------------
 
+QString mmEntryLine(const QString& entry)
+{
+    const QStringView full(entry);
+    QStringView line = withoutTrailingBlanks(full);
+    if (line.size() == full.size())
+        return entry;
+    // Blanks that decide how the line is read stay (e.g. "      2    " needs its column 11).
+    const LineKind kind = ingredientLineKind(full);
+    while (line.size() < full.size() && ingredientLineKind(line) != kind)
+        line = full.left(line.size() + 1);
+    return line.toString();
+}
+
 bool parseMmEncoding(const QString& name, MmEncoding* out)
 {
     const QString n = name.trimmed().toLower();
@@ -332,6 +482,8 @@ QString mmEncodingName(MmEncoding encoding)
         return u"utf-8"_s;
     case MmEncoding::Cp1252:
         return u"cp1252"_s;
+    case MmEncoding::Utf16:
+        return u"utf-16"_s;
     case MmEncoding::Cp850:
         break;
     }
@@ -340,6 +492,8 @@ QString mmEncodingName(MmEncoding encoding)
 
 MmEncoding detectMmEncoding(const QByteArray& data)
 {
+    if (utf16ByteOrder(data) != Utf16Order::None)
+        return MmEncoding::Utf16;
     if (validUtf8(data))
         return MmEncoding::Utf8;
     const auto& t850 = cp850Table();
@@ -364,6 +518,8 @@ MmEncoding detectMmEncoding(const QByteArray& data)
         }
         ++i;
     }
+    if (s1252 == s850 && data.startsWith(kMmExportStartLine))
+        return MmEncoding::Cp1252;
     return s1252 > s850 ? MmEncoding::Cp1252 : MmEncoding::Cp850;
 }
 
@@ -381,6 +537,7 @@ struct MmReader::Impl {
     qsizetype pos = 0;      // start of the next line in `text`
     int lineNo = 0;         // number of the last line read
     qint64 totalBytes = 0;
+    double byteScale = 1.0; // bytes of the file per byte of `data` (UTF-16 is read as UTF-8)
     MmEncoding encoding = MmEncoding::Auto;
     bool damaged = false;
     bool atEnd = false;
@@ -429,7 +586,7 @@ struct MmReader::Impl {
         const qsizetype end = chunkEnd(dataPos);
         QByteArrayView view(data.constData() + dataPos, end - dataPos);
         chunkStart = dataPos;
-        if (encoding == MmEncoding::Utf8) {
+        if (encoding == MmEncoding::Utf8 || encoding == MmEncoding::Utf16) {
             if (dataPos == 0 && view.startsWith("\xEF\xBB\xBF"))
                 view = view.sliced(3);
             text = QString::fromUtf8(view);
@@ -537,20 +694,50 @@ struct MmReader::Impl {
         r.titleLine = lineNo;
         r.record.title = textOrNull(line.mid(p + 7, 60));
 
-        QString overflow; // entries after the 50th, as they would have been stored
-        int slot = kFirstSlot;
-        QString directions;
-        bool ended = false;
-        const auto put = [&](QString entry) {
-            if (slot <= kLastSlot) {
-                r.record.ingredients[static_cast<size_t>(slot - kFirstSlot)] = std::move(entry);
-                ++slot;
-            } else {
-                overflow += entry;
-                overflow += "\r\n"_L1;
-                ++r.movedEntries;
-            }
+        // The entries of the ingredient part in recipe order; they go to the slots at the end.
+        struct Entry {
+            QString text;
+            bool tooLong = false; // a line longer than a field: kept for the directions
         };
+        std::vector<Entry> entries;
+        // Where a continuation of the last left or right entry of a two-column layout goes: after
+        // that entry and its continuations so far (-1: no such entry).
+        qsizetype leftEnd = -1;
+        qsizetype rightEnd = -1;
+        const auto insert = [&](qsizetype at, QString entry, bool tooLong = false) {
+            entries.insert(entries.begin() + at, Entry{std::move(entry), tooLong});
+            if (leftEnd >= at)
+                ++leftEnd;
+            if (rightEnd >= at)
+                ++rightEnd;
+        };
+        const auto append = [&](QString entry, bool tooLong = false) {
+            entries.push_back(Entry{std::move(entry), tooLong});
+            return static_cast<qsizetype>(entries.size());
+        };
+        const auto putLeft = [&](QStringView column, bool tooLong = false) {
+            if (isContinuation(column) && leftEnd >= 0)
+                insert(leftEnd, column.toString(), tooLong);
+            else
+                leftEnd = append(column.toString(), tooLong);
+        };
+        const auto putRight = [&](QStringView column) {
+            if (!isContinuation(column))
+                rightEnd = append(column.toString());
+            else if (rightEnd >= 0)
+                insert(rightEnd, column.toString());
+            else // nothing above it in the right column: in line order
+                append(column.toString());
+        };
+        QString directions;
+        int emptyRun = 0; // zero-length lines in a row in the ingredient part
+        // The export writes an empty line after the ingredients (and one after the yield line) and
+        // then the directions as they are: further empty lines begin the directions.
+        const auto leadingEmptyLines = [&](int empty) {
+            for (int i = entries.empty() ? 2 : 1; i < empty; ++i)
+                directions += "\r\n"_L1;
+        };
+        bool ended = false;
         // A start line inside the recipe ends it and begins the next one.
         const auto startsNext = [&](QStringView l) {
             if (!isRecipeStart(l))
@@ -570,33 +757,59 @@ struct MmReader::Impl {
                 break;
             switch (stage) {
             case Stage::Categories:
-                r.record.categories = textOrNull(line.mid(p + 7, 60));
+                r.record.categories = textOrNull(valueAt(line, {"Categories:"_L1}, p + 7).left(60));
                 stage = Stage::Yield;
                 break;
             case Stage::Yield: {
-                const double y = std::round(leadingDecimal(line.mid(p + 7, 40)));
+                const double y =
+                    std::round(leadingDecimal(valueAt(line, {"Yield:"_L1, "Servings:"_L1}, p + 7).left(40)));
                 // Far out of range stays out of range, so the store reports it.
                 r.record.servings = static_cast<int>(std::clamp(y, -1e6, 1e6));
                 stage = Stage::Ingredients;
                 break;
             }
-            case Stage::Ingredients:
-                if (isFooter(line)) {
+            case Stage::Ingredients: {
+                const LineKind kind = ingredientLineKind(line);
+                const int emptyBefore = emptyRun;
+                emptyRun = kind == LineKind::Empty && line.isEmpty() ? emptyRun + 1 : 0;
+                switch (kind) {
+                case LineKind::Footer:
+                    leadingEmptyLines(emptyBefore);
                     ended = true;
-                } else if (isHeading(line)) {
-                    put(headingText(line));
-                } else if (isIngredient(line) && !readsAsText(line)) {
-                    put(line.left(39).toString());
-                    if (line.size() >= 42 && !isBlank(line.mid(41, 39)))
-                        put(line.mid(41, 39).toString());
-                } else if (line.size() <= 1) {
-                    // empty line
-                } else {
+                    break;
+                case LineKind::Heading:
+                    append(headingText(line));
+                    leftEnd = rightEnd = -1;
+                    break;
+                case LineKind::Columns: {
+                    const QStringView left = line.left(39);
+                    const QStringView right = line.size() >= 42 ? line.mid(41, 39) : QStringView();
+                    const bool hasRight = !isBlank(right);
+                    if (!hasRight || !isBlank(left))
+                        putLeft(left);
+                    if (hasRight)
+                        putRight(right);
+                    break;
+                }
+                case LineKind::LongEntry:
+                    // One ingredient whose text runs past the second column; a longer one than a
+                    // field goes whole to the directions.
+                    if (withoutTrailingBlanks(line).size() <= kEntryLength)
+                        putLeft(line.left(kEntryLength));
+                    else
+                        putLeft(line, true);
+                    break;
+                case LineKind::Empty:
+                    break;
+                case LineKind::Text:
+                    leadingEmptyLines(emptyBefore);
                     stage = Stage::Directions;
                     directions += line;
                     directions += "\r\n"_L1;
+                    break;
                 }
                 break;
+            }
             case Stage::Directions:
                 if (isFooter(line)) {
                     ended = true;
@@ -607,6 +820,20 @@ struct MmReader::Impl {
                 break;
             }
         }
+        // Slots in recipe order; entries after the 50th and over-long lines, in file order, at the
+        // start of the directions.
+        QString overflow;
+        int slot = kFirstSlot;
+        for (Entry& e : entries) {
+            if (!e.tooLong && slot <= kLastSlot) {
+                r.record.ingredients[static_cast<size_t>(slot - kFirstSlot)] = std::move(e.text);
+                ++slot;
+                continue;
+            }
+            overflow += e.text;
+            overflow += "\r\n"_L1;
+            ++(e.tooLong ? r.longEntries : r.movedEntries);
+        }
         if (!overflow.isEmpty())
             directions.prepend(overflow);
         r.record.directions = directions.isEmpty() ? QString() : directions;
@@ -616,6 +843,14 @@ struct MmReader::Impl {
             damaged = true;
             problem(MmProblem::CutOff, r.titleLine, title,
                     u"Das Rezept endet ohne Schlusszeile mit dem Dateiende; gespeichert wie gelesen"_s);
+        }
+        if (r.longEntries == 1) {
+            problem(MmProblem::MovedEntries, r.titleLine, title,
+                    u"Eine Zutatenzeile ist länger als 50 Zeichen; sie steht am Anfang der Zubereitung"_s);
+        } else if (r.longEntries > 1) {
+            problem(MmProblem::MovedEntries, r.titleLine, title,
+                    u"%1 Zutatenzeilen sind länger als 50 Zeichen; sie stehen am Anfang der Zubereitung"_s.arg(
+                        r.longEntries));
         }
         if (r.movedEntries > 0) {
             problem(MmProblem::MovedEntries, r.titleLine, title,
@@ -640,14 +875,22 @@ struct MmReader::Impl {
 MmReader::MmReader(QByteArray data, MmEncoding encoding) : d(std::make_unique<Impl>())
 {
     d->totalBytes = data.size();
+    const Utf16Order order = utf16ByteOrder(data);
+    if (order != Utf16Order::None) {
+        // Read as UTF-8 made from it; progress goes by the bytes of the file.
+        QStringDecoder decoder(order == Utf16Order::Little ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
+        data = QString(decoder.decode(QByteArrayView(data).sliced(2))).toUtf8();
+        d->byteScale = data.isEmpty() ? 1.0 : static_cast<double>(d->totalBytes) / static_cast<double>(data.size());
+    }
     // A Ctrl-Z (and NULs) at the end of the file are no part of it.
     qsizetype n = data.size();
     while (n > 0 && (data.at(n - 1) == '\x1a' || data.at(n - 1) == '\0'))
         --n;
     data.truncate(n);
-    if (encoding == MmEncoding::Auto)
-        encoding = detectMmEncoding(data);
-    d->encoding = encoding;
+    if (order != Utf16Order::None)
+        d->encoding = MmEncoding::Utf16;
+    else
+        d->encoding = encoding == MmEncoding::Auto ? detectMmEncoding(data) : encoding;
     d->data = std::move(data);
 }
 
@@ -672,13 +915,19 @@ qint64 MmReader::bytesDone() const
 {
     if (d->atEnd)
         return d->totalBytes;
-    if (d->text.isEmpty())
-        return d->chunkStart;
-    if (d->pos >= d->text.size()) // the chunk is used up (the last line may lack its line end)
-        return d->dataPos;
-    // Within the chunk by decoded characters.
-    const double share = static_cast<double>(d->pos) / static_cast<double>(d->text.size());
-    return d->chunkStart + static_cast<qint64>(share * static_cast<double>(d->dataPos - d->chunkStart));
+    qint64 done;
+    if (d->text.isEmpty()) {
+        done = d->chunkStart;
+    } else if (d->pos >= d->text.size()) { // the chunk is used up (the last line may lack its line end)
+        done = d->dataPos;
+    } else {
+        // Within the chunk by decoded characters.
+        const double share = static_cast<double>(d->pos) / static_cast<double>(d->text.size());
+        done = d->chunkStart + static_cast<qint64>(share * static_cast<double>(d->dataPos - d->chunkStart));
+    }
+    if (d->byteScale != 1.0)
+        done = std::min(d->totalBytes, static_cast<qint64>(static_cast<double>(done) * d->byteScale));
+    return done;
 }
 
 qint64 MmReader::bytesTotal() const

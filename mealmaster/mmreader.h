@@ -11,19 +11,28 @@
 
 namespace kostmo {
 
-enum class MmEncoding { Auto, Utf8, Cp1252, Cp850 };
+// Utf16 is never asked for: a file that begins with a UTF-16 byte-order mark is UTF-16.
+enum class MmEncoding { Auto, Utf8, Cp1252, Cp850, Utf16 };
+
+// The start line of every recipe the export writes.
+inline constexpr char kMmExportStartLine[] = "----- Meal-Master (tm) Rezept exportiert mit Kostmo";
 
 // "auto", "utf-8", "cp1252", "cp850" (case ignored); false for anything else.
 bool parseMmEncoding(const QString& name, MmEncoding* out);
 QString mmEncodingName(MmEncoding encoding);
-// The character set of a file: valid UTF-8 (BOM allowed) is UTF-8, anything else CP850 or
-// CP1252 by how plausible each reading of the high bytes is; a tie goes to CP850.
+// The character set of a file: a UTF-16 byte-order mark means UTF-16, valid UTF-8 (BOM allowed)
+// is UTF-8, anything else CP850 or CP1252 by how plausible each reading of the high bytes is; a
+// tie goes to CP850, except in a file the export wrote (always Windows-1252 or UTF-8).
 MmEncoding detectMmEncoding(const QByteArray& data);
+
+// An ingredient entry as the line the writer puts it on: without the blanks at its end, except
+// those the reader needs to read the line as it reads the whole entry.
+QString mmEntryLine(const QString& entry);
 
 struct MmProblem {
     enum Kind {
         CutOff,         // the file ended inside a recipe; the recipe was stored as read
-        MovedEntries,   // entries after the 50th went to the start of the directions
+        MovedEntries,   // entries after the 50th, or longer than a field, went to the start of the directions
         FieldSkipped,   // a value did not fit its field and was not stored
         Unreadable,     // the file could not be read
     };
@@ -38,7 +47,8 @@ struct MmRecipe {
     MmRecord record;
     int startLine = 0;      // line of the recipe start
     int titleLine = 0;      // line of the title
-    int movedEntries = 0;   // entries that went into the directions
+    int movedEntries = 0;   // entries after the 50th, which went into the directions
+    int longEntries = 0;    // ingredient lines longer than a field, which went into the directions
     bool cutOff = false;    // the file ended before the footer
 };
 
@@ -50,7 +60,8 @@ public:
     MmReader(const MmReader&) = delete;
     MmReader& operator=(const MmReader&) = delete;
 
-    // The character set in use (the detected one for Auto).
+    // The character set in use (the detected one for Auto; UTF-16 for a file with its
+    // byte-order mark, whatever was asked).
     MmEncoding encoding() const;
 
     // Reads up to the end of the next recipe; false when the file holds no further recipe.

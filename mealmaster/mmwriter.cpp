@@ -1,6 +1,7 @@
 // The written Meal-Master format and the export of records of a collection.
 #include "mealmaster/mmwriter.h"
 
+#include "mealmaster/mmreader.h"
 #include "mealmaster/mmstore.h"
 #include "platform/database.h"
 #include "platform/numbers.h"
@@ -45,11 +46,12 @@ QString mmRecipeText(const MmRecord& r)
 {
     QString s;
     s.reserve(1024 + r.directions.size());
-    s += "----- Meal-Master (tm) Rezept exportiert mit Kostmo"_L1 + kCrLf;
+    s += QLatin1StringView(kMmExportStartLine) + kCrLf;
     s += kCrLf;
     s += "      Title: "_L1 + r.title + kCrLf;
     s += " Categories: "_L1 + r.categories + kCrLf;
-    s += "      Yield:"_L1 + numberPrintForm(r.servings.value_or(0)) + " "_L1 + " servings"_L1 + kCrLf;
+    // One blank each side of the number: some readers take no other form.
+    s += "      Yield: "_L1 + QString::number(r.servings.value_or(0)) + " servings"_L1 + kCrLf;
     s += kCrLf;
     for (const QString& field : r.ingredients) {
         if (field.isEmpty())
@@ -61,7 +63,7 @@ QString mmRecipeText(const MmRecord& r)
             s += kCrLf;
             s += dashes + field.mid(1, length - 2) + dashes + kCrLf;
         } else {
-            s += field + kCrLf;
+            s += mmEntryLine(field) + kCrLf;
         }
     }
     s += kCrLf;

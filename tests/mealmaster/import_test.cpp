@@ -123,6 +123,12 @@ TEST_F(MmImportTest, MessagesAndProblems)
     EXPECT_FALSE(first(u"Riesig"_s).servings.has_value());
     EXPECT_EQ(first(u"Lang"_s).directions, u"      1 c  Zutat 50\r\n      1 c  Zutat 51\r\n"_s);
 
+    // An ingredient line longer than its field: at the start of the directions, listed as well.
+    r = import(recipe(u"Breit"_s, {u"      1 C  chopped green onions, including green tops"_s}));
+    EXPECT_EQ(r.message, u" 1  Rezepte wurden importiert !\n\nBei diesen Rezepten stehen Zutatenzeilen, die länger als "
+                         u"50 Zeichen sind, am Anfang der Zubereitung:\nBreit (Zeile 3)"_s);
+    EXPECT_EQ(first(u"Breit"_s).directions, u"      1 C  chopped green onions, including green tops\r\n"_s);
+
     // A file that cannot be read, and files without recipes.
     const MmImportResult none = importMealMasterFile(store, dir.filePath(u"missing.txt"_s), {});
     EXPECT_TRUE(none.unreadable);

@@ -534,11 +534,17 @@ TEST_F(MmneuTest, TypedRecipeComesBackAfterExportAndImport)
     const MmTitleList back = second.search(MmSearch{});
     ASSERT_EQ(back.size(), 1);
     MmRecord again = *second.record(back.ids.front());
-    // The export ends the directions with a line break (also in the source collection).
-    const MmRecord source = only();
+    // The export ends the directions with a line break (also in the source collection), and
+    // writes the entries without the blanks that fill their column.
+    MmRecord source = only();
+    for (QString& entry : source.ingredients) {
+        while (entry.endsWith(u' '))
+            entry.chop(1);
+    }
     for (int pos = 0; pos < mmrezepte::kFieldCount; ++pos)
         EXPECT_EQ(again.field(pos), source.field(pos))
             << mmrezepte::definition().fields[std::size_t(pos)].name.toStdString();
+    EXPECT_EQ(only().ingredients[0].size(), 39); // the record keeps them
     EXPECT_EQ(source.directions, typed.directions + QStringLiteral("\r\n"));
 }
 

@@ -290,7 +290,13 @@ TEST(MmReader, CharacterSets)
         {"cp850 degree", QByteArray("350\xF8 F"), MmEncoding::Cp850},
         {"cp850 no-break blanks", QByteArray("Lemon Juice \xFF\xFF\xFF\xFF\xFF pt NUTMEG"), MmEncoding::Cp850},
         {"cp1252 degree", QByteArray("350\xB0 F"), MmEncoding::Cp1252},
+        {"cp1252 apostrophes in capitals", QByteArray("DON\x92T STIR; IT\x92S DONE"), MmEncoding::Cp1252},
+        {"cp1252 quote pair", QByteArray("Serve \x93hot,\x94 she said\x85"), MmEncoding::Cp1252},
+        {"cp1252 single quote pair", QByteArray("\x91" "Best,\x92 she said\x85"), MmEncoding::Cp1252},
+        {"cp850 words starting with a-umlaut", QByteArray("\x84hnlich wie K\x84se, \x84ndern"), MmEncoding::Cp850},
         {"tie goes to cp850", QByteArray("x \xA9 y"), MmEncoding::Cp850},
+        {"utf-16 little-endian with BOM", QByteArray("\xFF\xFEK\0\xE4\0s\0e\0", 10), MmEncoding::Utf16},
+        {"utf-16 big-endian with BOM", QByteArray("\xFE\xFF\0K\0\xE4\0s\0e", 10), MmEncoding::Utf16},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -376,7 +382,9 @@ TEST(MmReader, ProgressStaysWithinTheFile)
 {
     QByteArray noLastLineEnd = recipe({u"      1 c  Milk"_s}) + recipe({u"Stir."_s}, u"Zwei"_s);
     noLastLineEnd.chop(2);
-    for (const QByteArray& data : {noLastLineEnd, noLastLineEnd + "\x1a"}) {
+    QStringEncoder utf16(QStringConverter::Utf16LE);
+    const QByteArray inUtf16 = "\xFF\xFE" + QByteArray(utf16.encode(QString::fromUtf8(noLastLineEnd)));
+    for (const QByteArray& data : {noLastLineEnd, noLastLineEnd + "\x1a", inUtf16}) {
         MmReader reader(data);
         MmRecipe r;
         qint64 last = 0;

@@ -22,7 +22,7 @@ MmRecord sauce()
     r.directions = u"Kräuter hacken.\r\nRühren."_s; // no final line feed
     r.ingredients[0] = u"    300 g  Kräuter"_s;
     r.ingredients[1] = u"(DAZU)"_s;
-    r.ingredients[2] = u"      6    Eier  "_s; // trailing blanks stay
+    r.ingredients[2] = u"      6    Eier  "_s; // trailing blanks: not written
     r.ingredients[4] = u"(EINE SEHR LANGE ÜBERSCHRIFT FÜR DIESE SOSSE HIER)"_s.left(50);
     return r;
 }
@@ -35,12 +35,12 @@ TEST(MmWriter, RecipeLinesByteForByte)
                                 "\r\n"
                                 "      Title: Gr\xFCne So\xDF" "e\r\n"
                                 " Categories: Saucen, Hessen\r\n"
-                                "      Yield: 4  servings\r\n"
+                                "      Yield: 4 servings\r\n"
                                 "\r\n"
                                 "    300 g  Kr\xE4uter\r\n"
                                 "\r\n"
                                 "--------------------------DAZU--------------------------\r\n"
-                                "      6    Eier  \r\n"
+                                "      6    Eier\r\n"
                                 "\r\n"
                                 "----EINE SEHR LANGE \xDC" "BERSCHRIFT F\xDCR DIESE SOSSE HIER----\r\n"
                                 "\r\n"
@@ -64,12 +64,27 @@ TEST(MmWriter, HeadingDashesAndYield)
         r.ingredients[0] = c.field;
         EXPECT_TRUE(mmRecipeText(r).contains(u"\r\n\r\n"_s + c.line + u"\r\n"_s)) << c.field.toStdString();
     }
-    MmRecord r;
-    r.servings = -3;
-    EXPECT_TRUE(mmRecipeText(r).contains(u"      Yield:-3  servings\r\n"_s));
-    r.servings.reset(); // an empty yield is written as 0
-    EXPECT_TRUE(mmRecipeText(r).contains(u"      Yield: 0  servings\r\n"_s));
-    EXPECT_TRUE(mmRecipeText(r).contains(u"      Title: \r\n Categories: \r\n"_s));
+    // One blank each side of the number, as other programs read it; an empty yield is written as 0.
+    struct YieldCase {
+        std::optional<int> servings;
+        QString line;
+    };
+    for (const YieldCase& c : {YieldCase{-3, u"      Yield: -3 servings"_s}, YieldCase{{}, u"      Yield: 0 servings"_s},
+                               YieldCase{32767, u"      Yield: 32767 servings"_s}}) {
+        MmRecord r;
+        r.servings = c.servings;
+        EXPECT_TRUE(mmRecipeText(r).contains(u"\r\n"_s + c.line + u"\r\n"_s)) << c.line.toStdString();
+    }
+    EXPECT_TRUE(mmRecipeText(MmRecord{}).contains(u"      Title: \r\n Categories: \r\n"_s));
+    // The reader takes the yield line of earlier exports (two blanks after the number) as well.
+    for (const QString& yield : {u"      Yield: 4 servings"_s, u"      Yield: 4  servings"_s, u"      Yield:-3  servings"_s,
+                                 u"      Yield: -3 servings"_s}) {
+        QString text = mmRecipeText(MmRecord{});
+        text.replace(u"      Yield: 0 servings"_s, yield);
+        const auto recipes = MmReader::readAll(text.toUtf8());
+        ASSERT_EQ(recipes.size(), 1u);
+        EXPECT_EQ(recipes[0].record.servings, yield.contains(u'-') ? -3 : 4) << yield.toStdString();
+    }
 
     // What the reader makes of it again: headings with n >= 6, the yield.
     MmRecord back = sauce();
@@ -79,13 +94,77 @@ TEST(MmWriter, HeadingDashesAndYield)
     ASSERT_EQ(recipes.size(), 1u);
     EXPECT_EQ(recipes[0].record.ingredientCount(), 3);
     EXPECT_EQ(recipes[0].record.ingredients[1], u"(DAZU)"_s);
-    EXPECT_EQ(recipes[0].record.ingredients[2], u"      6    Eier  "_s);
+    EXPECT_EQ(recipes[0].record.ingredients[2], u"      6    Eier"_s);
     EXPECT_EQ(recipes[0].record.servings, 4);
     EXPECT_EQ(recipes[0].record.directions, back.directions);
 }
 
+// A line that holds one entry is written without the blanks at its end, except those that decide
+// how the reader takes the line; read back, it is the entry without those blanks.
+TEST(MmWriter, EntryLinesWithoutTrailingBlanks)
+{
+    struct Case {
+        QString entry;
+        QString line;
+    };
+    const std::vector<Case> cases = {
+        {u"      1 c  Milk"_s.leftJustified(39), u"      1 c  Milk"_s}, // left column of a two-column line
+        {u"      1 t  Salt "_s, u"      1 t  Salt"_s},
+        {u"    3/4 c  packed cup garlic cloves, peeled  "_s, u"    3/4 c  packed cup garlic cloves, peeled"_s},
+        {u"      2    "_s.leftJustified(39), u"      2    "_s}, // column 11 makes it an ingredient line
+        {QString(39, u' '), QString(11, u' ')},
+        {u"1234567890 -- "_s, u"1234567890 -- "_s},
+        {u"      1 c  Milk\t"_s, u"      1 c  Milk"_s},
+        {u"      1 c  Milk"_s, u"      1 c  Milk"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry.toStdString());
+        MmRecord r;
+        r.ingredients[0] = c.entry;
+        r.ingredients[1] = u"      2 c  Water"_s;
+        const QString text = mmRecipeText(r);
+        EXPECT_TRUE(text.contains(u"\r\n"_s + c.line + u"\r\n      2 c  Water\r\n"_s));
+        const auto back = MmReader::readAll(text.toUtf8());
+        ASSERT_EQ(back.size(), 1u);
+        EXPECT_EQ(back[0].record.ingredients[0], c.line);
+        EXPECT_EQ(back[0].record.ingredients[1], u"      2 c  Water"_s);
+    }
+}
+
+// Directions of empty lines only come back as written, with or without ingredients; empty
+// directions come back as the line break the export gives them.
+TEST(MmWriter, DirectionsOfEmptyLinesReadBack)
+{
+    for (const bool withIngredients : {true, false}) {
+        for (const QString& directions : {u"\r\n"_s, u"\r\n\r\n"_s, QString(), u"\r\nText\r\n"_s}) {
+            SCOPED_TRACE(directions.size());
+            MmRecord r;
+            r.title = u"Leer"_s;
+            if (withIngredients)
+                r.ingredients[0] = u"      1 c  Milk"_s;
+            r.directions = directions;
+            const auto back = MmReader::readAll(mmEncodeFile(mmRecipeText(r)));
+            ASSERT_EQ(back.size(), 1u);
+            EXPECT_EQ(back[0].record.directions, directions.isEmpty() ? u"\r\n"_s : directions);
+            EXPECT_EQ(back[0].record.ingredientCount(), withIngredients ? 1 : 0);
+        }
+    }
+}
+
 TEST(MmWriter, EncodingRule)
 {
+    // A lone sign that both code pages read as plausibly: the export, written in Windows-1252,
+    // is read back in it.
+    for (const QString& text : {u"Bei 350F° backen."_s, u"Version 1.80ß"_s}) {
+        MmRecord r;
+        r.title = u"Probe"_s;
+        r.directions = text + u"\r\n"_s;
+        const QByteArray bytes = mmEncodeFile(mmRecipeText(r));
+        EXPECT_EQ(detectMmEncoding(bytes), MmEncoding::Cp1252) << text.toStdString();
+        const auto back = MmReader::readAll(bytes);
+        ASSERT_EQ(back.size(), 1u);
+        EXPECT_EQ(back[0].record.directions, r.directions);
+    }
     EXPECT_EQ(mmEncodeFile(u"Käse € „gut“"_s), QByteArray("K\xE4se \x80 \x84gut\x93"));
     // One character outside Windows-1252 makes the whole file UTF-8, without BOM.
     const QString mixed = u"Käse ─ Łódź"_s;
@@ -113,6 +192,7 @@ TEST(MmWriter, ExportSavesTheLineFeedAndReports)
     EXPECT_EQ(r.message, u"Es wurden  2   Rezepte exportiert"_s);
     EXPECT_EQ(store.record(a)->directions, u"Kräuter hacken.\r\nRühren.\r\n"_s); // saved
     EXPECT_EQ(store.record(b)->directions, u"Done.\r\n"_s);
+    EXPECT_EQ(store.record(a)->ingredients[2], u"      6    Eier  "_s); // the record keeps its blanks
     QFile f(out);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     MmRecord savedA = *store.record(a);
