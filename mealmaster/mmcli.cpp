@@ -5,7 +5,7 @@
 #include "mealmaster/mmimport.h"
 #include "mealmaster/mmstore.h"
 #include "mealmaster/mmwriter.h"
-#include "platform/dberror.h"
+#include "platform/database.h"
 #include "platform/profile.h"
 
 #include <QCommandLineParser>
@@ -70,15 +70,30 @@ int usageError(const QString& command, const QString& why, QTextStream& err)
     return kUsage;
 }
 
-// Opens a collection; a failure is reported and ends the command with 2.
-bool openStore(MmStore& store, const QString& path, QTextStream& err)
+// A database failure of a command: 1 for a damaged collection, 2 for any other.
+int dbFailure(const QString& path, const DbError& e, QTextStream& err)
+{
+    err << path << ": " << e.message() << "\n";
+    err.flush();
+    return e.kind() == DbErrorKind::Damaged ? kProblems : kUsage;
+}
+
+// Opens a collection and checks every page of it, since a command reads only some of them and
+// must not work on a damaged file; 0, else the exit code of the reported failure.
+int openStore(MmStore& store, const QString& path, QTextStream& err)
 {
     const MmStatus st = store.open(path);
-    if (st.ok())
-        return true;
-    err << path << ": " << st.message << "\n";
-    err.flush();
-    return false;
+    if (!st.ok()) {
+        err << path << ": " << st.message << "\n";
+        err.flush();
+        return st.code == MmStatus::Damaged ? kProblems : kUsage;
+    }
+    try {
+        store.database().checkIntegrity();
+    } catch (const DbError& e) {
+        return dbFailure(path, e, err);
+    }
+    return kOk;
 }
 
 QString iniValue(const QStringList& args, const char* section, const char* key)
@@ -123,8 +138,8 @@ int runImport(const QCommandLineParser& p, const QStringList& args, QTextStream&
         return usageError(u"mm-import"_s, u"--encoding erwartet auto, utf-8, cp1252 oder cp850"_s, err);
 
     MmStore store;
-    if (!openStore(store, positional[0], err))
-        return kUsage;
+    if (const int failed = openStore(store, positional[0], err))
+        return failed;
     int code = kOk;
     // One import run, one transaction: a database failure leaves the collection as it was.
     QStringList messages;
@@ -135,9 +150,7 @@ int runImport(const QCommandLineParser& p, const QStringList& args, QTextStream&
                 code = std::max(code, importOne(store, positional[i], options, messages, problems));
         });
     } catch (const DbError& e) {
-        err << positional[0] << ": " << e.message() << "\n";
-        err.flush();
-        return kUsage;
+        return dbFailure(positional[0], e, err);
     }
     for (const QString& m : messages)
         out << m << "\n";
@@ -209,8 +222,8 @@ int runSearchOrExport(const QString& command, const QCommandLineParser& p, const
     if (!readCriteria(p, args, &criteria, &why))
         return usageError(command, why, err);
     MmStore store;
-    if (!openStore(store, positional[0], err))
-        return kUsage;
+    if (const int failed = openStore(store, positional[0], err))
+        return failed;
     try {
         const MmTitleList found = store.search(criteria);
         if (!exporting) {
@@ -231,8 +244,7 @@ int runSearchOrExport(const QString& command, const QCommandLineParser& p, const
         }
         out << r.message << "\n";
     } catch (const DbError& e) {
-        err << positional[0] << ": " << e.message() << "\n";
-        return kUsage;
+        return dbFailure(positional[0], e, err);
     }
     out.flush();
     return kOk;

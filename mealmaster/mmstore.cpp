@@ -82,12 +82,15 @@ struct MmStore::Impl {
         path.clear();
     }
 
-    // Positions the table on a record; false when it does not exist.
+    // Positions the table on a record; false when it does not exist. A damaged or locked file
+    // is a failure, not a missing record.
     bool moveTo(qint64 id) const
     {
         try {
             table->moveToBookmark(id);
-        } catch (const DbError&) {
+        } catch (const DbError& e) {
+            if (e.kind() == DbErrorKind::Damaged || e.kind() == DbErrorKind::FileInUse)
+                throw;
             return false;
         }
         return table->hasCurrent();
@@ -190,6 +193,8 @@ MmStatus MmStore::open(const QString& path)
         d->release();
         if (e.kind() == DbErrorKind::FileInUse)
             return {MmStatus::InUse, kInUse};
+        if (e.kind() == DbErrorKind::Damaged)
+            return {MmStatus::Damaged, e.message()};
         if (e.kind() == DbErrorKind::NoSuchTable)
             return {MmStatus::NotMealMaster, kNotMealMaster};
         return {MmStatus::Failed, e.message()};

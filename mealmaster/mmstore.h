@@ -28,6 +28,7 @@ struct MmStatus {
         NotMealMaster, // open: a store file without mmrezepte: "Dies ist keine Meal-Master Datenbank"
         NotAccess,     // open: no store file at all (legacy Access files included):
                        // "Dies ist keine Access Datenbank. Meal-Master Rezepte werden nur im Access Format gespeichert"
+        Damaged,       // open: a damaged store file ("Die Datei mm.mdb in /pfad ist beschädigt.")
         Failed,        // anything else; message carries the cause (shown as "Datenbankfehler")
     };
     Code code = Ok;

@@ -62,9 +62,7 @@ public:
         }
         m_conn->exec("PRAGMA mmap_size = 0");
         if (findings != QStringList{QStringLiteral("ok")})
-            fail(
-                DbErrorKind::Damaged,
-                QStringLiteral("Die Datenbank %1 ist beschädigt: %2").arg(m_path, findings.join(QStringLiteral("; "))));
+            fail(DbErrorKind::Damaged, databaseFileMessage(m_path, kFileDamaged));
     }
 
     void beginTransaction() override { m_conn->begin(); }

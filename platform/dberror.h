@@ -38,4 +38,8 @@ private:
 
 int dbErrorCode(DbErrorKind kind);
 
+// What the user is told about a database file: "Die Datei diaet.mdb in /pfad ist beschädigt."
+QString databaseFileMessage(const QString& path, const QString& cause);
+inline const QString kFileDamaged = QStringLiteral("ist beschädigt");
+
 } // namespace kostmo

@@ -91,8 +91,9 @@ void failSqlite(sqlite3* db, int rc, const QString& what)
 {
     const QString detail = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
     const DbErrorKind kind = kindFor(rc);
-    if (kind == DbErrorKind::Damaged)
-        fail(kind, QStringLiteral("Die Datenbank ist beschädigt oder keine Datenbank (%1): %2").arg(what, detail));
+    const char* file = db ? sqlite3_db_filename(db, "main") : nullptr;
+    if (file && *file && kind == DbErrorKind::Damaged)
+        fail(kind, databaseFileMessage(QFile::decodeName(file), kFileDamaged));
     fail(kind, QStringLiteral("%1: %2").arg(what, detail));
 }
 

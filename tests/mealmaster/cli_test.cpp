@@ -2,8 +2,11 @@
 #include "mealmaster/mmcli.h"
 #include "mealmaster/mmstore.h"
 #include "mmtestutil.h"
+#include "tests/testlib/testfiles.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -134,4 +137,44 @@ TEST_F(MmCliTest, UsageAndFailures)
     }
     EXPECT_TRUE(isMealMasterCommand(u"mm-import"_s));
     EXPECT_FALSE(isMealMasterCommand(u"mm-foo"_s));
+}
+
+// A collection with an overwritten page: every command that opens it stops with 1 and names the
+// file, whichever pages it would have read; nothing is written.
+TEST_F(MmCliTest, ADamagedCollectionIsReportedAndLeftAsItIs)
+{
+    ASSERT_EQ(run({u"mm-create"_s, db}).code, 0);
+    {
+        MmStore store;
+        ASSERT_TRUE(store.open(db).ok());
+        for (int i = 0; i < 40; ++i) {
+            MmRecord r;
+            r.title = u"Rezept %1"_s.arg(i, 2, 10, QChar(u'0'));
+            r.servings = 2;
+            r.directions = (i == 20 ? u"ZIELMARKE "_s : u"Kochen "_s).repeated(60) + u"\r\n"_s;
+            store.insert(r);
+        }
+    }
+    test::overwritePageHolding(db, "ZIELMARKE");
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    const QByteArray before = test::fileBytes(db);
+    const QString file = write(u"neu.txt"_s, recipe(u"Neu"_s, u"Suppen"_s, u"Rühren."_s));
+    const QString out = dir.filePath(u"mmexp.txt"_s);
+    const QString expected = db + u": Die Datei mm.mdb in %1 ist beschädigt.\n"_s.arg(
+                                      QDir::toNativeSeparators(QFileInfo(db).absolutePath()));
+    for (const QStringList& args : {
+             QStringList{u"mm-search"_s, db},
+             QStringList{u"mm-search"_s, u"--title"_s, u"Rezept 2*"_s, db},
+             QStringList{u"mm-search"_s, u"--directions"_s, u"Kochen"_s, db},
+             QStringList{u"mm-export"_s, db, out},
+             QStringList{u"mm-import"_s, u"--option"_s, u"2"_s, db, file},
+         }) {
+        SCOPED_TRACE(args.join(u' ').toStdString());
+        const Outcome r = run(args);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(r.out, QString());
+        EXPECT_EQ(r.err, expected);
+    }
+    EXPECT_FALSE(QFile::exists(out));
+    EXPECT_EQ(test::fileBytes(db), before);
 }

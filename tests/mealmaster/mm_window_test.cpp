@@ -15,7 +15,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -1029,4 +1031,40 @@ TEST_F(MmWindow, TitleBoxAfterAnImportAndAfterOpeningAnotherCollection)
     EXPECT_EQ(categories(), QStringLiteral("aus der anderen"));
     EXPECT_EQ(servings(), QStringLiteral("9"));
     EXPECT_EQ(env.dialogs.messages().size(), 2);
+}
+
+// A recipe on an overwritten page: showing it or exporting it ends in "Datenbankfehler" naming
+// the file; nothing is left out quietly.
+TEST_F(MmWindow, ADamagedPageEndsShowAndExportWithADatabaseError)
+{
+    std::vector<MmRecord> records;
+    for (int i = 0; i < 40; ++i) {
+        const QString directions =
+            (i == 20 ? QStringLiteral("ZIELMARKE ") : QStringLiteral("Kochen ")).repeated(60) + QStringLiteral("\r\n");
+        records.push_back(recipe("", "Suppen", 2, {}, ""));
+        records.back().title = QStringLiteral("Rezept %1").arg(i, 2, 10, QLatin1Char('0'));
+        records.back().directions = directions;
+    }
+    sample = collection("rezepte.mdb", records);
+    test::overwritePageHolding(sample, "ZIELMARKE");
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    start("1", "1", "3", sample);
+    openWindow();
+    const QString damaged = QStringLiteral("Die Datei rezepte.mdb in %1 ist beschädigt.")
+                                .arg(QDir::toNativeSeparators(QFileInfo(sample).absolutePath()));
+
+    env.dialogs.answerMessage(MsgResult::Ok);
+    search("Rezept 20");
+    expectMessage(damaged, QStringLiteral("Datenbankfehler"), MsgIcon::Stop);
+    EXPECT_EQ(directions(), QString());
+
+    search("Rezept*");
+    EXPECT_EQ(titles()->count(), 40);
+    const QString out = env.path(QStringLiteral("mmexp.txt"));
+    env.dialogs.answerMessage(MsgResult::Ok);
+    env.dialogs.answerSaveFile(out);
+    env.dialogs.answerMessage(MsgResult::Ok);
+    click("Command3D6");
+    expectMessage(damaged, QStringLiteral("Datenbankfehler"), MsgIcon::Stop);
+    EXPECT_FALSE(QFile::exists(out));
 }

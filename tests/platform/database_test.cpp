@@ -3,6 +3,7 @@
 #include "platform/sqlitefold.h"
 #include "platform/sqlitestore.h"
 #include "tests/testlib/dbtestaccess.h"
+#include "tests/testlib/testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -723,6 +724,37 @@ TEST_F(Store, ChangesThroughAnotherConnectionAreSeen)
     ASSERT_FALSE(t->noMatch());
     EXPECT_EQ(t->bookmark(), id[2]);
     EXPECT_EQ(t->number(Amount), 3.5);
+}
+
+// A record set checks its members again after another connection's commit; a page it cannot
+// read then is a failure, not a set whose members are all gone.
+TEST_F(Store, ADamagedPageFoundWhileCheckingMembersIsAFailure)
+{
+    {
+        auto t = db->openTable(u("probe"));
+        for (int i = 0; i < 200; ++i) {
+            t->addNew();
+            t->setValue(Name, QString::number(i));
+            t->setValue(Notes, (i == 100 ? u("ZIELMARKE ") : u("Notiz ")).repeated(40));
+            t->update();
+        }
+    }
+    auto set = db->openRecordset(u("probe"));
+    EXPECT_EQ(set->column(Name).size(), 200);
+    {
+        auto other = Database::open(path(u("probe.mdb")));
+        auto t = other->openTable(u("probe"));
+        t->addNew();
+        t->setValue(Name, u("neu"));
+        t->update();
+    }
+    test::overwritePageHolding(path(u("probe.mdb")), "ZIELMARKE");
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    EXPECT_EQ(kindOf([&] {
+                  set->moveFirst();
+                  set->recordCount();
+              }),
+              DbErrorKind::Damaged);
 }
 
 TEST_F(Store, FindKeepsPositionOnMiss)
