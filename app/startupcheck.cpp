@@ -18,6 +18,8 @@ QString causeOf(const QString& path, const DbError& e)
         return QStringLiteral("fehlt");
     if (e.kind() == DbErrorKind::ReadOnly)
         return QStringLiteral("ist schreibgeschützt");
+    if (e.kind() == DbErrorKind::FileInUse)
+        return kFileInUseElsewhere;
     if (e.kind() == DbErrorKind::OtherVersion || !fi.isFile())
         return QStringLiteral("ist keine Kostmo-Datenbank");
     // An empty file is what is left of one cut short; other bytes are some other file.

@@ -11,7 +11,7 @@ bool isMealMasterCommand(const QString& command);
 
 // Runs one command; `args` starts with the command name. Results go to `out`, one line per
 // problem to `err`. Returns 0, 1 (some recipes incomplete, a damaged file or collection) or 2 (bad
-// usage, an unreadable file, a file that is no collection).
+// usage, an unreadable file, a file that is no collection, a collection another program uses).
 int runMealMasterCommand(const QStringList& args, QTextStream& out, QTextStream& err);
 
 } // namespace kostmo

@@ -192,7 +192,7 @@ MmStatus MmStore::open(const QString& path)
     } catch (const DbError& e) {
         d->release();
         if (e.kind() == DbErrorKind::FileInUse)
-            return {MmStatus::InUse, kInUse};
+            return {MmStatus::InUse, e.message()};
         if (e.kind() == DbErrorKind::Damaged)
             return {MmStatus::Damaged, e.message()};
         if (e.kind() == DbErrorKind::NoSuchTable)

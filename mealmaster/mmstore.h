@@ -22,7 +22,8 @@ struct MmStatus {
     enum Code {
         Ok,
         Exists,        // create: "Diese Datenbank kann nicht neu angelegt werden, sie existiert bereits!"
-        InUse,         // "Kein Datenbankzugriff, Datei wird zur Zeit benötigt"
+        InUse,         // "Kein Datenbankzugriff, Datei wird zur Zeit benötigt", or from open the
+                       // layer's "... wird gerade von einem anderen Programm verwendet."
         InvalidName,   // create: no valid file name; nothing created, no message
         Missing,       // open: the file does not exist
         NotMealMaster, // open: a store file without mmrezepte: "Dies ist keine Meal-Master Datenbank"

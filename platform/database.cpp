@@ -97,8 +97,9 @@ std::unique_ptr<Database> Database::open(const QString& path)
         st.step();
     } catch (const DbError& e) {
         conn->close();
-        // A file that needs a rollback it cannot take (write-protected) is not damaged.
-        if (e.kind() == DbErrorKind::Damaged || e.kind() == DbErrorKind::ReadOnly)
+        // A file that needs a rollback it cannot take (write-protected) is not damaged, nor is
+        // one another program keeps locked.
+        if (e.kind() == DbErrorKind::Damaged || e.kind() == DbErrorKind::ReadOnly || e.kind() == DbErrorKind::FileInUse)
             throw;
         fail(DbErrorKind::Damaged, QStringLiteral("Die Datenbank %1 ist nicht lesbar: %2").arg(path, e.message()));
     }
@@ -138,6 +139,11 @@ DatabaseFileKind databaseFileKind(const QString& path)
             return DatabaseFileKind::AccessJet;
     }
     return DatabaseFileKind::Other;
+}
+
+void DatabaseSeam::setBusyTimeout(int ms)
+{
+    store::setBusyTimeoutMs(ms);
 }
 
 sqlite3* DatabaseSeam::handle(const Database& db)

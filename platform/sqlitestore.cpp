@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <QMutex>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <fcntl.h>
@@ -21,6 +22,7 @@ namespace kostmo::store {
 namespace {
 
 QMutex g_openMutex;
+std::atomic<int> g_busyTimeoutMs{5000};
 // Files open in this process: how many connections, and a descriptor holding a shared flock()
 // while any is open, so that other processes can tell the file is in use. flock() locks do not
 // touch the fcntl() locks SQLite takes; the descriptor is closed only with the last connection,
@@ -50,6 +52,8 @@ DbErrorKind kindFor(int rc)
         return DbErrorKind::Damaged;
     case SQLITE_READONLY:
         return DbErrorKind::ReadOnly;
+    case SQLITE_BUSY: // another connection held the lock for the whole busy timeout
+        return DbErrorKind::FileInUse;
     default:
         return DbErrorKind::Other;
     }
@@ -92,8 +96,10 @@ void failSqlite(sqlite3* db, int rc, const QString& what)
     const QString detail = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
     const DbErrorKind kind = kindFor(rc);
     const char* file = db ? sqlite3_db_filename(db, "main") : nullptr;
-    if (file && *file && kind == DbErrorKind::Damaged)
-        fail(kind, databaseFileMessage(QFile::decodeName(file), kFileDamaged));
+    if (file && *file && (kind == DbErrorKind::Damaged || kind == DbErrorKind::FileInUse)) {
+        fail(kind, databaseFileMessage(QFile::decodeName(file),
+                                       kind == DbErrorKind::Damaged ? kFileDamaged : kFileInUseElsewhere));
+    }
     fail(kind, QStringLiteral("%1: %2").arg(what, detail));
 }
 
@@ -115,6 +121,16 @@ bool numberOf(const QVariant& value, double* out)
         }
     }
     return false;
+}
+
+int busyTimeoutMs()
+{
+    return g_busyTimeoutMs;
+}
+
+void setBusyTimeoutMs(int ms)
+{
+    g_busyTimeoutMs = ms;
 }
 
 std::string quoteName(const QString& name)
@@ -275,7 +291,7 @@ std::shared_ptr<Connection> Connection::open(const QString& path, bool create)
         fail(kindFor(rc), QStringLiteral("Die Datenbank %1 kann nicht geöffnet werden: %2").arg(path, detail));
     }
     sqlite3_extended_result_codes(c->m_db, 1);
-    sqlite3_busy_timeout(c->m_db, 5000);
+    sqlite3_busy_timeout(c->m_db, busyTimeoutMs());
     // Up to 32 MB of pages per file stay in memory between statements.
     sqlite3_exec(c->m_db, "PRAGMA cache_size = -32768", nullptr, nullptr, nullptr);
     registerTextFunctions(c->m_db);
@@ -455,8 +471,10 @@ void Connection::unlisten(RowListener* l)
 void Connection::begin()
 {
     requireOpen();
+    // A writer takes the write lock at once, so that a second writer waits in the busy timeout
+    // instead of failing when it turns its reads into a write.
     if (m_depth == 0)
-        exec("BEGIN");
+        exec("BEGIN IMMEDIATE");
     else
         exec("SAVEPOINT k" + std::to_string(m_depth));
     ++m_depth;

@@ -2,11 +2,16 @@
 #include "mealmaster/mmcli.h"
 #include "mealmaster/mmstore.h"
 #include "mmtestutil.h"
+#include "platform/database.h"
+#include "tests/testlib/dbtestaccess.h"
 #include "tests/testlib/testfiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QThread>
+#include <sqlite3.h>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -177,4 +182,74 @@ TEST_F(MmCliTest, ADamagedCollectionIsReportedAndLeftAsItIs)
     }
     EXPECT_FALSE(QFile::exists(out));
     EXPECT_EQ(test::fileBytes(db), before);
+}
+
+// A second writer waits for the first: an import by another process while this one holds the
+// collection for a second is stored once the first has committed.
+TEST_F(MmCliTest, AnImportByAnotherProcessWaitsForTheWriterBeforeIt)
+{
+    ASSERT_EQ(run({u"mm-create"_s, db}).code, 0);
+    const QString file = write(u"zweiter.txt"_s, recipe(u"Zweiter"_s, u"Suppen"_s, u"Rühren."_s));
+    QProcess second;
+    {
+        MmStore first;
+        ASSERT_TRUE(first.open(db).ok());
+        first.transaction([&] {
+            MmRecord r;
+            r.title = u"Erster"_s;
+            first.insert(r);
+            second.start(QString::fromUtf8(KOSTMO_EXECUTABLE), {u"mm-import"_s, db, file});
+            ASSERT_TRUE(second.waitForStarted(5000));
+            QThread::msleep(1000);
+        });
+    }
+    ASSERT_TRUE(second.waitForFinished(15000));
+    EXPECT_EQ(QString::fromUtf8(second.readAllStandardError()), QString());
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(QString::fromUtf8(second.readAllStandardOutput()), u" 1 Rezepte wurden importiert !\n"_s);
+    EXPECT_EQ(run({u"mm-search"_s, db}).out, u"Erster\nZweiter\n"_s);
+}
+
+// Past the busy timeout every command says in German which collection another program holds,
+// exits 2 and changes nothing.
+TEST_F(MmCliTest, ACollectionHeldPastTheTimeoutIsReportedInUse)
+{
+    struct Restore {
+        ~Restore() { DatabaseTestAccess::setBusyTimeout(5000); }
+    } restore;
+    DatabaseTestAccess::setBusyTimeout(200);
+    ASSERT_EQ(run({u"mm-create"_s, db}).code, 0);
+    const QString file = write(u"neu.txt"_s, recipe(u"Neu"_s, u"Suppen"_s, u"Rühren."_s));
+    const QString expected = db + u": Die Datei mm.mdb in %1 wird gerade von einem anderen Programm verwendet.\n"_s.arg(
+                                      QDir::toNativeSeparators(QFileInfo(db).absolutePath()));
+    {
+        // Another import is writing.
+        MmStore first;
+        ASSERT_TRUE(first.open(db).ok());
+        first.transaction([&] {
+            MmRecord r0;
+            r0.title = u"Erster"_s;
+            first.insert(r0);
+            const Outcome r = run({u"mm-import"_s, db, file});
+            EXPECT_EQ(r.code, 2);
+            EXPECT_EQ(r.out, QString());
+            EXPECT_EQ(r.err, expected);
+        });
+    }
+    // Another program is committing: readers wait too.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(db).constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    for (const QStringList& args : {QStringList{u"mm-search"_s, db},
+                                    QStringList{u"mm-export"_s, db, dir.filePath(u"mmexp.txt"_s)},
+                                    QStringList{u"mm-import"_s, db, file}}) {
+        SCOPED_TRACE(args.join(u' ').toStdString());
+        const Outcome r = run(args);
+        EXPECT_EQ(r.code, 2);
+        EXPECT_EQ(r.err, expected);
+    }
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_FALSE(QFile::exists(dir.filePath(u"mmexp.txt"_s)));
+    EXPECT_EQ(run({u"mm-search"_s, db}).out, u"Erster\n"_s);
 }

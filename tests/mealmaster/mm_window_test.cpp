@@ -7,6 +7,7 @@
 #include "mealmaster/ui/mmimplist.h"
 #include "mealmaster/ui/mmloesch.h"
 #include "platform/database.h"
+#include "tests/testlib/dbtestaccess.h"
 #include "tests/testlib/printtext.h"
 #include "tests/testlib/testenv.h"
 #include "tests/testlib/testfiles.h"
@@ -26,6 +27,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStringListModel>
@@ -1067,4 +1069,43 @@ TEST_F(MmWindow, ADamagedPageEndsShowAndExportWithADatabaseError)
     click("Command3D6");
     expectMessage(damaged, QStringLiteral("Datenbankfehler"), MsgIcon::Stop);
     EXPECT_FALSE(QFile::exists(out));
+}
+
+// The window and a command-line import share a collection: the window holds no lock while it
+// shows a recipe, and its own import, while another program writes, ends in "Datenbankfehler"
+// naming the file in use.
+TEST_F(MmWindow, AnotherProgramImportsWhileTheWindowIsOpen)
+{
+    struct Restore {
+        ~Restore() { DatabaseTestAccess::setBusyTimeout(5000); }
+    } restore;
+    DatabaseTestAccess::setBusyTimeout(200);
+    openSample();
+    search("apfel");
+    ASSERT_EQ(titles()->count(), 2);
+    const QString file = env.path(QStringLiteral("import.txt"));
+    test::writeFile(file, mmText(QStringLiteral("Erbsensuppe"), {}, QStringLiteral("Kochen.")));
+
+    QProcess other;
+    other.start(QString::fromUtf8(KOSTMO_EXECUTABLE), {QStringLiteral("mm-import"), sample, file});
+    ASSERT_TRUE(other.waitForFinished(15000));
+    EXPECT_EQ(other.exitCode(), 0) << other.readAllStandardError().toStdString();
+    EXPECT_EQ(storedTitles(sample).size(), 7);
+
+    const QString more = env.path(QStringLiteral("mehr.txt"));
+    test::writeFile(more, mmText(QStringLiteral("Bohnensuppe"), {}, QStringLiteral("Kochen.")));
+    MmStore first;
+    ASSERT_TRUE(first.open(sample).ok());
+    first.transaction([&] {
+        first.insert(recipe("Linsensuppe", "Suppen", 4, {}, "Kochen.\r\n"));
+        env.dialogs.clearShown();
+        env.dialogs.answerMessage(MsgResult::No);
+        env.dialogs.answerOpenFile(more, 0);
+        env.dialogs.answerMessage(MsgResult::Ok);
+        click("Command3D5");
+        expectMessage(QStringLiteral("Die Datei rezepte.mdb in %1 wird gerade von einem anderen Programm verwendet.")
+                          .arg(QDir::toNativeSeparators(QFileInfo(sample).absolutePath())),
+                      QStringLiteral("Datenbankfehler"), MsgIcon::Stop);
+    });
+    EXPECT_EQ(storedTitles(sample).size(), 8); // the other program's recipe, none of the window's
 }
