@@ -9,6 +9,7 @@
 #include "platform/profile.h"
 
 #include <QCommandLineParser>
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -47,7 +48,8 @@ Usage usageOf(const QString& command)
                 "                     (Vorgabe: Importoptionen aus ko20.ini, sonst 3)\n"
                 "  --encoding E       Zeichensatz der Dateien (Vorgabe: auto)\n"
                 "  --ini FILE         ko20.ini an anderer Stelle\n"
-                "Ausgabe: die Meldung je Datei; Probleme als DATEI:ZEILE: TITEL: Beschreibung auf stderr.\n"_s};
+                "Ausgabe: die Meldung je Datei; Probleme als DATEI:ZEILE: TITEL: Beschreibung auf stderr.\n"
+                "Kann eine der Dateien nicht gelesen werden, wird nichts importiert.\n"_s};
     if (command == "mm-export"_L1)
         return {u"kostmo mm-export [--title T] [--category C]... [--directions D] [--autojoker 0|1] DB OUT"_s,
                 u"Schreibt die gefundenen Rezepte im Meal-Master Format in die Datei OUT.\n"_s + criteria};
@@ -120,6 +122,16 @@ int runCreate(const QStringList& positional, QTextStream& out, QTextStream& err)
 int importOne(MmStore& store, const QString& file, const MmImportOptions& options, QStringList& messages,
               QStringList& problems);
 
+// The lines of the files that could not be read, and that the collection is unchanged; 2.
+int nothingImported(const QString& db, const QStringList& unreadable, QTextStream& err)
+{
+    for (const QString& line : unreadable)
+        err << line << "\n";
+    err << db << ": Es wurde nichts importiert.\n";
+    err.flush();
+    return kUsage;
+}
+
 int runImport(const QCommandLineParser& p, const QStringList& args, QTextStream& out, QTextStream& err)
 {
     const QStringList positional = p.positionalArguments();
@@ -137,6 +149,17 @@ int runImport(const QCommandLineParser& p, const QStringList& args, QTextStream&
     if (p.isSet(u"encoding"_s) && !parseMmEncoding(p.value(u"encoding"_s), &options.encoding))
         return usageError(u"mm-import"_s, u"--encoding erwartet auto, utf-8, cp1252 oder cp850"_s, err);
 
+    // All files of a call are one import: a file that cannot be read leaves the collection as it
+    // was. Each file must open before anything is stored.
+    QStringList unreadable;
+    for (qsizetype i = 1; i < positional.size(); ++i) {
+        QFile f(positional[i]);
+        if (!f.open(QIODevice::ReadOnly))
+            unreadable << u"%1: Die Datei kann nicht gelesen werden: %2"_s.arg(positional[i], f.errorString());
+    }
+    if (!unreadable.isEmpty())
+        return nothingImported(positional[0], unreadable, err);
+
     MmStore store;
     if (const int failed = openStore(store, positional[0], err))
         return failed;
@@ -144,13 +167,23 @@ int runImport(const QCommandLineParser& p, const QStringList& args, QTextStream&
     // One import run, one transaction: a database failure leaves the collection as it was.
     QStringList messages;
     QStringList problems;
+    struct Unreadable {};
     try {
         store.transaction([&] {
-            for (qsizetype i = 1; i < positional.size(); ++i)
-                code = std::max(code, importOne(store, positional[i], options, messages, problems));
+            for (qsizetype i = 1; i < positional.size(); ++i) {
+                const qsizetype before = problems.size();
+                const int one = importOne(store, positional[i], options, messages, problems);
+                if (one == kUsage) {
+                    unreadable = problems.mid(before);
+                    throw Unreadable{};
+                }
+                code = std::max(code, one);
+            }
         });
     } catch (const DbError& e) {
         return dbFailure(positional[0], e, err);
+    } catch (const Unreadable&) {
+        return nothingImported(positional[0], unreadable, err);
     }
     for (const QString& m : messages)
         out << m << "\n";

@@ -253,3 +253,34 @@ TEST_F(MmCliTest, ACollectionHeldPastTheTimeoutIsReportedInUse)
     EXPECT_FALSE(QFile::exists(dir.filePath(u"mmexp.txt"_s)));
     EXPECT_EQ(run({u"mm-search"_s, db}).out, u"Erster\n"_s);
 }
+
+// A file that cannot be read (missing, a folder) among several: nothing is imported, the lines
+// name every such file, the exit code is 2.
+TEST_F(MmCliTest, AnUnreadableFileAmongSeveralImportsNothing)
+{
+    ASSERT_EQ(run({u"mm-create"_s, db}).code, 0);
+    const QString good = write(u"gut.txt"_s, recipe(u"Gut"_s, u"Suppen"_s, u"Rühren."_s));
+    const QString missing = dir.filePath(u"fehlt.txt"_s);
+    const QString folder = dir.filePath(u"ordner"_s);
+    ASSERT_TRUE(QDir().mkdir(folder));
+    for (const QStringList& files : {QStringList{good, missing}, QStringList{missing, good, folder}}) {
+        SCOPED_TRACE(files.join(u' ').toStdString());
+        const Outcome r = run(QStringList{u"mm-import"_s, db} + files);
+        EXPECT_EQ(r.code, 2);
+        EXPECT_EQ(r.out, QString());
+        QStringList lines = r.err.split(u'\n');
+        EXPECT_EQ(lines.takeLast(), QString());
+        EXPECT_EQ(lines.takeLast(), db + u": Es wurde nichts importiert."_s);
+        QStringList named;
+        for (const QString& line : lines) {
+            EXPECT_TRUE(line.contains(u": Die Datei kann nicht gelesen werden: "_s)) << line.toStdString();
+            named << line.section(u": "_s, 0, 0);
+        }
+        QStringList bad = files;
+        bad.removeAll(good);
+        EXPECT_EQ(named, bad);
+        EXPECT_EQ(run({u"mm-search"_s, db}).out, QString());
+    }
+    EXPECT_EQ(run({u"mm-import"_s, db, good}).code, 0);
+    EXPECT_EQ(run({u"mm-search"_s, db}).out, u"Gut\n"_s);
+}
