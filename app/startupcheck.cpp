@@ -18,11 +18,13 @@ QString causeOf(const QString& path, const DbError& e)
         return QStringLiteral("fehlt");
     if (e.kind() == DbErrorKind::ReadOnly)
         return QStringLiteral("ist schreibgeschützt");
+    if (e.kind() == DbErrorKind::FileInUse)
+        return kFileInUseElsewhere;
     if (e.kind() == DbErrorKind::OtherVersion || !fi.isFile())
         return QStringLiteral("ist keine Kostmo-Datenbank");
     // An empty file is what is left of one cut short; other bytes are some other file.
     if (fi.size() == 0 || databaseFileKind(path) == DatabaseFileKind::Store)
-        return e.kind() == DbErrorKind::Damaged ? QStringLiteral("ist beschädigt")
+        return e.kind() == DbErrorKind::Damaged ? kFileDamaged
                                                 : QStringLiteral("kann nicht gelesen werden (%1)").arg(e.message());
     return QStringLiteral("ist keine Kostmo-Datenbank");
 }
@@ -41,9 +43,7 @@ QString stampLine(const QString& path)
 
 QString problem(const QString& path, const QString& cause)
 {
-    const QFileInfo fi(path);
-    return QStringLiteral("Die Datei %1 in %2 %3.")
-        .arg(fi.fileName(), QDir::toNativeSeparators(fi.absolutePath()), cause);
+    return databaseFileMessage(path, cause);
 }
 
 } // namespace

@@ -8,7 +8,8 @@ namespace kostmo {
 
 // Empty when the file at `path` opens, passes SQLite's quick check (with `checkPages`) and holds
 // every table of `tables`; else what the user is told: "Die Datei diaet.mdb in /pfad fehlt." (or
-// "ist beschädigt", "ist keine Kostmo-Datenbank", "ist schreibgeschützt").
+// "ist beschädigt", "ist keine Kostmo-Datenbank", "ist schreibgeschützt", "wird gerade von einem
+// anderen Programm verwendet").
 QString databaseFileProblem(const QString& path, const QStringList& tables, bool checkPages = true);
 
 // What a run that ended cleanly left in kostmo.chk of the program directory: size and time of

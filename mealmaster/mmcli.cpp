@@ -6,10 +6,11 @@
 #include "mealmaster/mmimport.h"
 #include "mealmaster/mmstore.h"
 #include "mealmaster/mmwriter.h"
-#include "platform/dberror.h"
+#include "platform/database.h"
 #include "platform/profile.h"
 
 #include <QCommandLineParser>
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -46,7 +47,8 @@ Usage usageOf(const QString& command)
                 "                     (Vorgabe: Importoptionen aus ko20.ini, sonst 3)\n"
                 "  --encoding E       Zeichensatz der Dateien (Vorgabe: auto)\n"
                 "  --ini FILE         ko20.ini an anderer Stelle\n"
-                "Ausgabe: die Meldung je Datei; Probleme als DATEI:ZEILE: TITEL: Beschreibung auf stderr.\n"_s};
+                "Ausgabe: die Meldung je Datei; Probleme als DATEI:ZEILE: TITEL: Beschreibung auf stderr.\n"
+                "Kann eine der Dateien nicht gelesen werden, wird nichts importiert.\n"_s};
     if (command == "mm-export"_L1)
         return {u"kostmo mm-export [--title T] [--category C]... [--directions D] [--autojoker 0|1] DB OUT"_s,
                 u"Schreibt die gefundenen Rezepte im Meal-Master Format in die Datei OUT.\n"_s + criteria};
@@ -69,15 +71,31 @@ int usageError(const QString& command, const QString& why, QTextStream& err)
     return kUsage;
 }
 
-// Opens a collection; a failure is reported and ends the command with 2.
-bool openStore(MmStore& store, const QString& path, QTextStream& err)
+// A database failure of a command: 1 for a damaged collection, 2 for any other.
+int dbFailure(const QString& path, const DbError& e, QTextStream& err)
+{
+    err << path << ": " << e.message() << "\n";
+    err.flush();
+    return e.kind() == DbErrorKind::Damaged ? kProblems : kUsage;
+}
+
+// Opens a collection and checks every page of it, since a command reads only some of them and
+// must not work on a damaged file; 0, else the exit code of the reported failure.
+int openStore(MmStore& store, const QString& path, QTextStream& err)
 {
     const MmStatus st = store.open(path);
-    if (st.ok())
-        return true;
-    err << path << ": " << st.message << "\n";
-    err.flush();
-    return false;
+    if (!st.ok()) {
+        err << path << ": " << st.message << "\n";
+        err.flush();
+        return st.code == MmStatus::Damaged ? kProblems : kUsage;
+    }
+    const MmStatus pages = store.checkPages();
+    if (!pages.ok()) {
+        err << path << ": " << pages.message << "\n";
+        err.flush();
+        return pages.code == MmStatus::Damaged ? kProblems : kUsage;
+    }
+    return kOk;
 }
 
 QString iniValue(const QStringList& args, const char* section, const char* key)
@@ -104,6 +122,16 @@ int runCreate(const QStringList& positional, QTextStream& out, QTextStream& err)
 int importOne(MmStore& store, const QString& file, const MmImportOptions& options, QStringList& messages,
               QStringList& problems);
 
+// The lines of the files that could not be read, and that the collection is unchanged; 2.
+int nothingImported(const QString& db, const QStringList& unreadable, QTextStream& err)
+{
+    for (const QString& line : unreadable)
+        err << line << "\n";
+    err << db << ": Es wurde nichts importiert.\n";
+    err.flush();
+    return kUsage;
+}
+
 int runImport(const QCommandLineParser& p, const QStringList& args, QTextStream& out, QTextStream& err)
 {
     const QStringList positional = p.positionalArguments();
@@ -121,23 +149,44 @@ int runImport(const QCommandLineParser& p, const QStringList& args, QTextStream&
     if (p.isSet(u"encoding"_s) && !parseMmEncoding(p.value(u"encoding"_s), &options.encoding))
         return usageError(u"mm-import"_s, u"--encoding erwartet auto, utf-8, cp1252 oder cp850"_s, err);
 
+    // All files of a call are one import: a file that cannot be read leaves the collection as it
+    // was. Each file must open before anything is stored.
+    QStringList unreadable;
+    for (qsizetype i = 1; i < positional.size(); ++i) {
+        QFile f(positional[i]);
+        if (!f.open(QIODevice::ReadOnly))
+            unreadable << u"%1: Die Datei kann nicht gelesen werden: %2"_s.arg(positional[i], f.errorString());
+    }
+    if (!unreadable.isEmpty())
+        return nothingImported(positional[0], unreadable, err);
+
     MmStore store;
-    if (!openStore(store, positional[0], err))
-        return kUsage;
+    if (const int failed = openStore(store, positional[0], err))
+        return failed;
     int code = kOk;
     // One import run, one transaction: a database failure leaves the collection as it was.
     QStringList messages;
     QStringList problems;
+    struct Unreadable {};
     try {
         store.transaction([&] {
-            for (qsizetype i = 1; i < positional.size(); ++i)
-                code = std::max(code, importOne(store, positional[i], options, messages, problems));
+            for (qsizetype i = 1; i < positional.size(); ++i) {
+                const qsizetype before = problems.size();
+                const int one = importOne(store, positional[i], options, messages, problems);
+                if (one == kUsage) {
+                    unreadable = problems.mid(before);
+                    throw Unreadable{};
+                }
+                code = std::max(code, one);
+            }
         });
     } catch (const DbError& e) {
-        err << positional[0] << ": " << e.message() << "\n";
-        err.flush();
-        return kUsage;
+        return dbFailure(positional[0], e, err);
+    } catch (const Unreadable&) {
+        return nothingImported(positional[0], unreadable, err);
     }
+    // The pages were checked at the start and this run wrote the rest.
+    store.markChecked();
     for (const QString& m : messages)
         out << m << "\n";
     for (const QString& line : problems)
@@ -208,8 +257,8 @@ int runSearchOrExport(const QString& command, const QCommandLineParser& p, const
     if (!readCriteria(p, args, &criteria, &why))
         return usageError(command, why, err);
     MmStore store;
-    if (!openStore(store, positional[0], err))
-        return kUsage;
+    if (const int failed = openStore(store, positional[0], err))
+        return failed;
     try {
         const MmTitleList found = store.search(criteria);
         if (!exporting) {
@@ -230,8 +279,7 @@ int runSearchOrExport(const QString& command, const QCommandLineParser& p, const
         }
         out << r.message << "\n";
     } catch (const DbError& e) {
-        err << positional[0] << ": " << e.message() << "\n";
-        return kUsage;
+        return dbFailure(positional[0], e, err);
     }
     out.flush();
     return kOk;

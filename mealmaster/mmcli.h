@@ -10,8 +10,9 @@ namespace kostmo {
 bool isMealMasterCommand(const QString& command);
 
 // Runs one command; `args` starts with the command name. Results go to `out`, one line per
-// problem to `err`. Returns exitcode::kOk, kProblems (some recipes incomplete, a damaged file) or
-// kUsage (bad usage, an unreadable file, a file that is no collection); see core/exitcodes.h.
+// problem to `err`. Returns exitcode::kOk, kProblems (some recipes incomplete, a damaged file or
+// collection) or kUsage (bad usage, an unreadable file, a file that is no collection, a collection
+// another program uses); see core/exitcodes.h.
 int runMealMasterCommand(const QStringList& args, QTextStream& out, QTextStream& err);
 
 } // namespace kostmo

@@ -3,8 +3,14 @@
 
 #include "platform/database.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 
@@ -83,12 +89,15 @@ struct MmStore::Impl {
         path.clear();
     }
 
-    // Positions the table on a record; false when it does not exist.
+    // Positions the table on a record; false when it does not exist. A damaged or locked file
+    // is a failure, not a missing record.
     bool moveTo(qint64 id) const
     {
         try {
             table->moveToBookmark(id);
-        } catch (const DbError&) {
+        } catch (const DbError& e) {
+            if (e.kind() == DbErrorKind::Damaged || e.kind() == DbErrorKind::FileInUse)
+                throw;
             return false;
         }
         return table->hasCurrent();
@@ -190,7 +199,9 @@ MmStatus MmStore::open(const QString& path)
     } catch (const DbError& e) {
         d->release();
         if (e.kind() == DbErrorKind::FileInUse)
-            return {MmStatus::InUse, kInUse};
+            return {MmStatus::InUse, e.message()};
+        if (e.kind() == DbErrorKind::Damaged)
+            return {MmStatus::Damaged, e.message()};
         if (e.kind() == DbErrorKind::NoSuchTable)
             return {MmStatus::NotMealMaster, kNotMealMaster};
         return {MmStatus::Failed, e.message()};
@@ -218,6 +229,82 @@ bool MmStore::isOpen() const
 QString MmStore::path() const
 {
     return d->path;
+}
+
+namespace {
+
+// Where the collections that passed the page check are noted, one line each:
+// path, then what the file looked like.
+QString checkedListPath()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation))
+        .filePath(u"kostmo/geprueft.txt"_s);
+}
+
+QString fileStamp(const QString& path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return u"%1 %2 %3.%4 %5.%6"_s.arg(qint64(st.st_ino))
+        .arg(qint64(st.st_size))
+        .arg(qint64(st.st_mtim.tv_sec))
+        .arg(qint64(st.st_mtim.tv_nsec))
+        .arg(qint64(st.st_ctim.tv_sec))
+        .arg(qint64(st.st_ctim.tv_nsec));
+}
+
+QStringList checkedLines()
+{
+    QFile f(checkedListPath());
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+void noteChecked(const QString& path)
+{
+    const QString stamp = fileStamp(path);
+    if (stamp.isEmpty())
+        return;
+    QStringList lines;
+    for (const QString& line : checkedLines())
+        if (line.section(u'\t', 0, 0) != path)
+            lines << line;
+    lines << path + u'\t' + stamp;
+    // A handful of collections is what people keep; the oldest notes go first.
+    while (lines.size() > 50)
+        lines.removeFirst();
+    QDir().mkpath(QFileInfo(checkedListPath()).absolutePath());
+    QSaveFile f(checkedListPath());
+    const QByteArray data = lines.join(u'\n').toUtf8() + '\n';
+    // Only a cache: a note that cannot be written means the next command checks again.
+    if (f.open(QIODevice::WriteOnly) && f.write(data) == data.size() && f.flush())
+        f.commit();
+}
+
+} // namespace
+
+MmStatus MmStore::checkPages() const
+{
+    if (!d->db)
+        return {MmStatus::Failed, u"Es ist keine Meal-Master Datenbank geöffnet"_s};
+    const QString stamp = fileStamp(d->canonicalPath);
+    if (!stamp.isEmpty() && checkedLines().contains(d->canonicalPath + u'\t' + stamp))
+        return {};
+    try {
+        d->db->checkIntegrity();
+    } catch (const DbError& e) {
+        return {e.kind() == DbErrorKind::Damaged ? MmStatus::Damaged : MmStatus::Failed, e.message()};
+    }
+    noteChecked(d->canonicalPath);
+    return {};
+}
+
+void MmStore::markChecked() const
+{
+    if (d->db)
+        noteChecked(d->canonicalPath);
 }
 
 MmTitleList MmStore::search(const MmSearch& criteria) const

@@ -22,12 +22,14 @@ struct MmStatus {
     enum Code {
         Ok,
         Exists,        // create: "Diese Datenbank kann nicht neu angelegt werden, sie existiert bereits!"
-        InUse,         // "Kein Datenbankzugriff, Datei wird zur Zeit benötigt"
+        InUse,         // "Kein Datenbankzugriff, Datei wird zur Zeit benötigt", or from open the
+                       // layer's "... wird gerade von einem anderen Programm verwendet."
         InvalidName,   // create: no valid file name; nothing created, no message
         Missing,       // open: the file does not exist
         NotMealMaster, // open: a store file without mmrezepte: "Dies ist keine Meal-Master Datenbank"
         NotAccess,     // open: no store file at all (legacy Access files included):
                        // "Dies ist keine Access Datenbank. Meal-Master Rezepte werden nur im Access Format gespeichert"
+        Damaged,       // open: a damaged store file ("Die Datei mm.mdb in /pfad ist beschädigt.")
         Failed,        // anything else; message carries the cause (shown as "Datenbankfehler")
     };
     Code code = Ok;
@@ -74,6 +76,11 @@ public:
     bool close();
     bool isOpen() const;
     QString path() const;
+    // Reads every page of the open collection; Damaged names the file. A file checked before and
+    // not changed since (size, times, inode) is not read again; markChecked() records the file
+    // as it is now, after this program changed it.
+    MmStatus checkPages() const;
+    void markChecked() const;
 
     // Search in the window's order. Throws DbError (Other) when no collection is open.
     MmTitleList search(const MmSearch& criteria) const;

@@ -62,9 +62,7 @@ public:
         }
         m_conn->exec("PRAGMA mmap_size = 0");
         if (findings != QStringList{QStringLiteral("ok")})
-            fail(
-                DbErrorKind::Damaged,
-                QStringLiteral("Die Datenbank %1 ist beschädigt: %2").arg(m_path, findings.join(QStringLiteral("; "))));
+            fail(DbErrorKind::Damaged, databaseFileMessage(m_path, kFileDamaged));
     }
 
     void beginTransaction() override { m_conn->begin(); }
@@ -99,8 +97,9 @@ std::unique_ptr<Database> Database::open(const QString& path)
         st.step();
     } catch (const DbError& e) {
         conn->close();
-        // A file that needs a rollback it cannot take (write-protected) is not damaged.
-        if (e.kind() == DbErrorKind::Damaged || e.kind() == DbErrorKind::ReadOnly)
+        // A file that needs a rollback it cannot take (write-protected) is not damaged, nor is
+        // one another program keeps locked.
+        if (e.kind() == DbErrorKind::Damaged || e.kind() == DbErrorKind::ReadOnly || e.kind() == DbErrorKind::FileInUse)
             throw;
         fail(DbErrorKind::Damaged, QStringLiteral("Die Datenbank %1 ist nicht lesbar: %2").arg(path, e.message()));
     }
@@ -140,6 +139,11 @@ DatabaseFileKind databaseFileKind(const QString& path)
             return DatabaseFileKind::AccessJet;
     }
     return DatabaseFileKind::Other;
+}
+
+void DatabaseSeam::setBusyTimeout(int ms)
+{
+    store::setBusyTimeoutMs(ms);
 }
 
 sqlite3* DatabaseSeam::handle(const Database& db)

@@ -1,5 +1,5 @@
-// What only tests may reach of the database layer: the raw SQLite handle and the compaction
-// failure hook. Every member is private; tests reach them through DatabaseTestAccess
+// What only tests may reach of the database layer: the raw SQLite handle, the compaction
+// failure hook and the busy timeout. Every member is private; tests reach them through DatabaseTestAccess
 // (tests/testlib), which product code never includes.
 #pragma once
 
@@ -19,6 +19,8 @@ class DatabaseSeam {
     // Called with the stage name during compaction ("copied" after the compacted copy is
     // written, before it replaces the original); a throwing hook simulates a failure there.
     static void setCompactionHook(std::function<void(const char* stage)> hook);
+    // How long connections opened from now on wait for another connection's lock (5000 ms).
+    static void setBusyTimeout(int ms);
 
 public:
     DatabaseSeam() = delete;

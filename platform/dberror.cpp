@@ -1,6 +1,9 @@
 // Failures of the database layer.
 #include "platform/dberror.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <atomic>
 
 namespace kostmo {
@@ -56,6 +59,13 @@ int dbErrorCode(DbErrorKind kind)
         break;
     }
     return 3000;
+}
+
+QString databaseFileMessage(const QString& path, const QString& cause)
+{
+    const QFileInfo fi(path);
+    return QStringLiteral("Die Datei %1 in %2 %3.")
+        .arg(fi.fileName(), QDir::toNativeSeparators(fi.absolutePath()), cause);
 }
 
 } // namespace kostmo

@@ -13,7 +13,7 @@ enum class DbErrorKind {
     ValueDoesNotFit, // 3163: text longer than its field, number outside a 16-bit field, not a number
     NoSuchTable,     // 3265: table (or index) that does not exist
     RecordDeleted,   // 3167: the current record was deleted
-    FileInUse,       // 3356: compaction of a database that is open in this run
+    FileInUse,       // 3356: open in this run (compaction), or another program holds its lock
     OtherVersion,    // 3343: an Access/Jet file of a version this engine cannot read
     NotADatabase,    // 3044: the file is no database at all (compaction, open)
     FileNotFound,    // 3024: opening a database file that does not exist
@@ -37,5 +37,10 @@ private:
 };
 
 int dbErrorCode(DbErrorKind kind);
+
+// What the user is told about a database file: "Die Datei diaet.mdb in /pfad ist beschädigt."
+QString databaseFileMessage(const QString& path, const QString& cause);
+inline const QString kFileDamaged = QStringLiteral("ist beschädigt");
+inline const QString kFileInUseElsewhere = QStringLiteral("wird gerade von einem anderen Programm verwendet");
 
 } // namespace kostmo

@@ -695,9 +695,9 @@ private:
         if (!m_materialized)
             return;
         if (m_validate) {
+            validateAll();
             m_validate = false;
             m_pending.clear();
-            validateAll();
         }
         if (m_pending.empty())
             return;
@@ -727,7 +727,10 @@ private:
             Stmt st = m_conn->prepare("SELECT rowid FROM " + m_info->table + " ORDER BY rowid");
             while (st.step())
                 existing.push_back(st.int64(0));
-        } catch (const DbError&) {
+        } catch (const DbError& e) {
+            // A damaged or locked file is no reason to drop the members.
+            if (e.kind() == DbErrorKind::Damaged || e.kind() == DbErrorKind::FileInUse)
+                throw;
             existing.clear(); // the table is gone
         }
         for (qint64& id : m_ids) {
@@ -768,7 +771,11 @@ private:
             return;
         }
         m_validate = true;
-        sync();
+        try {
+            sync();
+        } catch (const DbError&) {
+            // Checked again, and the failure reported, on the next use of the set.
+        }
     }
 
     // An edit may change which rows match: the members are fixed before it.

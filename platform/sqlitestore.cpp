@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <QMutex>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <fcntl.h>
@@ -23,6 +24,7 @@ namespace {
 // Process-wide on purpose, guarded by this mutex: the locks below belong to the process, not to
 // one connection, so only a table over all connections knows when to release them.
 QMutex g_openMutex;
+std::atomic<int> g_busyTimeoutMs{5000};
 // Files open in this process: how many connections, and a descriptor holding a shared flock()
 // while any is open, so that other processes can tell the file is in use. flock() locks do not
 // touch the fcntl() locks SQLite takes; the descriptor is closed only with the last connection,
@@ -52,6 +54,8 @@ DbErrorKind kindFor(int rc)
         return DbErrorKind::Damaged;
     case SQLITE_READONLY:
         return DbErrorKind::ReadOnly;
+    case SQLITE_BUSY: // another connection held the lock for the whole busy timeout
+        return DbErrorKind::FileInUse;
     default:
         return DbErrorKind::Other;
     }
@@ -93,8 +97,11 @@ void failSqlite(sqlite3* db, int rc, const QString& what)
 {
     const QString detail = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
     const DbErrorKind kind = kindFor(rc);
-    if (kind == DbErrorKind::Damaged)
-        fail(kind, QStringLiteral("Die Datenbank ist beschädigt oder keine Datenbank (%1): %2").arg(what, detail));
+    const char* file = db ? sqlite3_db_filename(db, "main") : nullptr;
+    if (file && *file && (kind == DbErrorKind::Damaged || kind == DbErrorKind::FileInUse)) {
+        fail(kind, databaseFileMessage(QFile::decodeName(file),
+                                       kind == DbErrorKind::Damaged ? kFileDamaged : kFileInUseElsewhere));
+    }
     fail(kind, QStringLiteral("%1: %2").arg(what, detail));
 }
 
@@ -116,6 +123,16 @@ bool numberOf(const QVariant& value, double* out)
         }
     }
     return false;
+}
+
+int busyTimeoutMs()
+{
+    return g_busyTimeoutMs;
+}
+
+void setBusyTimeoutMs(int ms)
+{
+    g_busyTimeoutMs = ms;
 }
 
 std::string quoteName(const QString& name)
@@ -276,7 +293,7 @@ std::shared_ptr<Connection> Connection::open(const QString& path, bool create)
         fail(kindFor(rc), QStringLiteral("Die Datenbank %1 kann nicht geöffnet werden: %2").arg(path, detail));
     }
     sqlite3_extended_result_codes(c->m_db, 1);
-    sqlite3_busy_timeout(c->m_db, 5000);
+    sqlite3_busy_timeout(c->m_db, busyTimeoutMs());
     // Up to 32 MB of pages per file stay in memory between statements.
     sqlite3_exec(c->m_db, "PRAGMA cache_size = -32768", nullptr, nullptr, nullptr);
     registerTextFunctions(c->m_db);
@@ -456,8 +473,10 @@ void Connection::unlisten(RowListener* l)
 void Connection::begin()
 {
     requireOpen();
+    // A writer takes the write lock at once, so that a second writer waits in the busy timeout
+    // instead of failing when it turns its reads into a write.
     if (m_depth == 0)
-        exec("BEGIN");
+        exec("BEGIN IMMEDIATE");
     else
         exec("SAVEPOINT k" + std::to_string(m_depth));
     ++m_depth;

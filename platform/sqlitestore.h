@@ -30,6 +30,10 @@ bool isNumericVariant(const QVariant& v);
 
 std::string quoteName(const QString& name);
 
+// How long a new connection waits for another connection's lock before SQLITE_BUSY.
+int busyTimeoutMs();
+void setBusyTimeoutMs(int ms);
+
 // A table as the layer sees it: its layout and the SQL built from it once.
 struct TableInfo {
     TableDef def;                     // with the stored table name

@@ -9,6 +9,7 @@
 #include "core/usertables.h"
 #include "nutrition/foodlistprint.h"
 #include "platform/profile.h"
+#include "tests/testlib/dbtestaccess.h"
 #include "tests/testlib/testenv.h"
 #include "tests/testlib/testfiles.h"
 #include "tests/testlib/widgets.h"
@@ -312,6 +313,36 @@ TEST(ProgramStart, FailuresAreShownNamingFilePlaceAndCause)
         EXPECT_EQ(env.dialogs.lastMessage()->icon, MsgIcon::Stop);
         EXPECT_EQ(env.dialogs.pendingAnswers(), 0);
     }
+}
+
+// A data file another program keeps locked past the busy timeout is named as in use, not as
+// damaged.
+TEST(ProgramStart, AFileAnotherProgramHoldsIsNamedInUse)
+{
+    struct Restore {
+        ~Restore() { DatabaseTestAccess::setBusyTimeout(5000); }
+    } restore;
+    DatabaseTestAccess::setBusyTimeout(200);
+    TestEnv env;
+    env.install(true);
+    env.addUser(QStringLiteral("Anna"), test::sampleReference());
+    env.setCurrentUser(QStringLiteral("Anna"));
+    const QString path = env.path(QStringLiteral("diaet.mdb"));
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    env.dialogs.setAutoConfirmOk(false);
+    env.dialogs.answerMessage(MsgResult::Ok);
+    QString failure;
+    auto app = KostmoApp::start({QStringLiteral("kostmo"), QStringLiteral("--ini"), env.iniFile()}, env.services(),
+                                &failure);
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_FALSE(app);
+    EXPECT_EQ(failure, QStringLiteral("Die Datei diaet.mdb in %1 wird gerade von einem anderen Programm verwendet.")
+                           .arg(QDir::toNativeSeparators(QFileInfo(path).absolutePath())))
+        << failure.toStdString();
+    EXPECT_EQ(env.dialogs.pendingAnswers(), 0);
 }
 
 // A clean end records the files; the next start checks the pages only of a file changed since.

@@ -2,8 +2,16 @@
 #include "mealmaster/mmcli.h"
 #include "mealmaster/mmstore.h"
 #include "mmtestutil.h"
+#include "platform/database.h"
+#include "tests/testlib/dbtestaccess.h"
+#include "tests/testlib/testfiles.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QThread>
+#include <sqlite3.h>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -134,4 +142,147 @@ TEST_F(MmCliTest, UsageAndFailures)
     }
     EXPECT_TRUE(isMealMasterCommand(u"mm-import"_s));
     EXPECT_FALSE(isMealMasterCommand(u"mm-foo"_s));
+}
+
+// A collection with an overwritten page: every command that opens it stops with 1 and names the
+// file, whichever pages it would have read; nothing is written.
+TEST_F(MmCliTest, ADamagedCollectionIsReportedAndLeftAsItIs)
+{
+    ASSERT_EQ(run({u"mm-create"_s, db}).code, 0);
+    {
+        MmStore store;
+        ASSERT_TRUE(store.open(db).ok());
+        for (int i = 0; i < 40; ++i) {
+            MmRecord r;
+            r.title = u"Rezept %1"_s.arg(i, 2, 10, QChar(u'0'));
+            r.servings = 2;
+            r.directions = (i == 20 ? u"ZIELMARKE "_s : u"Kochen "_s).repeated(60) + u"\r\n"_s;
+            store.insert(r);
+        }
+    }
+    // A collection that passed the check once is checked again once it has changed.
+    ASSERT_EQ(run({u"mm-search"_s, u"--title"_s, u"Rezept 2*"_s, db}).code, 0);
+    test::overwritePageHolding(db, "ZIELMARKE");
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    const QByteArray before = test::fileBytes(db);
+    const QString file = write(u"neu.txt"_s, recipe(u"Neu"_s, u"Suppen"_s, u"Rühren."_s));
+    const QString out = dir.filePath(u"mmexp.txt"_s);
+    const QString expected = db + u": Die Datei mm.mdb in %1 ist beschädigt.\n"_s.arg(
+                                      QDir::toNativeSeparators(QFileInfo(db).absolutePath()));
+    for (const QStringList& args : {
+             QStringList{u"mm-search"_s, db},
+             QStringList{u"mm-search"_s, u"--title"_s, u"Rezept 2*"_s, db},
+             QStringList{u"mm-search"_s, u"--directions"_s, u"Kochen"_s, db},
+             QStringList{u"mm-export"_s, db, out},
+             QStringList{u"mm-import"_s, u"--option"_s, u"2"_s, db, file},
+         }) {
+        SCOPED_TRACE(args.join(u' ').toStdString());
+        const Outcome r = run(args);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(r.out, QString());
+        EXPECT_EQ(r.err, expected);
+    }
+    EXPECT_FALSE(QFile::exists(out));
+    EXPECT_EQ(test::fileBytes(db), before);
+}
+
+// A second writer waits for the first: an import by another process while this one holds the
+// collection for a second is stored once the first has committed.
+TEST_F(MmCliTest, AnImportByAnotherProcessWaitsForTheWriterBeforeIt)
+{
+    ASSERT_EQ(run({u"mm-create"_s, db}).code, 0);
+    const QString file = write(u"zweiter.txt"_s, recipe(u"Zweiter"_s, u"Suppen"_s, u"Rühren."_s));
+    QProcess second;
+    {
+        MmStore first;
+        ASSERT_TRUE(first.open(db).ok());
+        first.transaction([&] {
+            MmRecord r;
+            r.title = u"Erster"_s;
+            first.insert(r);
+            second.start(QString::fromUtf8(KOSTMO_EXECUTABLE), {u"mm-import"_s, db, file});
+            ASSERT_TRUE(second.waitForStarted(5000));
+            QThread::msleep(1000);
+        });
+    }
+    ASSERT_TRUE(second.waitForFinished(15000));
+    EXPECT_EQ(QString::fromUtf8(second.readAllStandardError()), QString());
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(QString::fromUtf8(second.readAllStandardOutput()), u" 1  Rezepte wurden importiert !\n"_s);
+    EXPECT_EQ(run({u"mm-search"_s, db}).out, u"Erster\nZweiter\n"_s);
+}
+
+// Past the busy timeout every command says in German which collection another program holds,
+// exits 2 and changes nothing.
+TEST_F(MmCliTest, ACollectionHeldPastTheTimeoutIsReportedInUse)
+{
+    struct Restore {
+        ~Restore() { DatabaseTestAccess::setBusyTimeout(5000); }
+    } restore;
+    DatabaseTestAccess::setBusyTimeout(200);
+    ASSERT_EQ(run({u"mm-create"_s, db}).code, 0);
+    const QString file = write(u"neu.txt"_s, recipe(u"Neu"_s, u"Suppen"_s, u"Rühren."_s));
+    const QString expected = db + u": Die Datei mm.mdb in %1 wird gerade von einem anderen Programm verwendet.\n"_s.arg(
+                                      QDir::toNativeSeparators(QFileInfo(db).absolutePath()));
+    {
+        // Another import is writing.
+        MmStore first;
+        ASSERT_TRUE(first.open(db).ok());
+        first.transaction([&] {
+            MmRecord r0;
+            r0.title = u"Erster"_s;
+            first.insert(r0);
+            const Outcome r = run({u"mm-import"_s, db, file});
+            EXPECT_EQ(r.code, 2);
+            EXPECT_EQ(r.out, QString());
+            EXPECT_EQ(r.err, expected);
+        });
+    }
+    // Another program is committing: readers wait too.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(db).constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    for (const QStringList& args : {QStringList{u"mm-search"_s, db},
+                                    QStringList{u"mm-export"_s, db, dir.filePath(u"mmexp.txt"_s)},
+                                    QStringList{u"mm-import"_s, db, file}}) {
+        SCOPED_TRACE(args.join(u' ').toStdString());
+        const Outcome r = run(args);
+        EXPECT_EQ(r.code, 2);
+        EXPECT_EQ(r.err, expected);
+    }
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_FALSE(QFile::exists(dir.filePath(u"mmexp.txt"_s)));
+    EXPECT_EQ(run({u"mm-search"_s, db}).out, u"Erster\n"_s);
+}
+
+// A file that cannot be read (missing, a folder) among several: nothing is imported, the lines
+// name every such file, the exit code is 2.
+TEST_F(MmCliTest, AnUnreadableFileAmongSeveralImportsNothing)
+{
+    ASSERT_EQ(run({u"mm-create"_s, db}).code, 0);
+    const QString good = write(u"gut.txt"_s, recipe(u"Gut"_s, u"Suppen"_s, u"Rühren."_s));
+    const QString missing = dir.filePath(u"fehlt.txt"_s);
+    const QString folder = dir.filePath(u"ordner"_s);
+    ASSERT_TRUE(QDir().mkdir(folder));
+    for (const QStringList& files : {QStringList{good, missing}, QStringList{missing, good, folder}}) {
+        SCOPED_TRACE(files.join(u' ').toStdString());
+        const Outcome r = run(QStringList{u"mm-import"_s, db} + files);
+        EXPECT_EQ(r.code, 2);
+        EXPECT_EQ(r.out, QString());
+        QStringList lines = r.err.split(u'\n');
+        EXPECT_EQ(lines.takeLast(), QString());
+        EXPECT_EQ(lines.takeLast(), db + u": Es wurde nichts importiert."_s);
+        QStringList named;
+        for (const QString& line : lines) {
+            EXPECT_TRUE(line.contains(u": Die Datei kann nicht gelesen werden: "_s)) << line.toStdString();
+            named << line.section(u": "_s, 0, 0);
+        }
+        QStringList bad = files;
+        bad.removeAll(good);
+        EXPECT_EQ(named, bad);
+        EXPECT_EQ(run({u"mm-search"_s, db}).out, QString());
+    }
+    EXPECT_EQ(run({u"mm-import"_s, db, good}).code, 0);
+    EXPECT_EQ(run({u"mm-search"_s, db}).out, u"Gut\n"_s);
 }

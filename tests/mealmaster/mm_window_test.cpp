@@ -8,6 +8,7 @@
 #include "mealmaster/ui/mmloesch.h"
 #include "platform/database.h"
 #include "platform/ui/qtdialogs.h"
+#include "tests/testlib/dbtestaccess.h"
 #include "tests/testlib/printtext.h"
 #include "tests/testlib/testenv.h"
 #include "tests/testlib/testfiles.h"
@@ -17,7 +18,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,6 +29,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStringListModel>
@@ -1220,4 +1224,79 @@ TEST_F(MmWindow, TitleBoxAfterAnImportAndAfterOpeningAnotherCollection)
     EXPECT_EQ(categories(), QStringLiteral("aus der anderen"));
     EXPECT_EQ(servings(), QStringLiteral("9"));
     EXPECT_EQ(env.dialogs.messages().size(), 2);
+}
+
+// A recipe on an overwritten page: showing it or exporting it ends in "Datenbankfehler" naming
+// the file; nothing is left out quietly.
+TEST_F(MmWindow, ADamagedPageEndsShowAndExportWithADatabaseError)
+{
+    std::vector<MmRecord> records;
+    for (int i = 0; i < 40; ++i) {
+        const QString directions =
+            (i == 20 ? QStringLiteral("ZIELMARKE ") : QStringLiteral("Kochen ")).repeated(60) + QStringLiteral("\r\n");
+        records.push_back(recipe("", "Suppen", 2, {}, ""));
+        records.back().title = QStringLiteral("Rezept %1").arg(i, 2, 10, QLatin1Char('0'));
+        records.back().directions = directions;
+    }
+    sample = collection("rezepte.mdb", records);
+    test::overwritePageHolding(sample, "ZIELMARKE");
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    start("1", "1", "3", sample);
+    openWindow();
+    const QString damaged = QStringLiteral("Die Datei rezepte.mdb in %1 ist beschädigt.")
+                                .arg(QDir::toNativeSeparators(QFileInfo(sample).absolutePath()));
+
+    env.dialogs.answerMessage(MsgResult::Ok);
+    search("Rezept 20");
+    expectMessage(damaged, QStringLiteral("Datenbankfehler"), MsgIcon::Stop);
+    EXPECT_EQ(directions(), QString());
+
+    search("Rezept*");
+    EXPECT_EQ(titles()->count(), 40);
+    const QString out = env.path(QStringLiteral("mmexp.txt"));
+    env.dialogs.answerMessage(MsgResult::Ok);
+    env.dialogs.answerSaveFile(out);
+    env.dialogs.answerMessage(MsgResult::Ok);
+    click(window.get(), "Command3D6");
+    expectMessage(damaged, QStringLiteral("Datenbankfehler"), MsgIcon::Stop);
+    EXPECT_FALSE(QFile::exists(out));
+}
+
+// The window and a command-line import share a collection: the window holds no lock while it
+// shows a recipe, and its own import, while another program writes, ends in "Datenbankfehler"
+// naming the file in use.
+TEST_F(MmWindow, AnotherProgramImportsWhileTheWindowIsOpen)
+{
+    struct Restore {
+        ~Restore() { DatabaseTestAccess::setBusyTimeout(5000); }
+    } restore;
+    DatabaseTestAccess::setBusyTimeout(200);
+    openSample();
+    search("apfel");
+    ASSERT_EQ(titles()->count(), 2);
+    const QString file = env.path(QStringLiteral("import.txt"));
+    test::writeFile(file, mmText(QStringLiteral("Erbsensuppe"), {}, QStringLiteral("Kochen.")));
+
+    QProcess other;
+    other.start(QString::fromUtf8(KOSTMO_EXECUTABLE), {QStringLiteral("mm-import"), sample, file});
+    ASSERT_TRUE(other.waitForFinished(15000));
+    EXPECT_EQ(other.exitCode(), 0) << other.readAllStandardError().toStdString();
+    EXPECT_EQ(storedTitles(sample).size(), 7);
+
+    const QString more = env.path(QStringLiteral("mehr.txt"));
+    test::writeFile(more, mmText(QStringLiteral("Bohnensuppe"), {}, QStringLiteral("Kochen.")));
+    MmStore first;
+    ASSERT_TRUE(first.open(sample).ok());
+    first.transaction([&] {
+        first.insert(recipe("Linsensuppe", "Suppen", 4, {}, "Kochen.\r\n"));
+        env.dialogs.clearShown();
+        env.dialogs.answerMessage(MsgResult::No);
+        env.dialogs.answerOpenFile(more, 0);
+        env.dialogs.answerMessage(MsgResult::Ok);
+        click(window.get(), "Command3D5");
+        expectMessage(QStringLiteral("Die Datei rezepte.mdb in %1 wird gerade von einem anderen Programm verwendet.")
+                          .arg(QDir::toNativeSeparators(QFileInfo(sample).absolutePath())),
+                      QStringLiteral("Datenbankfehler"), MsgIcon::Stop);
+    });
+    EXPECT_EQ(storedTitles(sample).size(), 8); // the other program's recipe, none of the window's
 }

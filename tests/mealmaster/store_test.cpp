@@ -1,9 +1,14 @@
 // The Meal-Master collection store: create/open failures, search, writes by id, copying.
 #include "mealmaster/mmstore.h"
+#include "mealmaster/mmwriter.h"
 #include "mmtestutil.h"
 #include "platform/database.h"
+#include "tests/testlib/testfiles.h"
+
+#include <QDir>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -210,6 +215,43 @@ TEST_F(MmStoreTest, WritesById)
     EXPECT_EQ(store.removeMany({second, fresh.id, 12345}), 2);
     EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(store.count(), 0);
+}
+
+// A record on an overwritten page is a failure naming the file, not a record that is not there:
+// the export stops instead of leaving it out.
+TEST_F(MmStoreTest, ARecordOnADamagedPageIsAFailureNotAGap)
+{
+    std::vector<qint64> ids;
+    qint64 target = 0;
+    for (int i = 0; i < 40; ++i) {
+        const bool isTarget = i == 20;
+        const QString directions = (isTarget ? u"ZIELMARKE "_s : u"Kochen "_s).repeated(60) + u"\r\n"_s;
+        ids.push_back(store.insert(rec(u"Rezept %1"_s.arg(i, 2, 10, QChar(u'0')), u"Suppen"_s, directions)).id);
+        if (isTarget)
+            target = ids.back();
+    }
+    store.close();
+    test::overwritePageHolding(path, "ZIELMARKE");
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    ASSERT_TRUE(store.open(path).ok());
+
+    const QString damaged =
+        u"Die Datei mm.mdb in %1 ist beschädigt."_s.arg(QDir::toNativeSeparators(QFileInfo(path).absolutePath()));
+    try {
+        store.record(target);
+        ADD_FAILURE() << "no failure";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.kind(), DbErrorKind::Damaged);
+        EXPECT_EQ(e.message(), damaged);
+    }
+    const QString out = dir.filePath(u"mmexp.txt"_s);
+    try {
+        exportMealMaster(store, ids, out);
+        ADD_FAILURE() << "no failure";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.message(), damaged);
+    }
+    EXPECT_FALSE(QFile::exists(out));
 }
 
 TEST_F(MmStoreTest, TransactionIsAllOrNothing)

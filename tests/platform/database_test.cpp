@@ -3,15 +3,20 @@
 #include "platform/sqlitefold.h"
 #include "platform/sqlitestore.h"
 #include "tests/testlib/dbtestaccess.h"
+#include "tests/testlib/testfiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <chrono>
 #include <functional>
+#include <future>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <stdexcept>
+#include <thread>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -723,6 +728,116 @@ TEST_F(Store, ChangesThroughAnotherConnectionAreSeen)
     ASSERT_FALSE(t->noMatch());
     EXPECT_EQ(t->bookmark(), id[2]);
     EXPECT_EQ(t->number(Amount), 3.5);
+}
+
+// A record set checks its members again after another connection's commit; a page it cannot
+// read then is a failure, not a set whose members are all gone.
+TEST_F(Store, ADamagedPageFoundWhileCheckingMembersIsAFailure)
+{
+    {
+        auto t = db->openTable(u("probe"));
+        for (int i = 0; i < 200; ++i) {
+            t->addNew();
+            t->setValue(Name, QString::number(i));
+            t->setValue(Notes, (i == 100 ? u("ZIELMARKE ") : u("Notiz ")).repeated(40));
+            t->update();
+        }
+    }
+    auto set = db->openRecordset(u("probe"));
+    EXPECT_EQ(set->column(Name).size(), 200);
+    {
+        auto other = Database::open(path(u("probe.mdb")));
+        auto t = other->openTable(u("probe"));
+        t->addNew();
+        t->setValue(Name, u("neu"));
+        t->update();
+    }
+    test::overwritePageHolding(path(u("probe.mdb")), "ZIELMARKE");
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    EXPECT_EQ(kindOf([&] {
+                  set->moveFirst();
+                  set->recordCount();
+              }),
+              DbErrorKind::Damaged);
+}
+
+// A second writer waits for the first: here the first commits after 300 ms, while the second has
+// already read in its own transaction before it writes.
+TEST_F(Store, ASecondWriterWaitsForTheFirst)
+{
+    const QString file = path(u("probe.mdb"));
+    std::promise<void> locked;
+    std::thread first([&] {
+        auto other = Database::open(file);
+        Transaction tx(*other);
+        auto t = other->openTable(u("probe"));
+        t->addNew();
+        t->setValue(Name, u("erster"));
+        t->update();
+        locked.set_value();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        tx.commit();
+    });
+    locked.get_future().wait();
+    const DbErrorKind second = kindOf([&] {
+        Transaction tx(*db);
+        auto t = db->openTable(u("probe"));
+        t->setIndex(u("nameindex"));
+        t->seek(u("zweiter"));
+        t->addNew();
+        t->setValue(Name, u("zweiter"));
+        t->update();
+        tx.commit();
+    });
+    first.join();
+    EXPECT_EQ(second, kNoError);
+    auto t = db->openTable(u("probe"));
+    EXPECT_EQ(names(*t), (QStringList{u("erster"), u("zweiter")}));
+}
+
+// Past the busy timeout a connection gives up with the file named in German, whether another
+// connection is writing (and this one wants to write) or committing (and this one wants to read).
+TEST_F(Store, ALockHeldPastTheTimeoutNamesTheFileInUse)
+{
+    struct Restore {
+        ~Restore() { DatabaseTestAccess::setBusyTimeout(5000); }
+    } restore;
+    DatabaseTestAccess::setBusyTimeout(200);
+    const QString file = path(u("probe.mdb"));
+    const QString inUse = u("Die Datei probe.mdb in %1 wird gerade von einem anderen Programm verwendet.")
+                              .arg(QDir::toNativeSeparators(dir.path()));
+    auto second = Database::open(file);
+    auto expectInUse = [&](const char* what, const std::function<void()>& run) {
+        SCOPED_TRACE(what);
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            run();
+            ADD_FAILURE() << "no failure";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.kind(), DbErrorKind::FileInUse);
+            EXPECT_EQ(e.message(), inUse);
+        }
+        EXPECT_GE(clock.elapsed(), 150); // it waited
+    };
+
+    {
+        Transaction tx(*db);
+        add({u("offen")});
+        expectInUse("write while another writes", [&] {
+            Transaction other(*second);
+            second->openTable(u("probe"))->addNew();
+        });
+    }
+    sqlite3* committing = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &committing), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(committing, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    expectInUse("open", [&] { Database::open(file); });
+    expectInUse("read", [&] { second->openTable(u("probe")); });
+    expectInUse("write", [&] { Transaction other(*second); });
+    sqlite3_exec(committing, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(committing);
+    EXPECT_EQ(second->openTable(u("probe"))->recordCount(), 0);
 }
 
 TEST_F(Store, FindKeepsPositionOnMiss)

@@ -1,4 +1,5 @@
-// Test access to the database layer's seam: the raw SQLite handle and the compaction hook.
+// Test access to the database layer's seam: the raw SQLite handle, the compaction hook and the
+// busy timeout.
 #pragma once
 
 #include "platform/databaseseam.h"
@@ -14,6 +15,7 @@ public:
     {
         DatabaseSeam::setCompactionHook(std::move(hook));
     }
+    static void setBusyTimeout(int ms) { DatabaseSeam::setBusyTimeout(ms); }
 };
 
 } // namespace kostmo
