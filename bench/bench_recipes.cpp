@@ -67,7 +67,8 @@ int main(int argc, char** argv)
     addRecipes(*main, 10000, kFoods, 11);
     FoodStore foods;
     foods.attach(main.get());
-    foods.openTable();
+    if (!foods.openTable().ok())
+        return 1;
     RecipeStore store(foods, [&main] { return main.get(); });
 
     struct Search {

@@ -223,7 +223,7 @@ qint64 RecipeStore::save(const Recipe& recipe, std::optional<qint64> replaceId, 
         table->update();
         id = table->bookmark();
         if (foodCopy)
-            m_foods.writeRecipeCopy(tx, recipe.name, recipe.perPerson);
+            orThrow(m_foods.writeRecipeCopy(tx, recipe.name, recipe.perPerson));
         tx.commit();
     }
     return id;
@@ -260,12 +260,12 @@ QStringList RecipeStore::searchFoods(const QString& text, const QString& autojok
     Criterion criterion;
     if (auto p = autojokerPattern(text, autojoker))
         criterion = Criterion::like(QString::fromLatin1(kaltab::kNameField), *p);
-    return m_foods.matchingNames(criterion);
+    return orThrow(m_foods.matchingNames(criterion));
 }
 
 std::optional<RecipeFood> RecipeStore::food(const QString& name) const
 {
-    const std::optional<RowValues> row = m_foods.findByName(name);
+    const std::optional<RowValues> row = orThrow(m_foods.findByName(name));
     if (!row)
         return std::nullopt;
     RecipeFood f;
