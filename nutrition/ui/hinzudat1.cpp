@@ -191,18 +191,19 @@ void Hinzudat1::openChange(std::optional<qint64> id)
     m_row.reset();
     const Result<RowValues> found =
         id ? m_foods.food(*id) : Result<RowValues>(Failure{DbErrorKind::NoCurrentRecord, QString()});
+    Status shown = found ? Status() : Status(found.failure());
     // Reading the row stops at an empty field (a recipe copy has no usual amount): what is filled
     // in by then stays.
-    const Status shown = found ? guarded([this, &row = *found] {
-        const bool recipe = row.value(kaltab::Kategorie).toString() == QLatin1String(kaltab::kRecipeCategory);
-        m_unit->setCurrentText(recipe ? QStringLiteral("Portion") : row.text(kaltab::Einheit));
-        m_category->setCurrentText(row.text(kaltab::Kategorie));
-        m_boxes[0]->setText(row.text(kaltab::Nahrungsmittel));
-        m_row = row.id();
-        for (int i = 1; i < kBoxCount; ++i)
-            m_boxes[i]->setText(editorNumber(row.number(kBoxes[i].position)));
-    })
-                               : Status(found.failure());
+    if (found)
+        shown = guarded([this, &row = *found] {
+            const bool recipe = row.value(kaltab::Kategorie).toString() == QLatin1String(kaltab::kRecipeCategory);
+            m_unit->setCurrentText(recipe ? QStringLiteral("Portion") : row.text(kaltab::Einheit));
+            m_category->setCurrentText(row.text(kaltab::Kategorie));
+            m_boxes[0]->setText(row.text(kaltab::Nahrungsmittel));
+            m_row = row.id();
+            for (int i = 1; i < kBoxCount; ++i)
+                m_boxes[i]->setText(editorNumber(row.number(kBoxes[i].position)));
+        });
     // No food, none found or an empty field: the same notice whatever the cause.
     if (!shown) {
         showDatabaseError(m_run.dialogs(), QStringLiteral("Kein Datensatz zum editieren vorhanden"));
