@@ -63,7 +63,7 @@ void reopenHandlesFor(AppContext& ctx, CompactionTarget target)
         break;
     case CompactionTarget::MainDatabase:
         ctx.openMainDatabase();
-        ctx.foods().reopen();
+        orThrow(ctx.foods().reopen());
         break;
     case CompactionTarget::MealMaster:
         break;

@@ -76,8 +76,8 @@ StartupResult runStartup(AppContext& ctx)
         step([&] { ctx.openMainDatabase(); });
         step([&] { ctx.openUserDatabase(); });
 
-        step([&] { ctx.foods().openSearch(); });
-        step([&] { ctx.foods().openTable(); });
+        step([&] { orThrow(ctx.foods().openSearch()); });
+        step([&] { orThrow(ctx.foods().openTable()); });
         step([&] { ctx.intake().openSet(); });
         step([&] { ctx.users().openCurrentUserTable(); });
         step([&] { ctx.users().openUserTable(); });

@@ -87,7 +87,7 @@ int main(int argc, char** argv)
     auto* list = browser->findChild<QListWidget*>(QStringLiteral("List1"));
     auto* quantity = browser->findChild<QLineEdit*>(QStringLiteral("Text6"));
     AppContext& ctx = program->context();
-    const double query = measure(9, [&] { runFoodSearch(ctx, ctx.foods(), QString()); });
+    const double query = measure(9, [&] { (void)runFoodSearch(ctx, ctx.foods(), QString()); });
     std::printf("food search alone, all foods: median %.1f ms\n", query);
     browser->setSearchText(QString());
     const double all = measure(9, [&] { browser->searchByButton(); });

@@ -67,7 +67,8 @@ int main(int argc, char** argv)
     addRecipes(*main, 10000, kFoods, 11);
     FoodStore foods;
     foods.attach(main.get());
-    foods.openTable();
+    if (!foods.openTable().ok())
+        return 1;
     RecipeStore store(foods, [&main] { return main.get(); });
 
     struct Search {
@@ -86,10 +87,10 @@ int main(int argc, char** argv)
     for (const Search& s : searches) {
         size_t found = 0;
         const double ms = bench::timed(21, [&] {
-            const std::vector<RecipeHit> hits = store.search(s.criteria, QStringLiteral("1"));
+            const std::vector<RecipeHit> hits = store.search(s.criteria, QStringLiteral("1")).value();
             found = hits.size();
             if (!hits.empty())
-                store.read(hits.front().id); // the browser shows the first one
+                (void)store.read(hits.front().id); // the browser shows the first one
         });
         std::printf("  %-34s %7.2f ms  (%zu found)\n", s.what, ms, found);
     }
@@ -107,13 +108,13 @@ int main(int argc, char** argv)
         amounts.push_back({food, 100.0 + k});
     }
     const auto lookup = [&store](const QString& name) {
-        const std::optional<RecipeFood> f = store.food(name);
+        const std::optional<RecipeFood> f = store.food(name).value();
         return f ? std::optional<Naehrwerte>(f->per100) : std::nullopt;
     };
     const double saveMs = bench::timed(21, [&] {
-        const std::optional<qint64> existing = store.findByName(r.name);
+        const std::optional<qint64> existing = store.findByName(r.name).value();
         r.perPerson = perPersonValues(amounts, *r.persons, lookup);
-        store.save(r, existing, true);
+        (void)store.save(r, existing, true).value();
     });
     std::printf("saving a recipe of 25 ingredients with its food copy (budget < 20 ms): %.2f ms\n", saveMs);
     return 0;

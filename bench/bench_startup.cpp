@@ -89,7 +89,7 @@ int main(int argc, char** argv)
         for (int run = 0; run < 15; ++run) {
             QElapsedTimer t;
             t.start();
-            hits = runFoodSearch(ctx, ctx.foods(), QString::fromUtf8(q.text)).size();
+            hits = runFoodSearch(ctx, ctx.foods(), QString::fromUtf8(q.text)).valueOr({}).size();
             times.push_back(t.nsecsElapsed() / 1e6);
         }
         std::printf("food search \"%s\" (Autojoker %s%s%s): %lld hits, median %.2f ms (budget 5 ms)\n", q.text,

@@ -7,17 +7,13 @@ namespace kostmo {
 
 bool printFoodList(const RunState& run, FoodStore& foods, ReportOutput output)
 {
-    try {
-        if (!foods.isOpen() || !foods.hasSearch())
-            return false;
-        ReportTable table = foods.writePrintTable();
-        if (table.rows.empty())
-            return false;
-        const PrintJob job{run.dataPath(QStringLiteral("nahdruck.rpt")), std::move(table), run.printer};
-        return runReport(run.reports(), job, output);
-    } catch (const std::exception&) {
+    if (!foods.isOpen() || !foods.hasSearch())
         return false;
-    }
+    Result<ReportTable> table = foods.writePrintTable();
+    if (!table || table->rows.empty())
+        return false;
+    const PrintJob job{run.dataPath(QStringLiteral("nahdruck.rpt")), std::move(table).value(), run.printer};
+    return runReport(run.reports(), job, output);
 }
 
 } // namespace kostmo

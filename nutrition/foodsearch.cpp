@@ -11,7 +11,7 @@ Criterion foodNameCriterion(const QString& searchText, const Settings& settings)
     return Criterion::like(QString::fromLatin1(kaltab::kNameField), pattern);
 }
 
-QStringList runFoodSearch(const RunState& run, FoodStore& foods, const QString& searchText)
+Result<QStringList> runFoodSearch(const RunState& run, FoodStore& foods, const QString& searchText)
 {
     std::optional<SortClause> sort;
     if (run.foodListSorted)

@@ -14,6 +14,6 @@ Criterion foodNameCriterion(const QString& searchText, const Settings& settings)
 
 // Runs the food store's search over the whole of kaltab filtered by the name criterion, sorted by
 // the food list order when sorting is on, and returns field 0 of every record in set order.
-QStringList runFoodSearch(const RunState& run, FoodStore& foods, const QString& searchText);
+Result<QStringList> runFoodSearch(const RunState& run, FoodStore& foods, const QString& searchText);
 
 } // namespace kostmo

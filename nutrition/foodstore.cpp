@@ -69,14 +69,14 @@ void FoodStore::attach(Database* mainDb)
     m_db = mainDb;
 }
 
-void FoodStore::openSearch()
+Status FoodStore::openSearch()
 {
-    m_search = db().openRecordset(kaltabName());
+    return guarded([this] { m_search = db().openRecordset(kaltabName()); });
 }
 
-void FoodStore::openTable()
+Status FoodStore::openTable()
 {
-    m_table = db().openTable(kaltabName());
+    return guarded([this] { m_table = db().openTable(kaltabName()); });
 }
 
 void FoodStore::close()
@@ -86,10 +86,11 @@ void FoodStore::close()
     m_db = nullptr;
 }
 
-void FoodStore::reopen()
+Status FoodStore::reopen()
 {
-    openSearch();
-    openTable();
+    if (Status opened = openSearch(); !opened)
+        return opened;
+    return openTable();
 }
 
 Database& FoodStore::db()
@@ -116,105 +117,126 @@ QStringList FoodStore::names(const Recordset& set)
     return out;
 }
 
-QStringList FoodStore::search(const Criterion& name, const std::optional<SortClause>& sort)
+Result<QStringList> FoodStore::search(const Criterion& name, const std::optional<SortClause>& sort)
 {
-    Database& d = db();
-    m_search.reset();
-    m_search = d.openRecordset(kaltabName(), name, sort);
-    return names(*m_search);
+    return guarded([&] {
+        Database& d = db();
+        m_search.reset();
+        m_search = d.openRecordset(kaltabName(), name, sort);
+        return names(*m_search);
+    });
 }
 
-QStringList FoodStore::categorySearch(const Criterion& name, const Criterion& category)
+Result<QStringList> FoodStore::categorySearch(const Criterion& name, const Criterion& category)
 {
-    std::unique_ptr<Recordset> byName = db().openRecordset(kaltabName(), name);
-    m_search = byName->openRecordset(category);
-    return names(*m_search);
+    return guarded([&] {
+        std::unique_ptr<Recordset> byName = db().openRecordset(kaltabName(), name);
+        m_search = byName->openRecordset(category);
+        return names(*m_search);
+    });
 }
 
-int FoodStore::searchCount() const
+Result<int> FoodStore::searchCount() const
 {
-    return m_search ? m_search->recordCount() : 0;
+    return guarded([this] { return m_search ? m_search->recordCount() : 0; });
 }
 
-QList<QVariant> FoodStore::searchColumn(int pos) const
+Result<QList<QVariant>> FoodStore::searchColumn(int pos) const
 {
-    return m_search ? m_search->column(pos) : QList<QVariant>();
+    return guarded([this, pos] { return m_search ? m_search->column(pos) : QList<QVariant>(); });
 }
 
-QStringList FoodStore::matchingNames(const Criterion& name)
+Result<QStringList> FoodStore::matchingNames(const Criterion& name)
 {
-    return names(*db().openRecordset(kaltabName(), name));
+    return guarded([&] { return names(*db().openRecordset(kaltabName(), name)); });
 }
 
-std::optional<RowValues> FoodStore::findByName(const QString& name)
+Result<std::optional<RowValues>> FoodStore::findByName(const QString& name)
 {
-    Table& t = table();
-    t.setIndex(QString::fromLatin1(kaltab::kIndex));
-    t.seek(name);
-    if (t.noMatch())
-        return std::nullopt;
-    return RowValues::current(t);
+    return guarded([&]() -> std::optional<RowValues> {
+        Table& t = table();
+        t.setIndex(QString::fromLatin1(kaltab::kIndex));
+        t.seek(name);
+        if (t.noMatch())
+            return std::nullopt;
+        return RowValues::current(t);
+    });
 }
 
-RowValues FoodStore::food(qint64 id)
+Result<RowValues> FoodStore::food(qint64 id)
 {
-    Table& t = table();
-    t.moveToBookmark(id);
-    return RowValues::current(t);
+    return guarded([this, id] {
+        Table& t = table();
+        t.moveToBookmark(id);
+        return RowValues::current(t);
+    });
 }
 
-void FoodStore::change(qint64 id, const FieldValues& fields)
+Status FoodStore::change(qint64 id, const FieldValues& fields)
 {
-    Table& t = table();
-    t.moveToBookmark(id);
-    t.edit();
-    write(t, fields);
-    Q_EMIT foodChanged(t.value(kaltab::Nahrungsmittel).toString());
-}
-
-qint64 FoodStore::add(const FieldValues& fields, std::optional<qint64> replacing)
-{
-    Table& t = table();
-    if (replacing) {
-        t.moveToBookmark(*replacing);
+    return guarded([&] {
+        Table& t = table();
+        t.moveToBookmark(id);
         t.edit();
-    } else {
-        t.addNew();
-    }
-    write(t, fields);
-    const qint64 id = t.bookmark();
-    Q_EMIT foodAdded(t.value(kaltab::Nahrungsmittel).toString());
-    return id;
+        write(t, fields);
+        Q_EMIT foodChanged(t.value(kaltab::Nahrungsmittel).toString());
+    });
 }
 
-void FoodStore::remove(qint64 id)
+Result<qint64> FoodStore::add(const FieldValues& fields, std::optional<qint64> replacing)
 {
-    Table& t = table();
-    t.moveToBookmark(id);
-    t.remove();
+    return guarded([&] {
+        Table& t = table();
+        if (replacing) {
+            t.moveToBookmark(*replacing);
+            t.edit();
+        } else {
+            t.addNew();
+        }
+        write(t, fields);
+        const qint64 id = t.bookmark();
+        Q_EMIT foodAdded(t.value(kaltab::Nahrungsmittel).toString());
+        return id;
+    });
 }
 
-void FoodStore::writeRecipeCopy(Transaction& tx, const QString& recipeName, const Naehrwerte& perPortion)
+Status FoodStore::remove(qint64 id)
 {
-    if (&tx.database() != m_db)
-        throw DbError(DbErrorKind::Other, QStringLiteral("Die Transaktion gehört nicht zu diaet.mdb"));
-    const QString name = QLatin1String(kaltab::kRecipePrefix) + recipeName;
-    Table& t = table();
-    t.setIndex(QString::fromLatin1(kaltab::kIndex));
-    t.seek(name);
-    if (t.noMatch())
-        t.addNew();
-    else
-        t.edit();
-    FieldValues fields{{kaltab::Nahrungsmittel, name},
-                       {kaltab::Kategorie, QString::fromLatin1(kaltab::kRecipeCategory)}};
-    for (Nutrient n : kAllNutrients)
-        fields.emplace_back(kaltabPosition(n), perPortion[n]);
-    write(t, fields);
-    tx.afterCommit([this, name] { Q_EMIT foodAdded(name); });
+    return guarded([this, id] {
+        Table& t = table();
+        t.moveToBookmark(id);
+        t.remove();
+    });
 }
 
-ReportTable FoodStore::writePrintTable()
+Status FoodStore::writeRecipeCopy(Transaction& tx, const QString& recipeName, const Naehrwerte& perPortion)
+{
+    return guarded([&] {
+        if (&tx.database() != m_db)
+            throw DbError(DbErrorKind::Other, QStringLiteral("Die Transaktion gehört nicht zu diaet.mdb"));
+        const QString name = QLatin1String(kaltab::kRecipePrefix) + recipeName;
+        Table& t = table();
+        t.setIndex(QString::fromLatin1(kaltab::kIndex));
+        t.seek(name);
+        if (t.noMatch())
+            t.addNew();
+        else
+            t.edit();
+        FieldValues fields{{kaltab::Nahrungsmittel, name},
+                           {kaltab::Kategorie, QString::fromLatin1(kaltab::kRecipeCategory)}};
+        for (Nutrient n : kAllNutrients)
+            fields.emplace_back(kaltabPosition(n), perPortion[n]);
+        write(t, fields);
+        tx.afterCommit([this, name] { Q_EMIT foodAdded(name); });
+    });
+}
+
+Result<ReportTable> FoodStore::writePrintTable()
+{
+    return guarded([this] { return printTable(); });
+}
+
+ReportTable FoodStore::printTable()
 {
     Database& d = db();
     if (!m_search)
@@ -229,11 +251,11 @@ ReportTable FoodStore::writePrintTable()
 
     ReportTable printed;
     printed.definition = nmdruck::definition();
-    if (searchCount() == 0)
+    if (m_search->recordCount() == 0)
         return printed;
     std::array<QList<QVariant>, kPrintMapping.size()> columns;
     for (std::size_t i = 0; i < kPrintMapping.size(); ++i)
-        columns[i] = searchColumn(kPrintMapping[i].second);
+        columns[i] = m_search->column(kPrintMapping[i].second);
     const qsizetype rows = columns[0].size();
 
     const TableDef& def = printed.definition;

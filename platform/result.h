@@ -78,4 +78,15 @@ auto guarded(F&& work) -> Result<std::invoke_result_t<F>>
     }
 }
 
+// The other way round, inside a file that still throws: the value, or the failure as a DbError
+// again (e.g. to roll back the transaction it runs in).
+template <class T>
+T orThrow(Result<T> result)
+{
+    if (!result.ok())
+        throw DbError(result.failure().kind, result.failure().cause);
+    if constexpr (!std::is_void_v<T>)
+        return std::move(result).value();
+}
+
 } // namespace kostmo

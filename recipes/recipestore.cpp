@@ -146,7 +146,7 @@ std::vector<RecipeHit> RecipeStore::run(const std::vector<std::pair<QString, QSt
     return hits;
 }
 
-std::vector<RecipeHit> RecipeStore::search(const RecipeCriteria& criteria, const QString& autojoker) const
+Result<std::vector<RecipeHit>> RecipeStore::search(const RecipeCriteria& criteria, const QString& autojoker) const
 {
     std::vector<std::pair<QString, QString>> likes;
     if (auto p = autojokerPattern(criteria.name, autojoker))
@@ -158,59 +158,67 @@ std::vector<RecipeHit> RecipeStore::search(const RecipeCriteria& criteria, const
     if (criteria.useIngredient)
         if (auto p = autojokerPattern(criteria.ingredient, autojoker))
             likes.emplace_back(kPreparationField, *p);
-    return run(likes);
+    return guarded([&] { return run(likes); });
 }
 
-std::vector<RecipeHit> RecipeStore::searchByNameAndCategory(const QString& name, const QString& category,
-                                                            const QString& autojoker) const
+Result<std::vector<RecipeHit>> RecipeStore::searchByNameAndCategory(const QString& name, const QString& category,
+                                                                    const QString& autojoker) const
 {
     return search(RecipeCriteria{name, category, false, QString()}, autojoker);
 }
 
-std::optional<Recipe> RecipeStore::read(qint64 id) const
+std::unique_ptr<Table> RecipeStore::openAt(qint64 id) const
 {
     auto table = db().openTable(kRecipeTable);
     try {
         table->moveToBookmark(id);
     } catch (const DbError&) {
-        return std::nullopt; // deleted meanwhile
+        return nullptr; // deleted meanwhile
     }
     if (!table->hasCurrent())
-        return std::nullopt;
-    return recipeFromRow(*table);
+        return nullptr;
+    return table;
 }
 
-std::optional<std::vector<QVariant>> RecipeStore::storedRow(qint64 id) const
+Result<std::optional<Recipe>> RecipeStore::read(qint64 id) const
 {
-    auto table = db().openTable(kRecipeTable);
-    try {
-        table->moveToBookmark(id);
-    } catch (const DbError&) {
-        return std::nullopt;
-    }
-    if (!table->hasCurrent())
-        return std::nullopt;
-    std::vector<QVariant> row(size_t(table->fieldCount()));
-    for (int i = 0; i < table->fieldCount(); ++i)
-        row[size_t(i)] = table->value(i);
-    return row;
+    return guarded([&]() -> std::optional<Recipe> {
+        const std::unique_ptr<Table> table = openAt(id);
+        if (!table)
+            return std::nullopt;
+        return recipeFromRow(*table);
+    });
 }
 
-std::optional<qint64> RecipeStore::findByName(const QString& name) const
+Result<std::optional<std::vector<QVariant>>> RecipeStore::storedRow(qint64 id) const
 {
-    auto table = db().openTable(kRecipeTable);
-    table->setIndex(QString::fromLatin1(rezepte::kIndex));
-    table->seek(name);
-    if (table->noMatch())
-        return std::nullopt;
-    return table->bookmark();
+    return guarded([&]() -> std::optional<std::vector<QVariant>> {
+        const std::unique_ptr<Table> table = openAt(id);
+        if (!table)
+            return std::nullopt;
+        std::vector<QVariant> row(size_t(table->fieldCount()));
+        for (int i = 0; i < table->fieldCount(); ++i)
+            row[size_t(i)] = table->value(i);
+        return row;
+    });
 }
 
-qint64 RecipeStore::save(const Recipe& recipe, std::optional<qint64> replaceId, bool foodCopy)
+Result<std::optional<qint64>> RecipeStore::findByName(const QString& name) const
 {
-    Database& d = db();
-    qint64 id = 0;
-    {
+    return guarded([&]() -> std::optional<qint64> {
+        auto table = db().openTable(kRecipeTable);
+        table->setIndex(QString::fromLatin1(rezepte::kIndex));
+        table->seek(name);
+        if (table->noMatch())
+            return std::nullopt;
+        return table->bookmark();
+    });
+}
+
+Result<qint64> RecipeStore::save(const Recipe& recipe, std::optional<qint64> replaceId, bool foodCopy)
+{
+    return guarded([&] {
+        Database& d = db();
         Transaction tx(d);
         auto table = d.openTable(kRecipeTable);
         if (replaceId) {
@@ -221,19 +229,20 @@ qint64 RecipeStore::save(const Recipe& recipe, std::optional<qint64> replaceId, 
         }
         writeRecipeFields(*table, recipe);
         table->update();
-        id = table->bookmark();
+        const qint64 id = table->bookmark();
+        // A failed copy leaves the transaction uncommitted: the recipe is not written either.
         if (foodCopy)
-            m_foods.writeRecipeCopy(tx, recipe.name, recipe.perPerson);
+            orThrow(m_foods.writeRecipeCopy(tx, recipe.name, recipe.perPerson));
         tx.commit();
-    }
-    return id;
+        return id;
+    });
 }
 
-int RecipeStore::remove(const std::vector<qint64>& ids)
+Result<int> RecipeStore::remove(const std::vector<qint64>& ids)
 {
-    Database& d = db();
-    int removed = 0;
-    {
+    return guarded([&] {
+        Database& d = db();
+        int removed = 0;
         Transaction tx(d);
         auto table = d.openTable(kRecipeTable);
         for (qint64 id : ids) {
@@ -248,14 +257,14 @@ int RecipeStore::remove(const std::vector<qint64>& ids)
             ++removed;
         }
         tx.commit();
-    }
-    return removed;
+        return removed;
+    });
 }
 
 // ---------------------------------------------------------------------------------------------
 // Foods, from the food store.
 
-QStringList RecipeStore::searchFoods(const QString& text, const QString& autojoker) const
+Result<QStringList> RecipeStore::searchFoods(const QString& text, const QString& autojoker) const
 {
     Criterion criterion;
     if (auto p = autojokerPattern(text, autojoker))
@@ -263,18 +272,35 @@ QStringList RecipeStore::searchFoods(const QString& text, const QString& autojok
     return m_foods.matchingNames(criterion);
 }
 
-std::optional<RecipeFood> RecipeStore::food(const QString& name) const
+Result<std::optional<RecipeFood>> RecipeStore::food(const QString& name) const
 {
-    const std::optional<RowValues> row = m_foods.findByName(name);
+    const Result<std::optional<RowValues>> found = m_foods.findByName(name);
+    if (!found)
+        return found.failure();
+    const std::optional<RowValues>& row = *found;
     if (!row)
-        return std::nullopt;
+        return std::optional<RecipeFood>();
     RecipeFood f;
     f.name = row->value(kaltab::Nahrungsmittel).toString();
     f.unit = row->value(kaltab::Einheit).toString();
     f.usual = numberValue(row->value(kaltab::Menge));
     for (Nutrient n : kAllNutrients)
         f.per100[n] = numberValue(row->value(kaltabPosition(n))).value_or(0);
-    return f;
+    return std::optional<RecipeFood>(std::move(f));
+}
+
+FoodValuesLookup RecipeStore::valuesLookup(std::optional<Failure>& failed) const
+{
+    return [this, &failed](const QString& name) -> std::optional<Naehrwerte> {
+        if (failed)
+            return std::nullopt;
+        const Result<std::optional<RecipeFood>> f = food(name);
+        if (!f) {
+            failed = f.failure();
+            return std::nullopt;
+        }
+        return *f ? std::optional<Naehrwerte>((*f)->per100) : std::nullopt;
+    };
 }
 
 } // namespace kostmo

@@ -2,6 +2,8 @@
 #pragma once
 
 #include "core/naehrwerte.h"
+#include "platform/result.h"
+#include "recipes/perperson.h"
 #include "recipes/rezepte.h"
 
 #include <QString>
@@ -9,12 +11,14 @@
 #include <QVariant>
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 namespace kostmo {
 
 class Database;
+class Table;
 class FoodStore;
 
 struct RecipeIngredient {
@@ -74,41 +78,45 @@ std::optional<QString> autojokerPattern(const QString& text, const QString& auto
 // Owns the rows of rezepte; the foods, the recipes' food copies among them, it reads and writes
 // through the food store. Holds no record set between calls, so compaction may close diaet.mdb
 // at any time; every call opens what it needs on the database the source returns at that moment
-// (a missing database is a DbError): the diaet.mdb the food store is attached to.
+// (a missing database is a failure): the diaet.mdb the food store is attached to.
 class RecipeStore {
 public:
     using DatabaseSource = std::function<Database*()>;
     RecipeStore(FoodStore& foods, DatabaseSource source);
 
     // Recipes matching the criteria (name, then category, then ingredient), in stored order.
-    std::vector<RecipeHit> search(const RecipeCriteria& criteria, const QString& autojoker) const;
+    Result<std::vector<RecipeHit>> search(const RecipeCriteria& criteria, const QString& autojoker) const;
     // Name and category criteria only (the delete list).
-    std::vector<RecipeHit> searchByNameAndCategory(const QString& name, const QString& category,
-                                                   const QString& autojoker) const;
+    Result<std::vector<RecipeHit>> searchByNameAndCategory(const QString& name, const QString& category,
+                                                           const QString& autojoker) const;
     // The recipe with that identity; nothing when it no longer exists.
-    std::optional<Recipe> read(qint64 id) const;
+    Result<std::optional<Recipe>> read(qint64 id) const;
     // Every field of that recipe by position, as stored (for printing it).
-    std::optional<std::vector<QVariant>> storedRow(qint64 id) const;
+    Result<std::optional<std::vector<QVariant>>> storedRow(qint64 id) const;
     // The first recipe whose name equals `name`, case ignored.
-    std::optional<qint64> findByName(const QString& name) const;
+    Result<std::optional<qint64>> findByName(const QString& name) const;
 
     // Writes the recipe: over the row `replaceId` when given, else as a new row; with
     // `foodCopy` the food store also writes its food copy (FoodStore::writeRecipeCopy()). All in
-    // one transaction: on a failure nothing is written and the DbError propagates. Returns the
-    // recipe's identity.
-    qint64 save(const Recipe& recipe, std::optional<qint64> replaceId, bool foodCopy);
+    // one transaction: after a failure nothing is written. Returns the recipe's identity.
+    Result<qint64> save(const Recipe& recipe, std::optional<qint64> replaceId, bool foodCopy);
 
     // Deletes the recipes (their food copies stay), in one transaction; returns how many.
-    int remove(const std::vector<qint64>& ids);
+    Result<int> remove(const std::vector<qint64>& ids);
 
     // The foods the editor offers, from the food store.
-    QStringList searchFoods(const QString& text, const QString& autojoker) const;
-    std::optional<RecipeFood> food(const QString& name) const;
+    Result<QStringList> searchFoods(const QString& text, const QString& autojoker) const;
+    Result<std::optional<RecipeFood>> food(const QString& name) const;
+    // food()'s values per 100 g as perPersonValues() looks them up. The first failure lands in
+    // `failed`; from then on the lookup finds nothing.
+    FoodValuesLookup valuesLookup(std::optional<Failure>& failed) const;
 
     RecipeQuery& query() { return m_query; }
 
 private:
     Database& db() const;
+    // rezepte on the row with that identity; nothing when the row is gone.
+    std::unique_ptr<Table> openAt(qint64 id) const;
     std::vector<RecipeHit> run(const std::vector<std::pair<QString, QString>>& likes) const;
 
     FoodStore& m_foods;

@@ -188,19 +188,24 @@ void Hinzudat1::openChange(std::optional<qint64> id)
     m_change->show();
     m_change->setEnabled(true);
     centreInFrame();
-    try {
-        m_row.reset();
-        if (!id)
-            throw DbError(DbErrorKind::NoCurrentRecord, QString());
-        const RowValues row = m_foods.food(*id);
-        const bool recipe = row.value(kaltab::Kategorie).toString() == QLatin1String(kaltab::kRecipeCategory);
-        m_unit->setCurrentText(recipe ? QStringLiteral("Portion") : row.text(kaltab::Einheit));
-        m_category->setCurrentText(row.text(kaltab::Kategorie));
-        m_boxes[0]->setText(row.text(kaltab::Nahrungsmittel));
-        m_row = row.id();
-        for (int i = 1; i < kBoxCount; ++i)
-            m_boxes[i]->setText(editorNumber(row.number(kBoxes[i].position)));
-    } catch (const DbError&) {
+    m_row.reset();
+    const Result<RowValues> found =
+        id ? m_foods.food(*id) : Result<RowValues>(Failure{DbErrorKind::NoCurrentRecord, QString()});
+    Status shown = found ? Status() : Status(found.failure());
+    // Reading the row stops at an empty field (a recipe copy has no usual amount): what is filled
+    // in by then stays.
+    if (found)
+        shown = guarded([this, &row = *found] {
+            const bool recipe = row.value(kaltab::Kategorie).toString() == QLatin1String(kaltab::kRecipeCategory);
+            m_unit->setCurrentText(recipe ? QStringLiteral("Portion") : row.text(kaltab::Einheit));
+            m_category->setCurrentText(row.text(kaltab::Kategorie));
+            m_boxes[0]->setText(row.text(kaltab::Nahrungsmittel));
+            m_row = row.id();
+            for (int i = 1; i < kBoxCount; ++i)
+                m_boxes[i]->setText(editorNumber(row.number(kBoxes[i].position)));
+        });
+    // No food, none found or an empty field: the same notice whatever the cause.
+    if (!shown) {
         showDatabaseError(m_run.dialogs(), QStringLiteral("Kein Datensatz zum editieren vorhanden"));
         m_change->setEnabled(false);
     }
@@ -248,19 +253,13 @@ void Hinzudat1::changeRecord()
 {
     if (!checkName(false))
         return;
-    try {
-        if (!m_row)
-            throw DbError(DbErrorKind::NoCurrentRecord, QString());
-        // The browser follows through the store's foodChanged.
-        m_foods.change(*m_row, fields());
-    } catch (const DbError& e) {
-        // A row that went away meanwhile just closes the editor; a write that failed keeps the
-        // editor open with the input, so nothing typed is lost.
-        if (e.kind() != DbErrorKind::NoCurrentRecord && e.kind() != DbErrorKind::RecordDeleted) {
-            showDatabaseError(m_run.dialogs(), e);
-            return;
-        }
-        closeChildWindow(this);
+    // The browser follows through the store's foodChanged.
+    const Status changed = m_row ? m_foods.change(*m_row, fields()) : Status();
+    // A row that went away meanwhile just closes the editor (quietly); a write that failed keeps
+    // the editor open with the input, so nothing typed is lost.
+    if (!changed && changed.failure().kind != DbErrorKind::NoCurrentRecord &&
+        changed.failure().kind != DbErrorKind::RecordDeleted) {
+        showDatabaseError(m_run.dialogs(), changed.failure());
         return;
     }
     closeChildWindow(this);
@@ -271,18 +270,21 @@ void Hinzudat1::addRecord()
     if (!checkName(true))
         return;
     const QString name = m_boxes[0]->text();
-    try {
-        std::optional<qint64> replacing;
-        if (const std::optional<RowValues> existing = m_foods.findByName(name)) {
-            if (m_run.dialogs().message(QStringLiteral("Dieser Name existiert bereits. Überschreiben ?"), kProgramTitle,
-                                        MsgIcon::Stop, MsgButtons::YesNo) != MsgResult::Yes)
-                return;
-            replacing = existing->id();
-        }
-        // The browser follows through the store's foodAdded.
-        m_foods.add(fields(), replacing);
-    } catch (const DbError& e) {
-        showDatabaseError(m_run.dialogs(), e);
+    const Result<std::optional<RowValues>> existing = m_foods.findByName(name);
+    if (!existing) {
+        showDatabaseError(m_run.dialogs(), existing.failure());
+        return;
+    }
+    std::optional<qint64> replacing;
+    if (*existing) {
+        if (m_run.dialogs().message(QStringLiteral("Dieser Name existiert bereits. Überschreiben ?"), kProgramTitle,
+                                    MsgIcon::Stop, MsgButtons::YesNo) != MsgResult::Yes)
+            return;
+        replacing = (*existing)->id();
+    }
+    // The browser follows through the store's foodAdded.
+    if (const Result<qint64> added = m_foods.add(fields(), replacing); !added) {
+        showDatabaseError(m_run.dialogs(), added.failure());
         return;
     }
     closeChildWindow(this);

@@ -93,14 +93,18 @@ QIcon toolIcon(const QWidget* w, const char* resource, const char* theme, QStyle
 // ---------------------------------------------------------------------------------------------
 // Browser
 
+// Runs a handler that reads through the user or intake store; a failure is reported.
 template <typename F>
 void Nahrungsmittel::guarded(F&& handler)
 {
-    try {
-        handler();
-    } catch (const DbError& e) {
-        showDatabaseError(m_run.dialogs(), e.message());
-    }
+    if (const Status done = kostmo::guarded(std::forward<F>(handler)); !done)
+        showDatabaseError(m_run.dialogs(), done.failure());
+}
+
+void Nahrungsmittel::report(const Status& status)
+{
+    if (!status)
+        showDatabaseError(m_run.dialogs(), status.failure());
 }
 
 int Nahrungsmittel::gridRow(Nutrient n)
@@ -339,8 +343,8 @@ void Nahrungsmittel::buildMenus()
 
     QAction* preview = bar->addAction(QStringLiteral("Druckvorschau"));
     preview->setObjectName(QStringLiteral("druckvorschau"));
-    connect(preview, &QAction::triggered, this,
-            [this] { guarded([this] { printFoodList(m_run, m_foods, ReportOutput::Preview); }); });
+    // A print that fails ends quietly, as printFoodList() says.
+    connect(preview, &QAction::triggered, this, [this] { printFoodList(m_run, m_foods, ReportOutput::Preview); });
 }
 
 QWidget* Nahrungsmittel::buildToolbar()
@@ -516,22 +520,25 @@ void Nahrungsmittel::selectFirstEntry()
 
 void Nahrungsmittel::searchByButton()
 {
-    guarded([this] { search(true); });
+    report(search(true));
 }
 
 void Nahrungsmittel::searchByEnter()
 {
-    guarded([this] { search(false); });
+    report(search(false));
 }
 
-void Nahrungsmittel::search(bool byButton)
+Status Nahrungsmittel::search(bool byButton)
 {
     if (byButton && m_category)
         m_category->close();
     BusyPointer busy(m_run.dialogs());
     clearList();
     m_essich->setEnabled(true);
-    fillList(runFoodSearch(m_run, m_foods, m_text1->text()));
+    const Result<QStringList> found = runFoodSearch(m_run, m_foods, m_text1->text());
+    if (!found)
+        return found.failure(); // reported once the busy pointer is gone
+    fillList(*found);
     if (m_list->count() == 0) {
         m_run.dialogs().message(QStringLiteral("Keinen Datensatz mit passendem Kriterium gefunden"),
                                 QStringLiteral("Suchergebnis"), MsgIcon::Information);
@@ -542,16 +549,20 @@ void Nahrungsmittel::search(bool byButton)
     }
     m_text1->setFocus();
     m_text1->selectAll();
+    return {};
 }
 
 void Nahrungsmittel::refillList()
 {
-    guarded([this] {
-        clearList();
-        m_essich->setEnabled(true);
-        fillList(runFoodSearch(m_run, m_foods, m_text1->text()));
-        selectFirstEntry();
-    });
+    clearList();
+    m_essich->setEnabled(true);
+    const Result<QStringList> found = runFoodSearch(m_run, m_foods, m_text1->text());
+    if (!found) {
+        showDatabaseError(m_run.dialogs(), found.failure());
+        return;
+    }
+    fillList(*found);
+    selectFirstEntry();
 }
 
 void Nahrungsmittel::openCategoryWindow()
@@ -572,20 +583,22 @@ void Nahrungsmittel::openCategoryWindow()
 
 void Nahrungsmittel::categorySearch(const QString& category)
 {
-    guarded([this, &category] {
-        clearList();
-        m_essich->setEnabled(true);
-        const QStringList names =
-            m_foods.categorySearch(foodNameCriterion(m_text1->text(), m_run.settings),
-                                   Criterion::like(QString::fromLatin1(kaltab::kCategoryField), category));
-        fillList(names);
+    clearList();
+    m_essich->setEnabled(true);
+    const Result<QStringList> names =
+        m_foods.categorySearch(foodNameCriterion(m_text1->text(), m_run.settings),
+                               Criterion::like(QString::fromLatin1(kaltab::kCategoryField), category));
+    if (!names) {
+        showDatabaseError(m_run.dialogs(), names.failure());
+        return;
+    }
+    fillList(*names);
+    m_text1->setFocus();
+    if (names->isEmpty()) {
+        m_essich->setEnabled(false);
         m_text1->setFocus();
-        if (names.isEmpty()) {
-            m_essich->setEnabled(false);
-            m_text1->setFocus();
-            m_run.dialogs().message(QStringLiteral("Keinen Datensatz gefunden"), kProgramTitle);
-        }
-    });
+        m_run.dialogs().message(QStringLiteral("Keinen Datensatz gefunden"), kProgramTitle);
+    }
 }
 
 void Nahrungsmittel::choseSort(QAction* action)
@@ -611,8 +624,7 @@ void Nahrungsmittel::showSelected()
     const QList<QListWidgetItem*> selected = m_list->selectedItems();
     if (selected.isEmpty())
         return;
-    const QString name = selected.constFirst()->text();
-    guarded([this, &name] { showFood(name); });
+    showFood(selected.constFirst()->text());
 }
 
 void Nahrungsmittel::clearShownFood()
@@ -629,7 +641,12 @@ void Nahrungsmittel::clearShownFood()
 
 void Nahrungsmittel::showFood(const QString& name)
 {
-    const std::optional<RowValues> row = m_foods.findByName(name);
+    const Result<std::optional<RowValues>> found = m_foods.findByName(name);
+    if (!found) {
+        showDatabaseError(m_run.dialogs(), found.failure());
+        return;
+    }
+    const std::optional<RowValues>& row = *found;
     if (!row) {
         clearShownFood();
         return;
@@ -733,27 +750,28 @@ void Nahrungsmittel::deleteFood()
         showDatabaseError(m_run.dialogs(), notSelected);
         return;
     }
-    try {
-        if (!m_shownRow)
-            throw DbError(DbErrorKind::NoCurrentRecord, QString());
-        m_foods.remove(*m_shownRow);
-        // Nothing of the deleted food stays on screen; a second delete still finds it gone.
-        clearShownFood();
-        m_shownRowDeleted = true;
-    } catch (const DbError& e) {
-        if (e.kind() == DbErrorKind::NoCurrentRecord)
+    const Status removed =
+        m_shownRow ? m_foods.remove(*m_shownRow) : Status(Failure{DbErrorKind::NoCurrentRecord, QString()});
+    if (!removed) {
+        // A food that is gone has its own notices.
+        if (removed.failure().kind == DbErrorKind::NoCurrentRecord)
             showDatabaseError(m_run.dialogs(), QStringLiteral("Kein Datensatz zum löschen vorhanden"));
-        else if (e.kind() == DbErrorKind::RecordDeleted)
+        else if (removed.failure().kind == DbErrorKind::RecordDeleted)
             showDatabaseError(m_run.dialogs(), notSelected);
         else
-            showDatabaseError(m_run.dialogs(), e.message());
+            showDatabaseError(m_run.dialogs(), removed.failure());
         return;
     }
+    // Nothing of the deleted food stays on screen; a second delete still finds it gone.
+    clearShownFood();
+    m_shownRowDeleted = true;
     if (m_run.settings.autorefreshOn()) {
-        guarded([this] {
-            clearList();
-            fillList(runFoodSearch(m_run, m_foods, m_text1->text()));
-        });
+        clearList();
+        const Result<QStringList> found = runFoodSearch(m_run, m_foods, m_text1->text());
+        if (found)
+            fillList(*found);
+        else
+            showDatabaseError(m_run.dialogs(), found.failure());
         m_text1->setFocus();
     }
 }
@@ -767,10 +785,8 @@ void Nahrungsmittel::printWithSetup()
 
 void Nahrungsmittel::printAtOnce()
 {
-    guarded([this] {
-        BusyPointer busy(m_run.dialogs());
-        printFoodList(m_run, m_foods);
-    });
+    BusyPointer busy(m_run.dialogs());
+    printFoodList(m_run, m_foods); // a print that fails ends quietly
 }
 
 void Nahrungsmittel::openEditor(bool changeMode)

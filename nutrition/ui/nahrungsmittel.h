@@ -78,7 +78,7 @@ private:
     void buildMenus();
     void fitGrid();
     QWidget* buildToolbar();
-    void search(bool byButton);
+    Status search(bool byButton);
     void fillList(const QStringList& names);
     void selectFirstEntry();
     void showSelected();
@@ -92,9 +92,12 @@ private:
     void choseSort(QAction* action);
     void openEditor(bool changeMode);
     void setStatusHint(QWidget* w, const QString& text);
-    // Runs a handler; database failures end it with a message instead of escaping.
+    // Runs a handler that reads through the user or intake store; a failure ends it with the
+    // database error message.
     template <typename F>
     void guarded(F&& handler);
+    // The database error message for a failure; nothing for success.
+    void report(const Status& status);
 
     ModuleHost& m_host;
     RunState& m_run;

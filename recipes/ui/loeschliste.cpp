@@ -55,10 +55,8 @@ void Loeschliste::deleteMarked()
         ids.push_back(item->data(Qt::UserRole).toLongLong());
     {
         BusyPointer busy(m_run.dialogs());
-        try {
-            m_recipes.remove(ids);
-        } catch (const DbError& e) {
-            showDatabaseError(m_run.dialogs(), e);
+        if (const Result<int> removed = m_recipes.remove(ids); !removed) {
+            showDatabaseError(m_run.dialogs(), removed.failure());
             return;
         }
         close();

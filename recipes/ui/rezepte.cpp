@@ -305,12 +305,8 @@ void Rezepte::searchFoods()
         const QSignalBlocker block(m_list);
         m_list->clear();
     }
-    QStringList names;
-    try {
-        names = m_recipes.searchFoods(m_text1->text(), m_run.settings.autojoker);
-    } catch (const DbError&) {
-        names.clear(); // reported as finding nothing
-    }
+    // A failing search is reported as finding nothing.
+    const QStringList names = m_recipes.searchFoods(m_text1->text(), m_run.settings.autojoker).valueOr({});
     m_text1->setFocus();
     if (names.isEmpty()) {
         message(QStringLiteral("Keinen Datensatz gefunden"));
@@ -328,13 +324,12 @@ void Rezepte::chooseFood()
     const QList<QListWidgetItem*> selected = m_list->selectedItems();
     if (selected.isEmpty())
         return;
-    std::optional<RecipeFood> food;
-    try {
-        food = m_recipes.food(selected.constFirst()->text());
-    } catch (const DbError& e) {
-        showDatabaseError(m_run.dialogs(), e);
+    const Result<std::optional<RecipeFood>> found = m_recipes.food(selected.constFirst()->text());
+    if (!found) {
+        showDatabaseError(m_run.dialogs(), found.failure());
         return;
     }
+    const std::optional<RecipeFood>& food = *found;
     if (!food) { // deleted meanwhile
         m_label2->clear();
         m_usual->clear();
@@ -528,35 +523,42 @@ void Rezepte::save()
         }
     }
     setCurrentRow(1);
-    RecipeStore& store = m_recipes;
-    try {
-        const std::optional<qint64> existing = store.findByName(name);
-        if (existing && m_run.dialogs().message(QStringLiteral("Dieser Rezeptname existiert bereits. Überschreiben ?"),
-                                                kProgramTitle, MsgIcon::Stop, MsgButtons::YesNo) != MsgResult::Yes)
-            return;
-
-        std::vector<EditorRowText> rows;
-        Recipe recipe;
-        for (int k = 1; k <= kRows; ++k) {
-            rows.push_back({cell(k, ZutatColumn), cell(k, GrammColumn)});
-            RecipeIngredient& ing = recipe.ingredients[size_t(k - 1)];
-            ing.name = cell(k, ZutatColumn);
-            ing.amount = amountNumber(cell(k, GrammColumn));
-            ing.unit = cell(k, EinheitColumn);
-        }
-        recipe.perPerson = perPersonFromEditor(rows, m_label11->text(), [&store](const QString& food) {
-            const std::optional<RecipeFood> f = store.food(food);
-            return f ? std::optional<Naehrwerte>(f->per100) : std::nullopt;
-        });
-        recipe.name = name;
-        recipe.persons = amountNumber(m_label11->text());
-        recipe.preparation = preparation;
-        recipe.category = category;
-        store.save(recipe, existing, m_copy->isChecked());
-    } catch (const DbError& e) {
-        showDatabaseError(m_run.dialogs(), e);
-    }
+    if (const Status saved = saveAs(name, category, preparation); !saved)
+        showDatabaseError(m_run.dialogs(), saved.failure());
     setCurrentRow(1);
+}
+
+Status Rezepte::saveAs(const QString& name, const QString& category, const QString& preparation)
+{
+    RecipeStore& store = m_recipes;
+    const Result<std::optional<qint64>> existing = store.findByName(name);
+    if (!existing)
+        return existing.failure();
+    if (*existing && m_run.dialogs().message(QStringLiteral("Dieser Rezeptname existiert bereits. Überschreiben ?"),
+                                             kProgramTitle, MsgIcon::Stop, MsgButtons::YesNo) != MsgResult::Yes)
+        return {};
+
+    std::vector<EditorRowText> rows;
+    Recipe recipe;
+    for (int k = 1; k <= kRows; ++k) {
+        rows.push_back({cell(k, ZutatColumn), cell(k, GrammColumn)});
+        RecipeIngredient& ing = recipe.ingredients[size_t(k - 1)];
+        ing.name = cell(k, ZutatColumn);
+        ing.amount = amountNumber(cell(k, GrammColumn));
+        ing.unit = cell(k, EinheitColumn);
+    }
+    // A food that cannot be read stops the save.
+    std::optional<Failure> lookupFailed;
+    recipe.perPerson = perPersonFromEditor(rows, m_label11->text(), store.valuesLookup(lookupFailed));
+    if (lookupFailed)
+        return *lookupFailed;
+    recipe.name = name;
+    recipe.persons = amountNumber(m_label11->text());
+    recipe.preparation = preparation;
+    recipe.category = category;
+    if (const Result<qint64> saved = store.save(recipe, *existing, m_copy->isChecked()); !saved)
+        return saved.failure();
+    return {};
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -64,6 +64,8 @@ private:
     enum class Checked { Ok, Refused, NotANumber };
     Checked checkChosen(Chosen* chosen, bool quietWhenNotANumber);
     void writeRow(int row, const Chosen& c, bool overwriteText);
+    // Looks the name up (asking before an overwrite), computes the values and writes the recipe.
+    Status saveAs(const QString& name, const QString& category, const QString& preparation);
     void setTopRow(int row);
     QString cell(int row, int column) const;
     void setCell(int row, int column, const QString& text);

@@ -223,9 +223,9 @@ void Rezepte1::setStatus(const QString& text)
         m_status(text);
 }
 
-void Rezepte1::showDbError(const DbError& e)
+void Rezepte1::showDbError(const Failure& failure)
 {
-    showDatabaseError(m_run.dialogs(), e);
+    showDatabaseError(m_run.dialogs(), failure);
 }
 
 bool Rezepte1::eventFilter(QObject* watched, QEvent* event)
@@ -291,11 +291,8 @@ void Rezepte1::search()
     m_displayed.reset();
     m_recipes.query() = RecipeQuery{true, std::nullopt};
     const RecipeCriteria criteria{m_text1->text(), m_combo1->currentText(), m_check->isChecked(), m_text3->text()};
-    try {
-        m_hits = m_recipes.search(criteria, m_run.settings.autojoker);
-    } catch (const DbError&) {
-        m_hits.clear(); // a failing query reports as finding nothing
-    }
+    // A failing query reports as finding nothing.
+    m_hits = m_recipes.search(criteria, m_run.settings.autojoker).valueOr({});
     for (const RecipeHit& h : m_hits)
         m_combo2->addItem(h.name);
     m_text1->setFocus();
@@ -320,13 +317,12 @@ void Rezepte1::display(int index, bool selectFirstIngredient)
     if (index < 0 || index >= int(m_hits.size()))
         return;
     m_recipes.query().current.reset();
-    std::optional<Recipe> recipe;
-    try {
-        recipe = m_recipes.read(m_hits[size_t(index)].id);
-    } catch (const DbError& e) {
-        showDbError(e);
+    const Result<std::optional<Recipe>> found = m_recipes.read(m_hits[size_t(index)].id);
+    if (!found) {
+        showDbError(found.failure());
         return;
     }
+    const std::optional<Recipe>& recipe = *found;
     if (!recipe)
         return; // deleted meanwhile: nothing to show
     m_displayed = recipe;
@@ -372,12 +368,12 @@ void Rezepte1::editRecipe(bool raise)
         return;
     std::optional<Recipe> current;
     if (const std::optional<qint64> id = m_recipes.query().current) {
-        try {
-            current = m_recipes.read(*id); // as stored now
-        } catch (const DbError& e) {
-            showDbError(e);
+        const Result<std::optional<Recipe>> stored = m_recipes.read(*id); // as stored now
+        if (!stored) {
+            showDbError(stored.failure());
             return;
         }
+        current = *stored;
     }
     m_windows.editRecipe(current, raise);
 }
@@ -386,12 +382,10 @@ void Rezepte1::openDeleteList(bool raise)
 {
     m_recipes.query() = RecipeQuery{true, std::nullopt};
     m_displayed.reset();
-    std::vector<RecipeHit> hits;
-    try {
-        hits = m_recipes.searchByNameAndCategory(m_text1->text(), m_combo1->currentText(), m_run.settings.autojoker);
-    } catch (const DbError&) {
-        hits.clear();
-    }
+    // A failing query reports as finding nothing.
+    const std::vector<RecipeHit> hits =
+        m_recipes.searchByNameAndCategory(m_text1->text(), m_combo1->currentText(), m_run.settings.autojoker)
+            .valueOr({});
     if (m_windows.deleteList)
         m_windows.deleteList(
             hits, [this] { afterDelete(); }, raise);
@@ -416,34 +410,34 @@ void Rezepte1::afterDelete()
     m_persons->clear();
 }
 
-Naehrwerte Rezepte1::computeDisplayedValues()
+Result<Naehrwerte> Rezepte1::computeDisplayedValues()
 {
     if (m_combo2->currentText().isEmpty() || !m_displayed)
-        return {};
+        return Naehrwerte{};
     std::vector<AmountOf> amounts;
     for (int i = 0; i < m_list->count(); ++i) {
         m_list->setCurrentRow(i);
         const RecipeIngredient& ing = m_displayed->ingredients[size_t(m_slots[size_t(i)])];
         amounts.push_back({ing.name, ing.amount.value_or(0)});
     }
-    RecipeStore& store = m_recipes;
-    return perPersonValues(amounts, amountNumber(m_persons->text()).value_or(0), [&store](const QString& food) {
-        const std::optional<RecipeFood> f = store.food(food);
-        return f ? std::optional<Naehrwerte>(f->per100) : std::nullopt;
-    });
+    // A food that cannot be read stops the computation.
+    std::optional<Failure> lookupFailed;
+    const Naehrwerte values =
+        perPersonValues(amounts, amountNumber(m_persons->text()).value_or(0), m_recipes.valuesLookup(lookupFailed));
+    if (lookupFailed)
+        return *lookupFailed;
+    return values;
 }
 
 void Rezepte1::showNutrients(bool raise)
 {
-    Naehrwerte values;
-    try {
-        values = computeDisplayedValues();
-    } catch (const DbError& e) {
-        showDbError(e);
+    const Result<Naehrwerte> values = computeDisplayedValues();
+    if (!values) {
+        showDbError(values.failure());
         return;
     }
     if (m_windows.showNutrients)
-        m_windows.showNutrients(values, raise);
+        m_windows.showNutrients(*values, raise);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -473,15 +467,12 @@ void Rezepte1::print(ReportOutput output)
     const int index = m_combo2->currentIndex();
     if (index < 0 || index >= int(m_hits.size()) || m_combo2->currentText().isEmpty())
         return;
-    try {
-        const std::optional<std::vector<QVariant>> row = m_recipes.storedRow(m_hits[size_t(index)].id);
-        if (!row)
-            return;
-        const PrintJob job{m_run.dataPath(QStringLiteral("zub.rpt")), recipePrintTable(*row), m_run.printer};
-        runReport(m_run.reports(), job, output); // a failing print ends quietly
-    } catch (const DbError&) {
-        // quiet as every other print failure
-    }
+    // A recipe that cannot be read ends the print quietly, as every other print failure.
+    const Result<std::optional<std::vector<QVariant>>> row = m_recipes.storedRow(m_hits[size_t(index)].id);
+    if (!row || !*row)
+        return;
+    const PrintJob job{m_run.dataPath(QStringLiteral("zub.rpt")), recipePrintTable(**row), m_run.printer};
+    runReport(m_run.reports(), job, output); // a failing print ends quietly
 }
 
 void Rezepte1::showHelp()

@@ -4,7 +4,6 @@
 
 #include "core/naehrwerte.h"
 #include "core/statussink.h"
-#include "platform/dberror.h"
 #include "platform/report.h"
 #include "recipes/recipestore.h"
 
@@ -59,7 +58,7 @@ public:
 
     // Per-person values of the displayed recipe, as "Summe Nährwerte" computes them; the last
     // ingredient ends up selected.
-    Naehrwerte computeDisplayedValues();
+    Result<Naehrwerte> computeDisplayedValues();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -75,7 +74,7 @@ private:
     void afterDelete();
     void print(ReportOutput output = ReportOutput::Printer);
     void setStatus(const QString& text);
-    void showDbError(const DbError& e);
+    void showDbError(const Failure& failure);
 
     RunState& m_run;
     RecipeStore& m_recipes;

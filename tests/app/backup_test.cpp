@@ -113,8 +113,8 @@ TEST_F(BackupTest, RestoreBringsBackTheBackedUpFilesAndKeepsTheReplacedOnes)
     // The program starts on the restored files: no "Birne", the old settings, the intake record.
     auto ctx = env.startContext();
     EXPECT_EQ(ctx->settings.autojoker, u"1"_s);
-    EXPECT_TRUE(ctx->foods().findByName(u"Apfel"_s));
-    EXPECT_FALSE(ctx->foods().findByName(u"Birne"_s));
+    EXPECT_TRUE(ctx->foods().findByName(u"Apfel"_s).value());
+    EXPECT_FALSE(ctx->foods().findByName(u"Birne"_s).value());
     EXPECT_EQ(ctx->intake().records(u"Anna"_s).size(), 1u);
     EXPECT_EQ(ctx->programDir, env.programDir());
 }

@@ -483,7 +483,7 @@ TEST_F(Browser, DeleteActsOnTheShownFoodWhateverElseTheStoreWasAsked)
     start();
     search(QStringLiteral("Apfel"));
     // Another window looks up another food meanwhile.
-    ASSERT_TRUE(ctx().foods().findByName(QStringLiteral("Birne")));
+    ASSERT_TRUE(ctx().foods().findByName(QStringLiteral("Birne")).value());
     env.dialogs.answerMessage(MsgResult::Yes);
     click(child<QToolButton>(browser, "Command3D6"));
     EXPECT_EQ(foodNames(), QStringList{QStringLiteral("Birne")});

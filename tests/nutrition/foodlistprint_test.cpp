@@ -117,14 +117,14 @@ TEST_F(FoodListPrint, BeforeAnySearchPrintsTheWholeTable)
 TEST_F(FoodListPrint, PrintsTheLastSearchAndNothingForAnEmptyOne)
 {
     ASSERT_TRUE(printFoodList(*ctx, ctx->foods()));
-    runFoodSearch(*ctx, ctx->foods(), QStringLiteral("birne"));
+    ASSERT_TRUE(runFoodSearch(*ctx, ctx->foods(), QStringLiteral("birne")).ok());
     ASSERT_TRUE(printFoodList(*ctx, ctx->foods()));
     ASSERT_EQ(env.reports.printed().size(), 2u);
     auto rows = workTable(); // created anew, not appended to
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0][nmdruck::Nahrungsmittel].toString(), QStringLiteral("Birne"));
 
-    runFoodSearch(*ctx, ctx->foods(), QStringLiteral("gibtsnicht"));
+    ASSERT_TRUE(runFoodSearch(*ctx, ctx->foods(), QStringLiteral("gibtsnicht")).ok());
     EXPECT_FALSE(printFoodList(*ctx, ctx->foods()));
     EXPECT_EQ(env.reports.printed().size(), 2u);
     EXPECT_TRUE(workTable().empty());

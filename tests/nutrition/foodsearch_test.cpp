@@ -35,7 +35,7 @@ protected:
     QStringList search(const QString& text, const char* autojoker)
     {
         ctx->settings.autojoker = QString::fromLatin1(autojoker);
-        return runFoodSearch(*ctx, ctx->foods(), text);
+        return runFoodSearch(*ctx, ctx->foods(), text).value();
     }
 
     TestEnv env;
@@ -83,7 +83,7 @@ TEST_F(FoodSearch, EmptyTextWithAutojokerListsEveryFoodInStoredOrder)
     const QStringList all = search(QString(), "1");
     EXPECT_EQ(all.size(), 7);
     EXPECT_EQ(all.first(), QStringLiteral("Äpfel, roh"));
-    EXPECT_EQ(ctx->foods().searchCount(), 7);
+    EXPECT_EQ(ctx->foods().searchCount().value(), 7);
 }
 
 TEST_F(FoodSearch, SortedByTheFoodListOrder)
@@ -100,6 +100,6 @@ TEST_F(FoodSearch, SortedByTheFoodListOrder)
 TEST_F(FoodSearch, ReplacesTheSharedFoodSet)
 {
     search(QStringLiteral("birne"), "1");
-    ASSERT_EQ(ctx->foods().searchCount(), 1);
-    EXPECT_EQ(ctx->foods().searchColumn(0).value(0).toString(), QStringLiteral("Birne"));
+    ASSERT_EQ(ctx->foods().searchCount().value(), 1);
+    EXPECT_EQ(ctx->foods().searchColumn(0).value().value(0).toString(), QStringLiteral("Birne"));
 }

@@ -29,7 +29,7 @@ protected:
     qint64 addRecipe(const Recipe& r)
     {
         auto ctx = env.startContext();
-        return ctx->recipes().save(r, std::nullopt, false);
+        return ctx->recipes().save(r, std::nullopt, false).value();
     }
     void addStandardRecipes()
     {
@@ -210,7 +210,7 @@ TEST_F(Browser, DeleteListRemovesTheMarkedRecipesAndKeepsTheirFoodCopies)
     {
         auto ctx = env.startContext();
         for (const char* n : {"Suppe", "Kuchen", "Salat"})
-            ctx->recipes().save(makeRecipe(QString::fromUtf8(n), {}), std::nullopt, true);
+            ASSERT_TRUE(ctx->recipes().save(makeRecipe(QString::fromUtf8(n), {}), std::nullopt, true).ok());
     }
     start();
     search(QString());

@@ -658,3 +658,21 @@ TEST_F(Editor, ASavedFoodCopyShowsInTheOpenFoodBrowserWhenAutorefreshIsOn)
         }
     }
 }
+
+TEST_F(Editor, AFoodThatCannotBeReadStopsTheSave)
+{
+    QWidget* e = openEditor();
+    typeInto(e, "Text4", QStringLiteral("Suppe"));
+    typeInto(e, "Text3", QStringLiteral("Kochen"));
+    fillRow(1, QStringLiteral("Karotte"));
+    // The values per person need the food table; without it nothing is saved, not even without
+    // the food copy.
+    rawSql(diaet(), "DROP TABLE kaltab");
+    env.dialogs.answerMessage(MsgResult::Ok);
+    click(e, "rezspeichern");
+    ASSERT_NE(env.dialogs.lastMessage(), nullptr);
+    EXPECT_EQ(env.dialogs.lastMessage()->title, QStringLiteral("Datenbankfehler"));
+    EXPECT_EQ(env.dialogs.lastMessage()->icon, MsgIcon::Stop);
+    EXPECT_EQ(env.dialogs.messages().size(), 1);
+    EXPECT_TRUE(recipeRows().isEmpty());
+}

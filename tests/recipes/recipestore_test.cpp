@@ -59,7 +59,7 @@ TEST_F(Store, SavesEveryFieldAtItsPositionAndOneFoodCopyWithTheLatestValues)
                           3);
     r.ingredients[24] = {QStringLiteral("Salz"), 5, QStringLiteral("1,0 Prise")};
     r.perPerson = values(100);
-    const qint64 id = store().save(r, std::nullopt, true);
+    const qint64 id = store().save(r, std::nullopt, true).value();
 
     ASSERT_EQ(recipes().size(), 1);
     const Row row = recipes().first();
@@ -88,7 +88,7 @@ TEST_F(Store, SavesEveryFieldAtItsPositionAndOneFoodCopyWithTheLatestValues)
     ASSERT_EQ(foodsNamed(QStringLiteral("(R)Gemüsesuppe")).size(), 1);
     // A second save with new values replaces the copy instead of adding one.
     r.perPerson = values(7);
-    store().save(r, id, true);
+    store().save(r, id, true).value();
     EXPECT_EQ(recipes().size(), 1);
     const QList<Row> copies = foodsNamed(QStringLiteral("(R)Gemüsesuppe"));
     ASSERT_EQ(copies.size(), 1);
@@ -103,13 +103,13 @@ TEST_F(Store, SavesEveryFieldAtItsPositionAndOneFoodCopyWithTheLatestValues)
 TEST_F(Store, ASixtyCharacterNameKeepsItsWholeFoodCopyAndOverwritingRenamesIt)
 {
     const QString longName(60, QLatin1Char('x'));
-    store().save(makeRecipe(longName, {}), std::nullopt, true);
+    store().save(makeRecipe(longName, {}), std::nullopt, true).value();
     EXPECT_EQ(foodsNamed(QStringLiteral("(R)") + longName).size(), 1);
 
     // Saving "Suppe" over "suppe" renames the recipe and its copy; nothing is added.
-    const qint64 id = store().save(makeRecipe(QStringLiteral("suppe"), {}), std::nullopt, true);
-    ASSERT_EQ(store().findByName(QStringLiteral("SUPPE")), id);
-    store().save(makeRecipe(QStringLiteral("Suppe"), {}), id, true);
+    const qint64 id = store().save(makeRecipe(QStringLiteral("suppe"), {}), std::nullopt, true).value();
+    ASSERT_EQ(store().findByName(QStringLiteral("SUPPE")).value(), id);
+    store().save(makeRecipe(QStringLiteral("Suppe"), {}), id, true).value();
     QStringList stored;
     for (const Row& r : recipes())
         stored << r[0].toString();
@@ -124,11 +124,11 @@ TEST_F(Store, AFailingFoodCopyWritesNothingAtAll)
     rawSql(diaet(), "DROP TABLE kaltab");
     int signals = 0;
     QObject::connect(&ctx->foods(), &FoodStore::foodAdded, [&] { ++signals; });
-    EXPECT_THROW(store().save(makeRecipe(QStringLiteral("Suppe"), {}), std::nullopt, true), DbError);
+    EXPECT_FALSE(store().save(makeRecipe(QStringLiteral("Suppe"), {}), std::nullopt, true).ok());
     EXPECT_TRUE(recipes().isEmpty());
     EXPECT_EQ(signals, 0);
     // Without the copy the same recipe is stored.
-    store().save(makeRecipe(QStringLiteral("Suppe"), {}), std::nullopt, false);
+    store().save(makeRecipe(QStringLiteral("Suppe"), {}), std::nullopt, false).value();
     EXPECT_EQ(recipes().size(), 1);
     EXPECT_EQ(signals, 0);
 }
@@ -142,10 +142,10 @@ TEST_F(Store, TheFoodStoreAnnouncesTheCopyOnceItIsCommitted)
         announced << name;
         copiesSeen << int(foodsNamed(name).size());
     });
-    store().save(makeRecipe(QStringLiteral("Suppe"), {}), std::nullopt, false);
+    store().save(makeRecipe(QStringLiteral("Suppe"), {}), std::nullopt, false).value();
     EXPECT_TRUE(announced.isEmpty());
-    const qint64 id = store().save(makeRecipe(QStringLiteral("Suppe"), {}), std::nullopt, true);
-    store().save(makeRecipe(QStringLiteral("Suppe"), {}), id, true); // the copy is overwritten
+    const qint64 id = store().save(makeRecipe(QStringLiteral("Suppe"), {}), std::nullopt, true).value();
+    store().save(makeRecipe(QStringLiteral("Suppe"), {}), id, true).value(); // the copy is overwritten
     EXPECT_EQ(announced, (QStringList{u"(R)Suppe"_s, u"(R)Suppe"_s}));
     EXPECT_EQ(copiesSeen, (QList<int>{1, 1}));
 }
@@ -160,9 +160,11 @@ TEST_F(Store, SearchCriteriaFollowAutojoker)
     for (const Stored& s :
          {Stored{"Gemüsesuppe", "Suppen", "Zwiebel schneiden"}, Stored{"Suppentopf", "Eintopf", "Kochen"},
           Stored{"SUP", "Suppen und Eintopf", "Ruehren"}, Stored{"O'Neils Kuchen", "Kuchen", "Backen mit Zwiebel"}})
-        store().save(makeRecipe(QString::fromUtf8(s.name), {}, 1, QString::fromUtf8(s.category),
-                                QString::fromUtf8(s.preparation)),
-                     std::nullopt, false);
+        store()
+            .save(makeRecipe(QString::fromUtf8(s.name), {}, 1, QString::fromUtf8(s.category),
+                             QString::fromUtf8(s.preparation)),
+                  std::nullopt, false)
+            .value();
 
     struct Case {
         const char* autojoker;
@@ -192,17 +194,19 @@ TEST_F(Store, SearchCriteriaFollowAutojoker)
          {u"Gemüsesuppe"_s, u"Suppentopf"_s, u"SUP"_s, u"O'Neils Kuchen"_s}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(names(store().search(c.criteria, QString::fromLatin1(c.autojoker))), c.found)
+        EXPECT_EQ(names(store().search(c.criteria, QString::fromLatin1(c.autojoker)).value()), c.found)
             << c.autojoker << " " << c.criteria.name.toStdString() << " / " << c.criteria.category.toStdString();
 }
 
 TEST_F(Store, ReadsWhatItCanOfARowWrittenByAnotherProgram)
 {
-    const qint64 id = store().save(
-        makeRecipe(QStringLiteral("Suppe"), {{QStringLiteral("Karotte"), 200, QStringLiteral("2,0 Stück")}}, 2),
-        std::nullopt, false);
+    const qint64 id = store()
+                          .save(makeRecipe(QStringLiteral("Suppe"),
+                                           {{QStringLiteral("Karotte"), 200, QStringLiteral("2,0 Stück")}}, 2),
+                                std::nullopt, false)
+                          .value();
     rawSql(diaet(), "UPDATE rezepte SET Personen = 'viele', Gramm1 = 'abc', kcal = 'x'");
-    const std::optional<Recipe> r = store().read(id);
+    const std::optional<Recipe> r = store().read(id).value();
     ASSERT_TRUE(r);
     EXPECT_EQ(r->name, QStringLiteral("Suppe"));
     EXPECT_EQ(r->ingredients[0].name, QStringLiteral("Karotte"));
@@ -215,38 +219,39 @@ TEST_F(Store, ReadsWhatItCanOfARowWrittenByAnotherProgram)
 
 TEST_F(Store, RemovesExactlyTheGivenRecipesAndKeepsTheirFoodCopies)
 {
-    const qint64 a = store().save(makeRecipe(QStringLiteral("Suppe"), {}), std::nullopt, true);
-    store().save(makeRecipe(QStringLiteral("Kuchen"), {}), std::nullopt, true);
-    const qint64 c = store().save(makeRecipe(QStringLiteral("suppe2"), {}), std::nullopt, false);
-    EXPECT_EQ(store().remove({a, c, a}), 2);
+    const qint64 a = store().save(makeRecipe(QStringLiteral("Suppe"), {}), std::nullopt, true).value();
+    store().save(makeRecipe(QStringLiteral("Kuchen"), {}), std::nullopt, true).value();
+    const qint64 c = store().save(makeRecipe(QStringLiteral("suppe2"), {}), std::nullopt, false).value();
+    EXPECT_EQ(store().remove({a, c, a}).value(), 2);
     ASSERT_EQ(recipes().size(), 1);
     EXPECT_EQ(recipes().first()[0].toString(), QStringLiteral("Kuchen"));
     EXPECT_EQ(foodsNamed(QStringLiteral("(R)Suppe")).size(), 1);
-    EXPECT_FALSE(store().read(a));
+    EXPECT_FALSE(store().read(a).value());
 }
 
 TEST_F(Store, WorksAgainAfterTheDatabaseWasClosedAndReopened)
 {
-    store().save(makeRecipe(QStringLiteral("Suppe"), {}), std::nullopt, false);
+    store().save(makeRecipe(QStringLiteral("Suppe"), {}), std::nullopt, false).value();
     closeHandlesFor(*ctx, CompactionTarget::MainDatabase);
-    EXPECT_THROW(store().search({}, QStringLiteral("1")), DbError);
+    EXPECT_FALSE(store().search({}, QStringLiteral("1")).ok());
     reopenHandlesFor(*ctx, CompactionTarget::MainDatabase);
-    EXPECT_EQ(store().search({}, QStringLiteral("1")).size(), 1u);
+    EXPECT_EQ(store().search({}, QStringLiteral("1")).value().size(), 1u);
 }
 
 TEST_F(Store, FoodSearchAndLookup)
 {
     env.addFood(food("Apfel", 52, "Stück", 150));
     env.addFood(food("Milch", 64, "Liter", 0.25));
-    EXPECT_EQ(store().searchFoods(QStringLiteral("l"), QStringLiteral("1")),
+    EXPECT_EQ(store().searchFoods(QStringLiteral("l"), QStringLiteral("1")).value(),
               (QStringList{QStringLiteral("Apfel"), QStringLiteral("Milch")}));
-    EXPECT_EQ(store().searchFoods(QStringLiteral("l"), QStringLiteral("0")), QStringList{});
-    EXPECT_EQ(store().searchFoods(QStringLiteral("m*"), QStringLiteral("0")), QStringList{QStringLiteral("Milch")});
-    EXPECT_EQ(store().searchFoods(QStringLiteral("xyz"), QStringLiteral("2")).size(), 2);
-    const std::optional<RecipeFood> milk = store().food(QStringLiteral("MILCH"));
+    EXPECT_EQ(store().searchFoods(QStringLiteral("l"), QStringLiteral("0")).value(), QStringList{});
+    EXPECT_EQ(store().searchFoods(QStringLiteral("m*"), QStringLiteral("0")).value(),
+              QStringList{QStringLiteral("Milch")});
+    EXPECT_EQ(store().searchFoods(QStringLiteral("xyz"), QStringLiteral("2")).value().size(), 2);
+    const std::optional<RecipeFood> milk = store().food(QStringLiteral("MILCH")).value();
     ASSERT_TRUE(milk);
     EXPECT_TRUE(milk->litre());
     EXPECT_EQ(milk->usual, 0.25);
     EXPECT_EQ(milk->per100[Nutrient::Energy], 64);
-    EXPECT_FALSE(store().food(QStringLiteral("Birne")));
+    EXPECT_FALSE(store().food(QStringLiteral("Birne")).value());
 }
