@@ -103,7 +103,7 @@ TEST(Calculator, ResultsBySexAgeActivityAndUnits)
          texts({"1700", "46", "228", "47", "75", "12", "2000", "800", "300", "300"})},
     };
     for (const Case& c : cases) {
-        const Result r = compute(c.sex, QString::fromUtf8(c.age), c.activity, c.units);
+        const calculator::Result r = compute(c.sex, QString::fromUtf8(c.age), c.activity, c.units);
         EXPECT_TRUE(r.inBracket) << c.age;
         EXPECT_EQ(r.texts, c.expected) << c.age << ": " << joined(r.texts);
     }
@@ -136,7 +136,7 @@ TEST(Calculator, AgeOutsideEveryBracketKeepsOtherResults)
 {
     const Texts before = texts({"2000", "54", "268", "48", "75", "12", "2000", "900", "300", "300"});
     for (const char* age : {"abc", "", "0", "-4", "  "}) {
-        const Result r = compute(Sex::Female, QString::fromUtf8(age), Activity::Mittel, DisplayUnits{});
+        const calculator::Result r = compute(Sex::Female, QString::fromUtf8(age), Activity::Mittel, DisplayUnits{});
         EXPECT_FALSE(r.inBracket) << age;
         Texts shown = before;
         r.applyTo(shown);

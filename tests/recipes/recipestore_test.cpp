@@ -230,7 +230,7 @@ TEST_F(Store, WorksAgainAfterTheDatabaseWasClosedAndReopened)
     store().save(makeRecipe(QStringLiteral("Suppe"), {}), std::nullopt, false);
     closeHandlesFor(*ctx, CompactionTarget::MainDatabase);
     EXPECT_THROW(store().search({}, QStringLiteral("1")), DbError);
-    reopenHandlesFor(*ctx, CompactionTarget::MainDatabase);
+    ASSERT_TRUE(reopenHandlesFor(*ctx, CompactionTarget::MainDatabase).ok());
     EXPECT_EQ(store().search({}, QStringLiteral("1")).size(), 1u);
 }
 
