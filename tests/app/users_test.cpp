@@ -94,6 +94,22 @@ TEST(Users, DeleteRemovesTheUserAndEveryIntakeRecordInOneTransaction)
     EXPECT_EQ(intakeUsers(env), (QStringList{u"Anna"_s, u"Berta"_s}));
 }
 
+TEST(Users, AFailingRecordOwnerRollsTheWholeDeletionBack)
+{
+    TestEnv env;
+    auto ctx = startWith(env, {u"Anna"_s, u"Bert"_s}, u"Anna"_s);
+    env.addIntake(u"Bert"_s, u"22-12-26"_s);
+    // Runs after the intake store's owner has deleted Bert's records.
+    ctx->users().addUserRecordOwner(
+        [](const QString&) -> Status { return Failure{DbErrorKind::ReadOnly, u"Datei schreibgeschützt"_s}; });
+
+    const Result<DeleteUserResult> result = deleteUser(*ctx, u"Bert"_s);
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.failure(), (Failure{DbErrorKind::ReadOnly, u"Datei schreibgeschützt"_s}));
+    EXPECT_EQ(userNames(*ctx).value(), (QStringList{u"Anna"_s, u"Bert"_s}));
+    EXPECT_EQ(intakeUsers(env), QStringList{u"Bert"_s});
+}
+
 TEST(Users, DeleteRefusesTheCurrentUserAndUnknownNames)
 {
     TestEnv env;
