@@ -100,8 +100,9 @@ TEST(Users, AFailingRecordOwnerRollsTheWholeDeletionBack)
     auto ctx = startWith(env, {u"Anna"_s, u"Bert"_s}, u"Anna"_s);
     env.addIntake(u"Bert"_s, u"22-12-26"_s);
     // Runs after the intake store's owner has deleted Bert's records.
-    ctx->users().addUserRecordOwner(
-        [](const QString&) -> Status { return Failure{DbErrorKind::ReadOnly, u"Datei schreibgeschützt"_s}; });
+    ctx->users().addUserRecordOwner([](const QString&) -> Status {
+        return Failure{DbErrorKind::ReadOnly, u"Datei schreibgeschützt"_s};
+    });
 
     const Result<DeleteUserResult> result = deleteUser(*ctx, u"Bert"_s);
     ASSERT_FALSE(result.ok());

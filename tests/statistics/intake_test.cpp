@@ -80,11 +80,11 @@ TEST_F(Intake, AppendWritesEveryPositionAndLeavesPositionThreeEmpty)
                                         QStringLiteral("1,5"), QStringLiteral("Anna"), QStringLiteral("22-12-26")})
                     .ok());
     // An amount longer than its field is left out; the record is still written.
-    ASSERT_TRUE(ctx->intake()
-                    .append(IntakeEntry{QStringLiteral("Saft  200 g"), v, QStringLiteral("Liter"),
-                                        QString(60, QLatin1Char('9')), QStringLiteral("Anna"),
-                                        QStringLiteral("22-12-26")})
-                    .ok());
+    ASSERT_TRUE(
+        ctx->intake()
+            .append(IntakeEntry{QStringLiteral("Saft  200 g"), v, QStringLiteral("Liter"),
+                                QString(60, QLatin1Char('9')), QStringLiteral("Anna"), QStringLiteral("22-12-26")})
+            .ok());
 
     auto db = Database::open(env.path(QStringLiteral("kostat.mdb")));
     auto t = db->openTable(QString::fromLatin1(statistiktabelle::kTable));
