@@ -10,7 +10,10 @@ AppContext::AppContext(Services services, QString iniFile)
       m_users(std::make_unique<UserStore>()), m_intake(std::make_unique<IntakeStore>())
 {
     // Removing a user removes the user's intake records with it.
-    m_users->addUserRecordOwner([this](const QString& name) { m_intake->removeUserRecords(name); });
+    m_users->addUserRecordOwner([this](const QString& name) -> Status {
+        const Result<int> removed = m_intake->removeUserRecords(name);
+        return removed ? Status() : removed.failure();
+    });
 }
 
 AppContext::~AppContext()

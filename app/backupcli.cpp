@@ -34,8 +34,9 @@ QString rememberedCollection(const QString& programDir)
         const std::unique_ptr<Database> db = Database::open(QDir(programDir).filePath(QStringLiteral("kostat.mdb")));
         UserStore users;
         users.attach(db.get());
-        users.openCurrentUserTable();
-        const QString path = users.lastCollection();
+        if (!users.openCurrentUserTable())
+            return {};
+        const QString path = users.lastCollection().valueOr(QString());
         return !path.isEmpty() && QFileInfo::exists(path) ? path : QString();
     } catch (const DbError&) {
         return {};

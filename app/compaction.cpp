@@ -53,21 +53,24 @@ void closeHandlesFor(AppContext& ctx, CompactionTarget target)
     }
 }
 
-void reopenHandlesFor(AppContext& ctx, CompactionTarget target)
+Status reopenHandlesFor(AppContext& ctx, CompactionTarget target)
 {
     switch (target) {
     case CompactionTarget::UserDatabase:
-        ctx.openUserDatabase();
-        ctx.users().reopen();
-        ctx.intake().openSet();
-        break;
+        if (Status opened = guarded([&] { ctx.openUserDatabase(); }); !opened)
+            return opened;
+        if (Status reopened = ctx.users().reopen(); !reopened)
+            return reopened;
+        return ctx.intake().openSet();
     case CompactionTarget::MainDatabase:
-        ctx.openMainDatabase();
-        orThrow(ctx.foods().reopen());
-        break;
+        return guarded([&] {
+            ctx.openMainDatabase();
+            orThrow(ctx.foods().reopen());
+        });
     case CompactionTarget::MealMaster:
         break;
     }
+    return {};
 }
 
 QString compactionTempPath(const AppContext& ctx)
@@ -103,12 +106,9 @@ CompactionOutcome compactChosenDatabase(AppContext& ctx, const QString& path)
         }
     }
     if (outcome.result != CompactionResult::Done) {
-        try {
-            reopenHandlesFor(ctx, target);
-        } catch (const DbError& e) {
-            if (outcome.detail.isEmpty())
-                outcome.detail = e.message();
-        }
+        const Status reopened = reopenHandlesFor(ctx, target);
+        if (!reopened && outcome.detail.isEmpty())
+            outcome.detail = reopened.failure().cause;
     }
     return outcome;
 }

@@ -20,8 +20,8 @@ bool mealMasterOpenedThisRun(const AppContext& ctx, const QString& path);
 // Closes the handles that keep `target` open: kobenutzer, userdaten, the intake set and the user
 // database; or the food table, the food set and the main database. Nothing for a collection.
 void closeHandlesFor(AppContext& ctx, CompactionTarget target);
-// Opens them again as start-up does (after a failed compaction).
-void reopenHandlesFor(AppContext& ctx, CompactionTarget target);
+// Opens them again as start-up does (after a failed compaction); the first failure is returned.
+Status reopenHandlesFor(AppContext& ctx, CompactionTarget target);
 
 enum class CompactionResult { Done, InUse, OtherVersion, NotADatabase, Failed };
 

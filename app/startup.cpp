@@ -8,20 +8,33 @@
 #include "platform/profile.h"
 #include "statistics/statistiktabelle.h"
 
+#include <functional>
+
 namespace kostmo {
 
 namespace {
 
-// Runs one step; a damaged database skips the step, every other failure propagates.
+// Runs one step, a store's (returning its Status) or one that throws DbError; a damaged database
+// skips the step, every other failure is returned.
 template <typename Step>
-void step(Step&& run)
+Status step(Step&& run)
 {
-    try {
-        run();
-    } catch (const DbError& e) {
-        if (e.kind() != DbErrorKind::Damaged)
-            throw;
-    }
+    Status done;
+    if constexpr (std::is_same_v<std::invoke_result_t<Step>, Status>)
+        done = run();
+    else
+        done = guarded(std::forward<Step>(run));
+    if (!done && done.failure().kind == DbErrorKind::Damaged)
+        return {};
+    return done;
+}
+
+// A missing record leads to the first start; every other failure ends it.
+StartupResult endedBy(const Failure& failure)
+{
+    if (failure.kind == DbErrorKind::NoCurrentRecord)
+        return {StartupResult::Outcome::FirstStart, {}};
+    return {StartupResult::Outcome::Failed, failure.cause};
 }
 
 } // namespace
@@ -31,17 +44,23 @@ QString mainWindowTitle(const QString& user)
     return QStringLiteral("Kostmo v2.0 [") + user + QLatin1Char(']');
 }
 
-void loadReferenceValues(AppContext& ctx, const QString& user)
+Status loadReferenceValues(AppContext& ctx, const QString& user)
 {
-    const std::optional<RowValues> users = ctx.users().findUser(user);
-    if (!users)
-        throw DbError(DbErrorKind::NoCurrentRecord, QStringLiteral("Kein Datensatz für %1 in userdaten").arg(user));
-    Naehrwerte values;
-    for (Nutrient n :
-         {Nutrient::Energy, Nutrient::Fat, Nutrient::Cholesterol, Nutrient::Carbohydrates, Nutrient::Protein,
-          Nutrient::VitaminC, Nutrient::VitaminE, Nutrient::Potassium, Nutrient::Calcium, Nutrient::Magnesium})
-        values[n] = users->number(userdatenPosition(n));
-    ctx.reference = values;
+    const Result<std::optional<RowValues>> found = ctx.users().findUser(user);
+    if (!found)
+        return found.failure();
+    if (!found.value())
+        return Failure{DbErrorKind::NoCurrentRecord, QStringLiteral("Kein Datensatz für %1 in userdaten").arg(user)};
+    const RowValues& record = *found.value();
+    // number() refuses an empty value.
+    return guarded([&] {
+        Naehrwerte values;
+        for (Nutrient n :
+             {Nutrient::Energy, Nutrient::Fat, Nutrient::Cholesterol, Nutrient::Carbohydrates, Nutrient::Protein,
+              Nutrient::VitaminC, Nutrient::VitaminE, Nutrient::Potassium, Nutrient::Calcium, Nutrient::Magnesium})
+            values[n] = record.number(userdatenPosition(n));
+        ctx.reference = values;
+    });
 }
 
 StartupResult runStartup(AppContext& ctx)
@@ -70,37 +89,41 @@ StartupResult runStartup(AppContext& ctx)
             const QString file = QString::fromLatin1(name);
             const QString problem = databaseFileProblem(ctx.dataPath(file), tables, !cleanEnd.unchanged(file));
             if (!problem.isEmpty())
-                throw DbError(DbErrorKind::Other, problem);
+                return endedBy(Failure{DbErrorKind::Other, problem});
         }
 
-        step([&] { ctx.openMainDatabase(); });
-        step([&] { ctx.openUserDatabase(); });
+        const std::function<Status()> steps[] = {
+            [&] { return step([&] { ctx.openMainDatabase(); }); },
+            [&] { return step([&] { ctx.openUserDatabase(); }); },
+            [&] { return step([&] { return ctx.foods().openSearch(); }); },
+            [&] { return step([&] { return ctx.foods().openTable(); }); },
+            [&] { return step([&] { return ctx.intake().openSet(); }); },
+            [&] { return step([&] { return ctx.users().openCurrentUserTable(); }); },
+            [&] { return step([&] { return ctx.users().openUserTable(); }); },
+        };
+        for (const auto& run : steps) {
+            if (const Status done = run(); !done)
+                return endedBy(done.failure());
+        }
 
-        step([&] { orThrow(ctx.foods().openSearch()); });
-        step([&] { orThrow(ctx.foods().openTable()); });
-        step([&] { ctx.intake().openSet(); });
-        step([&] { ctx.users().openCurrentUserTable(); });
-        step([&] { ctx.users().openUserTable(); });
-
-        const std::optional<RowValues> current = ctx.users().currentUserRecord();
+        const Result<std::optional<RowValues>> current = ctx.users().currentUserRecord();
         if (!current)
-            throw DbError(DbErrorKind::NoCurrentRecord, QStringLiteral("kobenutzer ist leer"));
-        ctx.currentUser = current->text(kobenutzer::Name);
-        const QVariant mm = current->value(kobenutzer::MealMaster);
+            return endedBy(current.failure());
+        if (!current.value())
+            return endedBy(Failure{DbErrorKind::NoCurrentRecord, QStringLiteral("kobenutzer ist leer")});
+        ctx.currentUser = current.value()->text(kobenutzer::Name);
+        const QVariant mm = current.value()->value(kobenutzer::MealMaster);
         if (!mm.isNull() && !mm.toString().isEmpty())
             ctx.lastMealMaster = mm.toString();
 
-        loadReferenceValues(ctx, ctx.currentUser);
+        if (const Status loaded = loadReferenceValues(ctx, ctx.currentUser); !loaded)
+            return endedBy(loaded.failure());
 
         ctx.userState = UserState::Normal;
         result.outcome = StartupResult::Outcome::MainWindow;
     } catch (const DbError& e) {
-        if (e.kind() == DbErrorKind::NoCurrentRecord) {
-            result.outcome = StartupResult::Outcome::FirstStart;
-        } else {
-            result.outcome = StartupResult::Outcome::Failed;
-            result.failure = e.message();
-        }
+        // Opening the databases and the food store's record sets; an empty current user name.
+        result = endedBy(Failure::from(e));
     } catch (const std::exception& e) {
         result.outcome = StartupResult::Outcome::Failed;
         result.failure = QString::fromUtf8(e.what());

@@ -17,8 +17,8 @@ struct StartupResult {
 StartupResult runStartup(AppContext& ctx);
 
 // Loads the ten reference values of `user` from userdaten (seek by userindex) into ctx.reference.
-// Throws DbError: NoCurrentRecord when there is no record, NullValue for an empty value.
-void loadReferenceValues(AppContext& ctx, const QString& user);
+// Fails with NoCurrentRecord when there is no record, NullValue for an empty value.
+Status loadReferenceValues(AppContext& ctx, const QString& user);
 
 // "Kostmo v2.0 [user]"
 QString mainWindowTitle(const QString& user);

@@ -6,19 +6,22 @@
 
 namespace kostmo {
 
-QStringList userNames(AppContext& ctx)
+Result<QStringList> userNames(AppContext& ctx)
 {
     return ctx.users().names();
 }
 
-int userCount(AppContext& ctx)
+Result<int> userCount(AppContext& ctx)
 {
     return ctx.users().count();
 }
 
-bool roomForAnotherUser(AppContext& ctx)
+Result<bool> roomForAnotherUser(AppContext& ctx)
 {
-    return userCount(ctx) < userdaten::kMaxUsers;
+    const Result<int> count = userCount(ctx);
+    if (!count)
+        return count.failure();
+    return count.value() < userdaten::kMaxUsers;
 }
 
 NewNameCheck checkNewUserName(const QString& name)
@@ -30,9 +33,12 @@ NewNameCheck checkNewUserName(const QString& name)
     return NewNameCheck::Ok;
 }
 
-bool userExists(AppContext& ctx, const QString& name)
+Result<bool> userExists(AppContext& ctx, const QString& name)
 {
-    return ctx.users().findUser(name).has_value();
+    const Result<std::optional<RowValues>> user = ctx.users().findUser(name);
+    if (!user)
+        return user.failure();
+    return user.value().has_value();
 }
 
 bool sameUserName(const QString& a, const QString& b)
@@ -40,35 +46,37 @@ bool sameUserName(const QString& a, const QString& b)
     return QString::compare(a, b, Qt::CaseInsensitive) == 0;
 }
 
-void writeCurrentUser(AppContext& ctx)
+Status writeCurrentUser(AppContext& ctx)
 {
-    ctx.users().writeCurrentUser(ctx.currentUser);
+    return ctx.users().writeCurrentUser(ctx.currentUser);
 }
 
-void switchUser(AppContext& ctx, const QString& name)
+Status switchUser(AppContext& ctx, const QString& name)
 {
     const Naehrwerte before = ctx.reference;
-    try {
-        loadReferenceValues(ctx, name);
-    } catch (const DbError&) {
+    if (const Status loaded = loadReferenceValues(ctx, name); !loaded) {
         ctx.reference = before;
-        throw;
+        return loaded;
     }
     ctx.currentUser = name;
-    writeCurrentUser(ctx);
+    return writeCurrentUser(ctx);
 }
 
-DeleteUserResult deleteUser(AppContext& ctx, const QString& name)
+Result<DeleteUserResult> deleteUser(AppContext& ctx, const QString& name)
 {
     if (sameUserName(name, ctx.currentUser))
         return DeleteUserResult::IsCurrentUser;
     if (name.isEmpty())
         return DeleteUserResult::NotFound;
 
-    const std::optional<RowValues> user = ctx.users().findUser(name);
+    const Result<std::optional<RowValues>> user = ctx.users().findUser(name);
     if (!user)
+        return user.failure();
+    if (!user.value())
         return DeleteUserResult::NotFound;
-    ctx.users().removeUser(user->id(), user->value(userdaten::Name).toString());
+    const RowValues& record = *user.value();
+    if (const Status removed = ctx.users().removeUser(record.id(), record.value(userdaten::Name).toString()); !removed)
+        return removed.failure();
     return DeleteUserResult::Deleted;
 }
 

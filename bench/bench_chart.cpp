@@ -46,7 +46,7 @@ int main(int argc, char** argv)
     for (int days : kChartPeriods) {
         IntakeChart chart;
         const double ms =
-            bench::timed(15, [&] { chart = currentUserChart(ctx, ctx.intake(), Nutrient::Energy, days); });
+            bench::timed(15, [&] { chart = currentUserChart(ctx, ctx.intake(), Nutrient::Energy, days).value(); });
         std::printf("chart series, %3d days: median %.1f ms\n", days, ms);
     }
 
@@ -64,7 +64,7 @@ int main(int argc, char** argv)
 
     QByteArray csv;
     const double csvMs = bench::timed(7, [&] {
-        csv = intakeCsv(currentUserRecords(ctx.intake(), ctx.currentUser), today.addDays(-364), today,
+        csv = intakeCsv(currentUserRecords(ctx.intake(), ctx.currentUser).value(), today.addDays(-364), today,
                         ctx.settings.units());
     });
     std::printf("CSV of 365 days: median %.1f ms (%lld bytes)\n", csvMs, static_cast<long long>(csv.size()));

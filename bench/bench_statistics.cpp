@@ -100,17 +100,20 @@ int main(int argc, char** argv)
                 dates, entries);
 
     QStringList runs;
-    const double runsMs = bench::timed(15, [&] { runs = dateRuns(ctx.intake(), ctx.currentUser); });
+    const double runsMs = bench::timed(15, [&] { runs = dateRuns(ctx.intake(), ctx.currentUser).value(); });
     std::printf("  date runs of the current user: median %.1f ms (%lld runs)\n", runsMs,
                 static_cast<long long>(runs.size()));
-    const double viewMs = bench::timed(15, [&] { statisticsView(ctx.intake(), ctx.currentUser); });
+    const double viewMs =
+        bench::timed(15, [&] { static_cast<void>(statisticsView(ctx.intake(), ctx.currentUser).value()); });
     std::printf("  date runs with the last day's totals: median %.1f ms\n", viewMs);
-    const double dayMs = bench::timed(15, [&] { dayTotals(ctx.intake(), ctx.currentUser, lastDate); });
+    const double dayMs =
+        bench::timed(15, [&] { static_cast<void>(dayTotals(ctx.intake(), ctx.currentUser, lastDate).value()); });
     std::printf("day totals of a chosen date (List1 click): median %.1f ms\n", dayMs);
-    const double todayMs = bench::timed(15, [&] { ctx.intake().totals(ctx.currentUser, ctx.today); });
+    const double todayMs =
+        bench::timed(15, [&] { static_cast<void>(ctx.intake().totals(ctx.currentUser, ctx.today).value()); });
     std::printf("today's totals: median %.1f ms\n", todayMs);
     QStringList years;
-    const double yearsMs = bench::timed(7, [&] { years = storedYears(ctx.intake()); });
+    const double yearsMs = bench::timed(7, [&] { years = storedYears(ctx.intake()).value(); });
     std::printf("years of every record (group dialog): median %.1f ms (%lld years)\n", yearsMs,
                 static_cast<long long>(years.size()));
     return 0;

@@ -52,14 +52,14 @@ void UserStore::attach(Database* userDb)
     m_db = userDb;
 }
 
-void UserStore::openCurrentUserTable()
+Status UserStore::openCurrentUserTable()
 {
-    m_current = db().openTable(QString::fromLatin1(kobenutzer::kTable));
+    return guarded([&] { m_current = db().openTable(QString::fromLatin1(kobenutzer::kTable)); });
 }
 
-void UserStore::openUserTable()
+Status UserStore::openUserTable()
 {
-    m_users = db().openTable(QString::fromLatin1(userdaten::kTable));
+    return guarded([&] { m_users = db().openTable(QString::fromLatin1(userdaten::kTable)); });
 }
 
 void UserStore::close()
@@ -69,11 +69,13 @@ void UserStore::close()
     m_db = nullptr;
 }
 
-void UserStore::reopen()
+Status UserStore::reopen()
 {
-    openCurrentUserTable();
-    openUserTable();
-    m_users->setIndex(QString::fromLatin1(userdaten::kIndex));
+    return guarded([&] {
+        m_current = db().openTable(QString::fromLatin1(kobenutzer::kTable));
+        m_users = db().openTable(QString::fromLatin1(userdaten::kTable));
+        m_users->setIndex(QString::fromLatin1(userdaten::kIndex));
+    });
 }
 
 Database& UserStore::db()
@@ -97,71 +99,87 @@ Table& UserStore::users()
     return *m_users;
 }
 
-std::optional<RowValues> UserStore::currentUserRecord()
+Result<std::optional<RowValues>> UserStore::currentUserRecord()
 {
-    Table& t = current();
-    t.moveFirst();
-    if (!t.hasCurrent())
-        return std::nullopt;
-    return RowValues::current(t);
+    return guarded([&]() -> std::optional<RowValues> {
+        Table& t = current();
+        t.moveFirst();
+        if (!t.hasCurrent())
+            return std::nullopt;
+        return RowValues::current(t);
+    });
 }
 
-void UserStore::writeCurrentUser(const QString& name)
+Status UserStore::writeCurrentUser(const QString& name)
 {
-    writeName(current(), name);
+    return guarded([&] { writeName(current(), name); });
 }
 
-QString UserStore::lastCollection()
+Result<QString> UserStore::lastCollection()
 {
-    Table& t = current();
-    t.moveFirst();
-    if (!t.hasCurrent())
-        return QString();
-    return t.value(kobenutzer::MealMaster).toString();
+    return guarded([&] {
+        Table& t = current();
+        t.moveFirst();
+        if (!t.hasCurrent())
+            return QString();
+        return t.value(kobenutzer::MealMaster).toString();
+    });
 }
 
-void UserStore::writeLastCollection(const QString& path)
+Status UserStore::writeLastCollection(const QString& path)
 {
-    Table& t = current();
-    t.moveFirst();
-    if (!t.hasCurrent())
-        return;
-    t.edit();
-    try {
-        t.setValue(kobenutzer::MealMaster, path);
-        t.update();
-    } catch (const DbError&) {
-        t.cancelUpdate();
-        throw;
-    }
+    return guarded([&] {
+        Table& t = current();
+        t.moveFirst();
+        if (!t.hasCurrent())
+            return;
+        t.edit();
+        try {
+            t.setValue(kobenutzer::MealMaster, path);
+            t.update();
+        } catch (const DbError&) {
+            t.cancelUpdate();
+            throw;
+        }
+    });
 }
 
-QStringList UserStore::names()
+Result<QStringList> UserStore::names()
 {
-    auto all = db().openRecordset(QString::fromLatin1(userdaten::kTable));
-    QStringList out;
-    for (const QVariant& v : all->column(userdaten::Name))
-        out << v.toString();
-    return out;
+    return guarded([&] {
+        auto all = db().openRecordset(QString::fromLatin1(userdaten::kTable));
+        QStringList out;
+        for (const QVariant& v : all->column(userdaten::Name))
+            out << v.toString();
+        return out;
+    });
 }
 
-int UserStore::count()
+Result<int> UserStore::count()
 {
-    return users().recordCount();
+    return guarded([&] { return users().recordCount(); });
 }
 
-std::optional<RowValues> UserStore::findUser(const QString& name)
+Result<std::optional<RowValues>> UserStore::findUser(const QString& name)
 {
-    Table& t = users();
-    t.setIndex(QString::fromLatin1(userdaten::kIndex));
-    t.seek(name);
-    if (t.noMatch() || !t.hasCurrent())
-        return std::nullopt;
-    return RowValues::current(t);
+    return guarded([&]() -> std::optional<RowValues> {
+        Table& t = users();
+        t.setIndex(QString::fromLatin1(userdaten::kIndex));
+        t.seek(name);
+        if (t.noMatch() || !t.hasCurrent())
+            return std::nullopt;
+        return RowValues::current(t);
+    });
 }
 
-void UserStore::saveUser(std::optional<qint64> id, const FieldValues& fields, Source source,
-                         const std::optional<QString>& currentUser)
+Status UserStore::saveUser(std::optional<qint64> id, const FieldValues& fields, Source source,
+                           const std::optional<QString>& currentUser)
+{
+    return guarded([&] { save(id, fields, source, currentUser); });
+}
+
+void UserStore::save(std::optional<qint64> id, const FieldValues& fields, Source source,
+                     const std::optional<QString>& currentUser)
 {
     Table& t = users();
     Table& cur = current();
@@ -192,7 +210,12 @@ void UserStore::saveUser(std::optional<qint64> id, const FieldValues& fields, So
     Q_EMIT userSaved(t.value(userdaten::Name).toString(), source);
 }
 
-void UserStore::removeUser(qint64 id, const QString& name)
+Status UserStore::removeUser(qint64 id, const QString& name)
+{
+    return guarded([&] { remove(id, name); });
+}
+
+void UserStore::remove(qint64 id, const QString& name)
 {
     Database& d = db();
     Table& t = users();
@@ -200,14 +223,17 @@ void UserStore::removeUser(qint64 id, const QString& name)
         Transaction tx(d);
         t.moveToBookmark(id);
         t.remove();
-        for (const auto& removeRecordsOf : m_userRecordOwners)
-            removeRecordsOf(name);
+        for (const auto& removeRecordsOf : m_userRecordOwners) {
+            // Leaving without commit() rolls the removal back.
+            if (const Status removed = removeRecordsOf(name); !removed)
+                throw DbError(removed.failure().kind, removed.failure().cause);
+        }
         tx.commit();
     }
     t.moveFirst();
 }
 
-void UserStore::addUserRecordOwner(std::function<void(const QString& name)> removeRecordsOf)
+void UserStore::addUserRecordOwner(std::function<Status(const QString& name)> removeRecordsOf)
 {
     m_userRecordOwners.push_back(std::move(removeRecordsOf));
 }

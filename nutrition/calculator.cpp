@@ -165,16 +165,17 @@ void saveReference(RunState& run, UserStore& users, const Naehrwerte& values, co
     run.reference = values;
     try {
         if (run.userState == UserState::Normal) {
-            const std::optional<RowValues> rec = users.findUser(run.currentUser);
+            const std::optional<RowValues> rec = orThrow(users.findUser(run.currentUser));
             if (!rec)
                 throw DbError(DbErrorKind::NoCurrentRecord,
                               QStringLiteral("Kein Datensatz für %1 in userdaten").arg(run.currentUser));
-            users.saveUser(rec->id(), userFields(run.currentUser, values, person), UserStore::Source::Calculated);
+            orThrow(
+                users.saveUser(rec->id(), userFields(run.currentUser, values, person), UserStore::Source::Calculated));
         } else {
             // Also at a first start: a name left over in kobenutzer without its userdaten record
             // is replaced, so the next start finds the new user.
-            users.saveUser(std::nullopt, userFields(run.currentUser, values, person), UserStore::Source::Calculated,
-                           run.currentUser);
+            orThrow(users.saveUser(std::nullopt, userFields(run.currentUser, values, person),
+                                   UserStore::Source::Calculated, run.currentUser));
         }
     } catch (const DbError&) {
         run.reference = before;
@@ -185,7 +186,7 @@ void saveReference(RunState& run, UserStore& users, const Naehrwerte& values, co
 
 std::optional<UserRecord> readUserRecord(UserStore& users, const QString& user)
 {
-    const std::optional<RowValues> row = users.findUser(user);
+    const std::optional<RowValues> row = orThrow(users.findUser(user));
     if (!row)
         return std::nullopt;
     UserRecord rec;
@@ -199,11 +200,11 @@ std::optional<UserRecord> readUserRecord(UserStore& users, const QString& user)
 
 void saveManualReference(RunState& run, UserStore& users, const Naehrwerte& values)
 {
-    const std::optional<RowValues> rec = users.findUser(run.currentUser);
+    const std::optional<RowValues> rec = orThrow(users.findUser(run.currentUser));
     if (!rec)
         throw DbError(DbErrorKind::NoCurrentRecord,
                       QStringLiteral("Kein Datensatz für %1 in userdaten").arg(run.currentUser));
-    users.saveUser(rec->id(), valueFields(values), UserStore::Source::Manual);
+    orThrow(users.saveUser(rec->id(), valueFields(values), UserStore::Source::Manual));
     run.reference = values;
 }
 

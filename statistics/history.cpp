@@ -9,13 +9,13 @@ QDate currentDay(const QString& today, const Clock& clock)
     return day.isValid() ? day : clock.today();
 }
 
-IntakeChart currentUserChart(const RunState& run, IntakeStore& intake, Nutrient n, int days)
+Result<IntakeChart> currentUserChart(const RunState& run, IntakeStore& intake, Nutrient n, int days)
 {
     const ChartRequest request{n, days, currentDay(run.today, run.clock()), run.reference[n], run.settings.units()};
     return intake.chart(run.currentUser, request);
 }
 
-std::vector<IntakeRecord> currentUserRecords(IntakeStore& intake, const QString& user)
+Result<std::vector<IntakeRecord>> currentUserRecords(IntakeStore& intake, const QString& user)
 {
     return intake.records(user);
 }

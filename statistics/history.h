@@ -12,9 +12,9 @@ namespace kostmo {
 QDate currentDay(const QString& today, const Clock& clock);
 
 // The chart of `n` over the `days` days up to today, against the current user's reference.
-IntakeChart currentUserChart(const RunState& run, IntakeStore& intake, Nutrient n, int days);
+Result<IntakeChart> currentUserChart(const RunState& run, IntakeStore& intake, Nutrient n, int days);
 
 // The user's records in stored order.
-std::vector<IntakeRecord> currentUserRecords(IntakeStore& intake, const QString& user);
+Result<std::vector<IntakeRecord>> currentUserRecords(IntakeStore& intake, const QString& user);
 
 } // namespace kostmo

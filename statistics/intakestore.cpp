@@ -85,9 +85,9 @@ void IntakeStore::attach(Database* userDb)
     m_db = userDb;
 }
 
-void IntakeStore::openSet()
+Status IntakeStore::openSet()
 {
-    m_set = db().openRecordset(kTable);
+    return guarded([&] { m_set = db().openRecordset(kTable); });
 }
 
 void IntakeStore::close()
@@ -110,7 +110,12 @@ Recordset& IntakeStore::reopen(const Criterion& filter)
     return *m_set;
 }
 
-void IntakeStore::append(const IntakeEntry& entry)
+Status IntakeStore::append(const IntakeEntry& entry)
+{
+    return guarded([&] { appendEntry(entry); });
+}
+
+void IntakeStore::appendEntry(const IntakeEntry& entry)
 {
     if (!m_set)
         m_set = db().openRecordset(kTable);
@@ -133,21 +138,28 @@ void IntakeStore::append(const IntakeEntry& entry)
     Q_EMIT intakeAdded(entry.user, entry.date);
 }
 
-Naehrwerte IntakeStore::totals(const QString& user, const QString& date)
+Result<Naehrwerte> IntakeStore::totals(const QString& user, const QString& date)
 {
-    Recordset& set = reopen(Criterion::equals(kDate, date).andEquals(kUser, user));
-    Naehrwerte sum;
-    for (set.moveFirst(); !set.eof(); set.moveNext())
-        sum += intakeValues(set);
-    return sum;
+    return guarded([&] {
+        Recordset& set = reopen(Criterion::equals(kDate, date).andEquals(kUser, user));
+        Naehrwerte sum;
+        for (set.moveFirst(); !set.eof(); set.moveNext())
+            sum += intakeValues(set);
+        return sum;
+    });
 }
 
-QStringList IntakeStore::dateRuns(const QString& user)
+Result<QStringList> IntakeStore::dateRuns(const QString& user)
 {
-    return runsOf(reopen(ofUser(user)).column(statistiktabelle::Datum));
+    return guarded([&] { return runsOf(reopen(ofUser(user)).column(statistiktabelle::Datum)); });
 }
 
-StatisticsView IntakeStore::view(const QString& user)
+Result<StatisticsView> IntakeStore::view(const QString& user)
+{
+    return guarded([&] { return readView(user); });
+}
+
+StatisticsView IntakeStore::readView(const QString& user)
 {
     Recordset& set = reopen(ofUser(user));
     const QList<QVariant> dates = set.column(statistiktabelle::Datum);
@@ -166,11 +178,16 @@ StatisticsView IntakeStore::view(const QString& user)
             return v;
         }
     }
-    v.lastDay = dayTotals(user, last);
+    v.lastDay = readDayTotals(user, last);
     return v;
 }
 
-DayTotals IntakeStore::dayTotals(const QString& user, const QString& date)
+Result<DayTotals> IntakeStore::dayTotals(const QString& user, const QString& date)
+{
+    return guarded([&] { return readDayTotals(user, date); });
+}
+
+DayTotals IntakeStore::readDayTotals(const QString& user, const QString& date)
 {
     Recordset& set = reopen(ofUser(user).andEquals(kDate, date));
     DayTotals day;
@@ -181,37 +198,47 @@ DayTotals IntakeStore::dayTotals(const QString& user, const QString& date)
     return day;
 }
 
-std::optional<Naehrwerte> IntakeStore::entryValues(const QString& user, const QString& date, const QString& entry)
+Result<std::optional<Naehrwerte>> IntakeStore::entryValues(const QString& user, const QString& date,
+                                                           const QString& entry)
 {
-    Recordset& set = reopen(ofUser(user));
-    set.findFirst(entryOf(date, entry));
-    if (set.noMatch() || !set.hasCurrent())
-        return std::nullopt;
-    return intakeValues(set);
+    return guarded([&]() -> std::optional<Naehrwerte> {
+        Recordset& set = reopen(ofUser(user));
+        set.findFirst(entryOf(date, entry));
+        if (set.noMatch() || !set.hasCurrent())
+            return std::nullopt;
+        return intakeValues(set);
+    });
 }
 
-bool IntakeStore::deleteEntry(const QString& user, const QString& date, const QString& entry)
+Result<bool> IntakeStore::deleteEntry(const QString& user, const QString& date, const QString& entry)
 {
-    Recordset& set = reopen(ofUser(user));
-    set.findFirst(entryOf(date, entry));
-    if (set.noMatch() || !set.hasCurrent())
-        return false;
-    set.remove();
-    return true;
+    return guarded([&] {
+        Recordset& set = reopen(ofUser(user));
+        set.findFirst(entryOf(date, entry));
+        if (set.noMatch() || !set.hasCurrent())
+            return false;
+        set.remove();
+        return true;
+    });
 }
 
-int IntakeStore::deleteMonth(const QString& month, const QString& yy)
+Result<int> IntakeStore::deleteMonth(const QString& month, const QString& yy)
 {
     const QString pattern = QStringLiteral("?\?-") + month + QLatin1Char('-') + yy;
-    return reopen(Criterion::like(kDate, pattern)).removeAll();
+    return guarded([&] { return reopen(Criterion::like(kDate, pattern)).removeAll(); });
 }
 
-int IntakeStore::removeUserRecords(const QString& user)
+Result<int> IntakeStore::removeUserRecords(const QString& user)
 {
-    return db().openRecordset(kTable, ofUser(user))->removeAll();
+    return guarded([&] { return db().openRecordset(kTable, ofUser(user))->removeAll(); });
 }
 
-QStringList IntakeStore::storedYears()
+Result<QStringList> IntakeStore::storedYears()
+{
+    return guarded([&] { return readStoredYears(); });
+}
+
+QStringList IntakeStore::readStoredYears()
 {
     auto all = db().openRecordset(kTable);
     std::set<QString> years;
@@ -229,14 +256,14 @@ QStringList IntakeStore::storedYears()
     return QStringList(years.begin(), years.end());
 }
 
-IntakeChart IntakeStore::chart(const QString& user, const ChartRequest& request)
+Result<IntakeChart> IntakeStore::chart(const QString& user, const ChartRequest& request)
 {
-    return intakeChart(db(), user, request);
+    return guarded([&] { return intakeChart(db(), user, request); });
 }
 
-std::vector<IntakeRecord> IntakeStore::records(const QString& user)
+Result<std::vector<IntakeRecord>> IntakeStore::records(const QString& user)
 {
-    return readIntakeRecords(db(), user);
+    return guarded([&] { return readIntakeRecords(db(), user); });
 }
 
 } // namespace kostmo

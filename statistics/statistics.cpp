@@ -5,28 +5,28 @@
 
 namespace kostmo {
 
-QStringList dateRuns(IntakeStore& intake, const QString& user)
+Result<QStringList> dateRuns(IntakeStore& intake, const QString& user)
 {
     return intake.dateRuns(user);
 }
 
-StatisticsView statisticsView(IntakeStore& intake, const QString& user)
+Result<StatisticsView> statisticsView(IntakeStore& intake, const QString& user)
 {
     return intake.view(user);
 }
 
-DayTotals dayTotals(IntakeStore& intake, const QString& user, const QString& date)
+Result<DayTotals> dayTotals(IntakeStore& intake, const QString& user, const QString& date)
 {
     return intake.dayTotals(user, date);
 }
 
-std::optional<Naehrwerte> entryValues(IntakeStore& intake, const QString& user, const QString& date,
-                                      const QString& entry)
+Result<std::optional<Naehrwerte>> entryValues(IntakeStore& intake, const QString& user, const QString& date,
+                                              const QString& entry)
 {
     return intake.entryValues(user, date, entry);
 }
 
-bool deleteEntry(IntakeStore& intake, const QString& user, const QString& date, const QString& entry)
+Result<bool> deleteEntry(IntakeStore& intake, const QString& user, const QString& date, const QString& entry)
 {
     return intake.deleteEntry(user, date, entry);
 }
@@ -48,7 +48,7 @@ QString monthNumber(const QString& monthName)
     return QStringLiteral("%1").arg(i + 1, 2, 10, QLatin1Char('0'));
 }
 
-int deleteMonth(IntakeStore& intake, const QString& monthName, const QString& yearText)
+Result<int> deleteMonth(IntakeStore& intake, const QString& monthName, const QString& yearText)
 {
     const QString month = monthNumber(monthName);
     const QString year = yearText.right(2);
@@ -58,7 +58,7 @@ int deleteMonth(IntakeStore& intake, const QString& monthName, const QString& ye
     return intake.deleteMonth(month, year);
 }
 
-QStringList storedYears(IntakeStore& intake)
+Result<QStringList> storedYears(IntakeStore& intake)
 {
     return intake.storedYears();
 }

@@ -474,15 +474,11 @@ void MDIForm1::recordCurrentUser()
 {
     if (m_ctx.userState == UserState::FirstStart)
         return;
-    try {
-        // A user being added exists only once the calculator has saved it.
-        if (m_ctx.userState == UserState::AddingUser)
-            m_ctx.users().writeCurrentUser(m_userBeforeAdd);
-        else
-            writeCurrentUser(m_ctx);
-    } catch (const DbError& e) {
-        showDbError(e.message());
-    }
+    // A user being added exists only once the calculator has saved it.
+    const Status written = m_ctx.userState == UserState::AddingUser ? m_ctx.users().writeCurrentUser(m_userBeforeAdd)
+                                                                    : writeCurrentUser(m_ctx);
+    if (!written)
+        showDatabaseError(m_ctx.dialogs(), written.failure());
 }
 
 void MDIForm1::exitCommand()
@@ -556,11 +552,8 @@ BackupSources MDIForm1::backupSources()
     if (m_ctx.mealMaster->isOpen()) {
         collection = m_ctx.mealMaster->path();
     } else {
-        try {
-            collection = m_ctx.users().lastCollection();
-        } catch (const DbError&) {
-            // Without a remembered collection the backup holds the program's own files.
-        }
+        // Quiet: without a remembered collection the backup holds the program's own files.
+        collection = m_ctx.users().lastCollection().valueOr(QString());
         if (!QFileInfo::exists(collection))
             collection.clear();
     }

@@ -99,13 +99,13 @@ void Start::confirm()
         showDatabaseError(m_ctx.dialogs(), QStringLiteral("Der Username darf maximal 20 Zeichen lang sein"));
         return;
     }
-    try {
-        if (userExists(m_ctx, name)) {
-            showDatabaseError(m_ctx.dialogs(), kUserExistsText);
-            return;
-        }
-    } catch (const DbError& e) {
-        showDatabaseError(m_ctx.dialogs(), e);
+    const Result<bool> exists = userExists(m_ctx, name);
+    if (!exists) {
+        showDatabaseError(m_ctx.dialogs(), exists.failure());
+        return;
+    }
+    if (exists.value()) {
+        showDatabaseError(m_ctx.dialogs(), kUserExistsText);
         return;
     }
     m_ctx.currentUser = name;

@@ -5,17 +5,18 @@
 #include "app/ui/usershow.h"
 #include "app/users.h"
 #include "core/usertables.h"
+#include "platform/dbfailure.h"
 
 namespace kostmo {
 
 QStringList MDIForm1::listedUserNames()
 {
-    try {
-        return userNames(m_ctx);
-    } catch (const DbError& e) {
-        showDbError(e.message());
+    const Result<QStringList> names = userNames(m_ctx);
+    if (!names) {
+        showDatabaseError(m_ctx.dialogs(), names.failure());
         return {};
     }
+    return names.value();
 }
 
 void MDIForm1::switchUserCommand()
@@ -41,10 +42,8 @@ void MDIForm1::switchToUser(const QString& name)
 {
     BusyPointer busy(m_ctx.dialogs());
     closeModules({Module::Calculator, Module::FoodBrowser});
-    try {
-        kostmo::switchUser(m_ctx, name);
-    } catch (const DbError& e) {
-        showDbError(e.message());
+    if (const Status switched = kostmo::switchUser(m_ctx, name); !switched) {
+        showDatabaseError(m_ctx.dialogs(), switched.failure());
         return;
     }
     // The food browser was closed above: it shows the new user's figures when it opens next.
@@ -57,15 +56,15 @@ void MDIForm1::addUserCommand()
 {
     closeModules(
         {Module::FoodBrowser, Module::Statistics, Module::Calculator, Module::RecipeBrowser, Module::MealMaster});
-    try {
-        if (!roomForAnotherUser(m_ctx)) {
-            m_ctx.dialogs().message(
-                QStringLiteral("Es sind maximal 5 User möglich. Löschen Sie unter 'Benutzer löschen' einen Benutzer"),
-                kProgramTitle, MsgIcon::None, MsgButtons::Ok);
-            return;
-        }
-    } catch (const DbError& e) {
-        showDbError(e.message());
+    const Result<bool> room = roomForAnotherUser(m_ctx);
+    if (!room) {
+        showDatabaseError(m_ctx.dialogs(), room.failure());
+        return;
+    }
+    if (!room.value()) {
+        m_ctx.dialogs().message(
+            QStringLiteral("Es sind maximal 5 User möglich. Löschen Sie unter 'Benutzer löschen' einen Benutzer"),
+            kProgramTitle, MsgIcon::None, MsgButtons::Ok);
         return;
     }
     const QString name = m_ctx.dialogs()
@@ -80,13 +79,13 @@ void MDIForm1::addUserCommand()
     case NewNameCheck::Ok:
         break;
     }
-    try {
-        if (userExists(m_ctx, name)) {
-            showDbError(kUserExistsText);
-            return;
-        }
-    } catch (const DbError& e) {
-        showDbError(e.message());
+    const Result<bool> exists = userExists(m_ctx, name);
+    if (!exists) {
+        showDatabaseError(m_ctx.dialogs(), exists.failure());
+        return;
+    }
+    if (exists.value()) {
+        showDbError(kUserExistsText);
         return;
     }
     // Until the calculator saves the new user, the one before stays the user to record at exit.
@@ -104,14 +103,12 @@ void MDIForm1::deleteUserCommand()
         m_ctx.dialogs()
             .input(QStringLiteral("Geben Sie den Namen des zu löschenden Benutzers ein"), kProgramTitle)
             .value_or(QString());
-    DeleteUserResult result;
-    try {
-        result = deleteUser(m_ctx, name);
-    } catch (const DbError& e) {
-        showDbError(e.message());
+    const Result<DeleteUserResult> result = deleteUser(m_ctx, name);
+    if (!result) {
+        showDatabaseError(m_ctx.dialogs(), result.failure());
         return;
     }
-    switch (result) {
+    switch (result.value()) {
     case DeleteUserResult::IsCurrentUser:
         m_ctx.dialogs().message(QStringLiteral("Der zur Zeit aktive User kann nicht gelöscht werden !"),
                                 QStringLiteral("Fehler"), MsgIcon::Stop, MsgButtons::Ok);

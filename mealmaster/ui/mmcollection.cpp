@@ -9,11 +9,7 @@ QString rememberedCollection(UserStore& users, const QString& lastOpened)
 {
     if (!users.hasCurrentUserTable())
         return lastOpened;
-    try {
-        return users.lastCollection();
-    } catch (const DbError&) {
-        return lastOpened;
-    }
+    return users.lastCollection().valueOr(lastOpened);
 }
 
 void rememberCollection(UserStore& users, QString& lastOpened, const QString& path)
@@ -22,7 +18,8 @@ void rememberCollection(UserStore& users, QString& lastOpened, const QString& pa
     if (!users.hasCurrentUserTable())
         return;
     // Without a user record there is nobody to remember it for; `lastOpened` still has it.
-    users.writeLastCollection(path);
+    if (const Status written = users.writeLastCollection(path); !written)
+        throw DbError(written.failure().kind, written.failure().cause);
 }
 
 std::optional<ImportFile> askImportFile(Dialogs& dialogs)

@@ -448,7 +448,12 @@ void Nahrungsmittel::refreshReferenceColumn()
         m_grid->item(r, ReferenceColumn)->setText(QString());
     if (!m_users.hasUserTable())
         return;
-    const std::optional<RowValues> user = m_users.findUser(m_run.currentUser);
+    const Result<std::optional<RowValues>> found = m_users.findUser(m_run.currentUser);
+    if (!found) {
+        showDatabaseError(m_run.dialogs(), found.failure());
+        return;
+    }
+    const std::optional<RowValues>& user = found.value();
     if (!user)
         return;
     Naehrwerte reference;
@@ -461,7 +466,12 @@ void Nahrungsmittel::refreshReferenceColumn()
 
 void Nahrungsmittel::showTodayTotals()
 {
-    m_todayTotals = m_intake.totals(m_run.currentUser, m_run.today);
+    const Result<Naehrwerte> totals = m_intake.totals(m_run.currentUser, m_run.today);
+    if (!totals) {
+        showDatabaseError(m_run.dialogs(), totals.failure());
+        return;
+    }
+    m_todayTotals = totals.value();
     m_haveTotals = true;
     setColumn(SumColumn, totalTexts(m_todayTotals, m_units));
     markTodayTotals();
@@ -732,7 +742,8 @@ void Nahrungsmittel::eat()
             return;
         }
         // Today's totals follow through the store's intakeAdded.
-        m_intake.append(*entry);
+        if (const Status added = m_intake.append(*entry); !added)
+            showDatabaseError(m_run.dialogs(), added.failure());
     });
 }
 

@@ -78,13 +78,12 @@ void Csvexport::exportRecords()
                                 MsgIcon::Exclamation, MsgButtons::Ok);
         return;
     }
-    std::vector<IntakeRecord> records;
-    try {
-        records = currentUserRecords(m_intake, m_run.currentUser);
-    } catch (const DbError& e) {
-        showDatabaseError(m_run.dialogs(), e);
+    const Result<std::vector<IntakeRecord>> read = currentUserRecords(m_intake, m_run.currentUser);
+    if (!read) {
+        showDatabaseError(m_run.dialogs(), read.failure());
         return;
     }
+    const std::vector<IntakeRecord>& records = read.value();
     if (recordsInPeriod(records, from, to) == 0) {
         m_run.dialogs().message(QStringLiteral("Im gewählten Zeitraum gibt es keine Einträge."), kProgramTitle,
                                 MsgIcon::Information, MsgButtons::Ok);

@@ -34,13 +34,13 @@ Gruppenloesch::Gruppenloesch(RunState& run, IntakeStore& intake, QWidget* parent
     QStringList years;
     for (int y = 1995; y <= 2000; ++y)
         years << QString::number(y);
-    try {
-        for (const QString& y : storedYears(m_intake)) {
+    if (const Result<QStringList> stored = storedYears(m_intake)) {
+        for (const QString& y : stored.value()) {
             if (!years.contains(y))
                 years << y;
         }
-    } catch (const DbError& e) {
-        showDatabaseError(m_run.dialogs(), e);
+    } else {
+        showDatabaseError(m_run.dialogs(), stored.failure());
     }
     m_year = new QComboBox(this);
     m_year->setObjectName(QStringLiteral("Combo2"));
@@ -86,14 +86,13 @@ void Gruppenloesch::open()
 
 void Gruppenloesch::deleteGroup()
 {
-    int removed = -1;
-    try {
+    const Result<int> removed = [&] {
         BusyPointer busy(m_run.dialogs());
-        removed = deleteMonth(m_intake, m_month->currentText(), m_year->currentText());
-    } catch (const DbError& e) {
-        showDatabaseError(m_run.dialogs(), e);
-    }
-    if (removed == 0)
+        return deleteMonth(m_intake, m_month->currentText(), m_year->currentText());
+    }();
+    if (!removed)
+        showDatabaseError(m_run.dialogs(), removed.failure());
+    else if (removed.value() == 0)
         m_run.dialogs().message(QStringLiteral("Keinen Datensatz mit passendem Kriterium gefunden"),
                                 QStringLiteral("Fehler"), MsgIcon::Stop, MsgButtons::Ok);
     const bool refresh = m_run.settings.autorefreshOn();

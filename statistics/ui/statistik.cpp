@@ -40,10 +40,10 @@ QLabel* makePanel(QWidget* parent, int element, bool number)
 }
 
 // A read past the last record ends the step quietly; every other failure is shown.
-void reportFailure(Dialogs& dialogs, const DbError& e)
+void reportFailure(Dialogs& dialogs, const Failure& failure)
 {
-    if (e.kind() != DbErrorKind::NoCurrentRecord)
-        showDatabaseError(dialogs, e);
+    if (failure.kind != DbErrorKind::NoCurrentRecord)
+        showDatabaseError(dialogs, failure);
 }
 
 } // namespace
@@ -172,13 +172,12 @@ void Statistik::fill()
     showCaptions();
 
     setTitle();
-    StatisticsView view;
-    try {
-        view = statisticsView(m_intake, m_run.currentUser);
-    } catch (const DbError& e) {
-        reportFailure(m_run.dialogs(), e);
+    const Result<StatisticsView> read = statisticsView(m_intake, m_run.currentUser);
+    if (!read) {
+        reportFailure(m_run.dialogs(), read.failure());
         return;
     }
+    const StatisticsView& view = read.value();
     if (view.dates.isEmpty())
         return;
     // Selecting the last date shows its totals, read together with the dates.
@@ -210,14 +209,12 @@ void Statistik::showDay()
         const QSignalBlocker block(m_entries);
         m_entries->clear();
     }
-    DayTotals day;
-    try {
-        day = dayTotals(m_intake, m_run.currentUser, date);
-    } catch (const DbError& e) {
-        reportFailure(m_run.dialogs(), e);
+    const Result<DayTotals> day = dayTotals(m_intake, m_run.currentUser, date);
+    if (!day) {
+        reportFailure(m_run.dialogs(), day.failure());
         return;
     }
-    showDayTotals(day);
+    showDayTotals(day.value());
 }
 
 void Statistik::showDayTotals(const DayTotals& day)
@@ -237,17 +234,16 @@ void Statistik::showEntry()
     if (selected.isEmpty())
         return;
     setTitle();
-    std::optional<Naehrwerte> values;
-    try {
-        values = entryValues(m_intake, m_run.currentUser, selectedDate(), selected.first()->text());
-    } catch (const DbError& e) {
-        reportFailure(m_run.dialogs(), e);
+    const Result<std::optional<Naehrwerte>> values =
+        entryValues(m_intake, m_run.currentUser, selectedDate(), selected.first()->text());
+    if (!values) {
+        reportFailure(m_run.dialogs(), values.failure());
         return;
     }
-    if (!values)
+    if (!values.value())
         return;
     for (Nutrient n : kAllNutrients)
-        showValue(m_panels[entryElement(n)], n, (*values)[n]);
+        showValue(m_panels[entryElement(n)], n, (*values.value())[n]);
 }
 
 void Statistik::deleteSelectedEntry()
@@ -258,13 +254,13 @@ void Statistik::deleteSelectedEntry()
                                 MsgIcon::None, MsgButtons::Ok);
         return;
     }
-    try {
-        if (!deleteEntry(m_intake, m_run.currentUser, selectedDate(), selected.first()->text()))
-            return;
-    } catch (const DbError& e) {
-        reportFailure(m_run.dialogs(), e);
+    const Result<bool> deleted = deleteEntry(m_intake, m_run.currentUser, selectedDate(), selected.first()->text());
+    if (!deleted) {
+        reportFailure(m_run.dialogs(), deleted.failure());
         return;
     }
+    if (!deleted.value())
+        return;
     // The entry column showed the deleted entry: back to its opening state.
     for (Nutrient n : kAllNutrients)
         resetValue(m_panels[entryElement(n)]);

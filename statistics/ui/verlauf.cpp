@@ -116,15 +116,11 @@ void Verlauf::fill()
     setWindowTitle(kTitle + QStringLiteral(" (") + m_run.currentUser + QLatin1Char(')'));
     const auto n = static_cast<Nutrient>(m_nutrient->currentData().toInt());
     const int days = m_period->currentData().toInt();
-    try {
-        m_chart = currentUserChart(m_run, m_intake, n, days);
-    } catch (const DbError& e) {
-        m_chart = IntakeChart{};
-        draw();
-        showDatabaseError(m_run.dialogs(), e);
-        return;
-    }
+    Result<IntakeChart> chart = currentUserChart(m_run, m_intake, n, days);
+    m_chart = chart ? std::move(chart).value() : IntakeChart{};
     draw();
+    if (!chart)
+        showDatabaseError(m_run.dialogs(), chart.failure());
 }
 
 void Verlauf::draw()

@@ -115,7 +115,7 @@ TEST_F(BackupTest, RestoreBringsBackTheBackedUpFilesAndKeepsTheReplacedOnes)
     EXPECT_EQ(ctx->settings.autojoker, u"1"_s);
     EXPECT_TRUE(ctx->foods().findByName(u"Apfel"_s).value());
     EXPECT_FALSE(ctx->foods().findByName(u"Birne"_s).value());
-    EXPECT_EQ(ctx->intake().records(u"Anna"_s).size(), 1u);
+    EXPECT_EQ(ctx->intake().records(u"Anna"_s).value().size(), 1u);
     EXPECT_EQ(ctx->programDir, env.programDir());
 }
 
@@ -131,7 +131,7 @@ TEST_F(BackupTest, TheRememberedCollectionGoesIntoTheBackupAndComesBack)
     }
     {
         auto ctx = env.startContext();
-        ctx->users().writeLastCollection(collection);
+        ASSERT_TRUE(ctx->users().writeLastCollection(collection).ok());
     }
     ASSERT_EQ(run(withIni(u"backup"_s, archive())).code, 0);
     QFile::remove(collection);

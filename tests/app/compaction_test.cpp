@@ -150,5 +150,5 @@ TEST(Compaction, AFailedCompactionOfTheUserDatabaseOpensItAgain)
     EXPECT_EQ(test::fileBytes(env.path(u"kostat.mdb"_s)), before);
     ASSERT_TRUE(ctx->users().isOpen() && ctx->users().hasCurrentUserTable() && ctx->users().hasUserTable() &&
                 ctx->intake().isOpen());
-    EXPECT_TRUE(ctx->users().findUser(QStringLiteral("anna")));
+    EXPECT_TRUE(ctx->users().findUser(QStringLiteral("anna")).value().has_value());
 }

@@ -44,12 +44,12 @@ TEST(Users, NamesInStoredOrderAndRoomForFive)
 {
     TestEnv env;
     auto ctx = startWith(env, {u"Zora"_s, u"anna"_s, u"Bert"_s, u"Cleo"_s}, u"Bert"_s);
-    EXPECT_EQ(userNames(*ctx), (QStringList{u"Zora"_s, u"anna"_s, u"Bert"_s, u"Cleo"_s}));
-    EXPECT_EQ(userCount(*ctx), 4);
-    EXPECT_TRUE(roomForAnotherUser(*ctx));
+    EXPECT_EQ(userNames(*ctx).value(), (QStringList{u"Zora"_s, u"anna"_s, u"Bert"_s, u"Cleo"_s}));
+    EXPECT_EQ(userCount(*ctx).value(), 4);
+    EXPECT_TRUE(roomForAnotherUser(*ctx).value());
     env.addUser(u"Dora"_s, test::sampleReference());
-    EXPECT_EQ(userCount(*ctx), 5);
-    EXPECT_FALSE(roomForAnotherUser(*ctx));
+    EXPECT_EQ(userCount(*ctx).value(), 5);
+    EXPECT_FALSE(roomForAnotherUser(*ctx).value());
 }
 
 TEST(Users, NewNameChecks)
@@ -80,18 +80,35 @@ TEST(Users, DeleteRemovesTheUserAndEveryIntakeRecordInOneTransaction)
 
     int commits = 0;
     sqlite3_commit_hook(DatabaseTestAccess::handle(AppContextTestAccess::userDatabase(*ctx)), countCommit, &commits);
-    EXPECT_EQ(deleteUser(*ctx, u"bert"_s), DeleteUserResult::Deleted);
+    EXPECT_EQ(deleteUser(*ctx, u"bert"_s).value(), DeleteUserResult::Deleted);
     sqlite3_commit_hook(DatabaseTestAccess::handle(AppContextTestAccess::userDatabase(*ctx)), nullptr, nullptr);
 
     EXPECT_EQ(commits, 1);
-    EXPECT_EQ(userNames(*ctx), (QStringList{u"Anna"_s, u"Cleo"_s}));
+    EXPECT_EQ(userNames(*ctx).value(), (QStringList{u"Anna"_s, u"Cleo"_s}));
     EXPECT_EQ(intakeUsers(env), (QStringList{u"Anna"_s, u"Berta"_s}));
     EXPECT_EQ(ctx->currentUser, QStringLiteral("Anna"));
 
     // A user without intake records goes alone.
-    EXPECT_EQ(deleteUser(*ctx, u"Cleo"_s), DeleteUserResult::Deleted);
-    EXPECT_EQ(userNames(*ctx), QStringList{u"Anna"_s});
+    EXPECT_EQ(deleteUser(*ctx, u"Cleo"_s).value(), DeleteUserResult::Deleted);
+    EXPECT_EQ(userNames(*ctx).value(), QStringList{u"Anna"_s});
     EXPECT_EQ(intakeUsers(env), (QStringList{u"Anna"_s, u"Berta"_s}));
+}
+
+TEST(Users, AFailingRecordOwnerRollsTheWholeDeletionBack)
+{
+    TestEnv env;
+    auto ctx = startWith(env, {u"Anna"_s, u"Bert"_s}, u"Anna"_s);
+    env.addIntake(u"Bert"_s, u"22-12-26"_s);
+    // Runs after the intake store's owner has deleted Bert's records.
+    ctx->users().addUserRecordOwner([](const QString&) -> Status {
+        return Failure{DbErrorKind::ReadOnly, u"Datei schreibgeschützt"_s};
+    });
+
+    const Result<DeleteUserResult> result = deleteUser(*ctx, u"Bert"_s);
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.failure(), (Failure{DbErrorKind::ReadOnly, u"Datei schreibgeschützt"_s}));
+    EXPECT_EQ(userNames(*ctx).value(), (QStringList{u"Anna"_s, u"Bert"_s}));
+    EXPECT_EQ(intakeUsers(env), QStringList{u"Bert"_s});
 }
 
 TEST(Users, DeleteRefusesTheCurrentUserAndUnknownNames)
@@ -99,10 +116,10 @@ TEST(Users, DeleteRefusesTheCurrentUserAndUnknownNames)
     TestEnv env;
     auto ctx = startWith(env, {u"Anna"_s, u"Bert"_s}, u"Anna"_s);
     env.addIntake(u"Anna"_s, u"22-12-26"_s);
-    EXPECT_EQ(deleteUser(*ctx, u"ANNA"_s), DeleteUserResult::IsCurrentUser);
-    EXPECT_EQ(deleteUser(*ctx, u"Ann"_s), DeleteUserResult::NotFound);
-    EXPECT_EQ(deleteUser(*ctx, u""_s), DeleteUserResult::NotFound);
-    EXPECT_EQ(userNames(*ctx), (QStringList{u"Anna"_s, u"Bert"_s}));
+    EXPECT_EQ(deleteUser(*ctx, u"ANNA"_s).value(), DeleteUserResult::IsCurrentUser);
+    EXPECT_EQ(deleteUser(*ctx, u"Ann"_s).value(), DeleteUserResult::NotFound);
+    EXPECT_EQ(deleteUser(*ctx, u""_s).value(), DeleteUserResult::NotFound);
+    EXPECT_EQ(userNames(*ctx).value(), (QStringList{u"Anna"_s, u"Bert"_s}));
     EXPECT_EQ(intakeUsers(env), QStringList{u"Anna"_s});
 }
 
@@ -118,10 +135,10 @@ TEST(Users, SwitchLoadsTheReferenceValuesAndRecordsTheUser)
     env.setCurrentUser(u"Anna"_s);
     auto ctx = env.startContext();
 
-    switchUser(*ctx, u"Bert"_s);
+    ASSERT_TRUE(switchUser(*ctx, u"Bert"_s).ok());
     EXPECT_EQ(ctx->currentUser, QStringLiteral("Bert"));
     EXPECT_EQ(ctx->reference, bert);
-    EXPECT_EQ(ctx->users().currentUserRecord()->value(kobenutzer::Name).toString(), QStringLiteral("Bert"));
+    EXPECT_EQ(ctx->users().currentUserRecord().value()->value(kobenutzer::Name).toString(), QStringLiteral("Bert"));
     EXPECT_EQ(test::tableRows(env.path(QStringLiteral("kostat.mdb")), kobenutzer::kTable).size(), 1);
 
     // A user whose record lacks a reference value: nothing changes.
@@ -134,8 +151,10 @@ TEST(Users, SwitchLoadsTheReferenceValuesAndRecordsTheUser)
         t->setValue(userdaten::Magnesium, QVariant());
         t->update();
     }
-    EXPECT_THROW(switchUser(*ctx, u"Cleo"_s), DbError);
+    const Status refused = switchUser(*ctx, u"Cleo"_s);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.failure().kind, DbErrorKind::NullValue);
     EXPECT_EQ(ctx->currentUser, QStringLiteral("Bert"));
     EXPECT_EQ(ctx->reference, bert);
-    EXPECT_EQ(ctx->users().currentUserRecord()->value(kobenutzer::Name).toString(), QStringLiteral("Bert"));
+    EXPECT_EQ(ctx->users().currentUserRecord().value()->value(kobenutzer::Name).toString(), QStringLiteral("Bert"));
 }

@@ -356,8 +356,10 @@ TEST_F(CalculatorWindow, SaveRefreshesTheFoodBrowsersReferenceColumn)
         // 2500 kcal eaten today: above the old reference of 2000 kcal, below the new one.
         Naehrwerte eaten;
         eaten[Nutrient::Energy] = 2500;
-        ctx->intake().append(IntakeEntry{QStringLiteral("Kuchen  500 g"), eaten, QStringLiteral("Stück"),
-                                         QStringLiteral("500"), ctx->currentUser, ctx->today});
+        ASSERT_TRUE(ctx->intake()
+                        .append(IntakeEntry{QStringLiteral("Kuchen  500 g"), eaten, QStringLiteral("Stück"),
+                                            QStringLiteral("500"), ctx->currentUser, ctx->today})
+                        .ok());
         auto* browser = qobject_cast<Nahrungsmittel*>(main->showModule(Module::FoodBrowser));
         ASSERT_TRUE(browser);
         auto* grid = browser->findChild<QTableWidget*>();

@@ -234,7 +234,7 @@ TEST_F(Store, WorksAgainAfterTheDatabaseWasClosedAndReopened)
     store().save(makeRecipe(QStringLiteral("Suppe"), {}), std::nullopt, false).value();
     closeHandlesFor(*ctx, CompactionTarget::MainDatabase);
     EXPECT_FALSE(store().search({}, QStringLiteral("1")).ok());
-    reopenHandlesFor(*ctx, CompactionTarget::MainDatabase);
+    ASSERT_TRUE(reopenHandlesFor(*ctx, CompactionTarget::MainDatabase).ok());
     EXPECT_EQ(store().search({}, QStringLiteral("1")).value().size(), 1u);
 }
 

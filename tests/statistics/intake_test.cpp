@@ -42,8 +42,15 @@ protected:
 
     void eat(const char* text, const char* user, const char* date, const Naehrwerte& v = scaled(1))
     {
-        ctx->intake().append(IntakeEntry{QString::fromUtf8(text), v, QStringLiteral("Stück"), QStringLiteral("100"),
-                                         QString::fromUtf8(user), QString::fromUtf8(date)});
+        const Status added = append(text, user, date, v);
+        EXPECT_TRUE(added.ok()) << qPrintable(added.failure().cause);
+    }
+
+    Status append(const char* text, const char* user, const char* date, const Naehrwerte& v)
+    {
+        return ctx->intake().append(IntakeEntry{QString::fromUtf8(text), v, QStringLiteral("Stück"),
+                                                QStringLiteral("100"), QString::fromUtf8(user),
+                                                QString::fromUtf8(date)});
     }
 
     // Every stored record as "text|user|date", in stored order.
@@ -68,12 +75,16 @@ protected:
 TEST_F(Intake, AppendWritesEveryPositionAndLeavesPositionThreeEmpty)
 {
     const Naehrwerte v = values({52, 0.4, 14, 0.3, 12, 0.5, 119, 6, 5, 1.5});
-    ctx->intake().append(IntakeEntry{QStringLiteral("Apfel  150 g"), v, QStringLiteral("Stück"), QStringLiteral("1,5"),
-                                     QStringLiteral("Anna"), QStringLiteral("22-12-26")});
+    ASSERT_TRUE(ctx->intake()
+                    .append(IntakeEntry{QStringLiteral("Apfel  150 g"), v, QStringLiteral("Stück"),
+                                        QStringLiteral("1,5"), QStringLiteral("Anna"), QStringLiteral("22-12-26")})
+                    .ok());
     // An amount longer than its field is left out; the record is still written.
-    ctx->intake().append(IntakeEntry{QStringLiteral("Saft  200 g"), v, QStringLiteral("Liter"),
-                                     QString(60, QLatin1Char('9')), QStringLiteral("Anna"),
-                                     QStringLiteral("22-12-26")});
+    ASSERT_TRUE(
+        ctx->intake()
+            .append(IntakeEntry{QStringLiteral("Saft  200 g"), v, QStringLiteral("Liter"),
+                                QString(60, QLatin1Char('9')), QStringLiteral("Anna"), QStringLiteral("22-12-26")})
+            .ok());
 
     auto db = Database::open(env.path(QStringLiteral("kostat.mdb")));
     auto t = db->openTable(QString::fromLatin1(statistiktabelle::kTable));
@@ -98,12 +109,9 @@ TEST_F(Intake, AppendWritesEveryPositionAndLeavesPositionThreeEmpty)
 
 TEST_F(Intake, AnEntryTextLongerThanItsFieldStoresNothing)
 {
-    try {
-        eat(QString(256, QLatin1Char('x')).toUtf8().constData(), "Anna", "22-12-26");
-        ADD_FAILURE() << "no failure";
-    } catch (const DbError& e) {
-        EXPECT_EQ(e.kind(), DbErrorKind::ValueDoesNotFit);
-    }
+    const Status added = append(QString(256, QLatin1Char('x')).toUtf8().constData(), "Anna", "22-12-26", scaled(1));
+    ASSERT_FALSE(added.ok());
+    EXPECT_EQ(added.failure().kind, DbErrorKind::ValueDoesNotFit);
     EXPECT_TRUE(stored().isEmpty());
     // The set stays usable for the next record.
     eat("Apfel  100 g", "Anna", "22-12-26");
@@ -112,7 +120,7 @@ TEST_F(Intake, AnEntryTextLongerThanItsFieldStoresNothing)
 
 TEST_F(Intake, TodaysTotalsSumOnlyTodayOfTheCurrentUser)
 {
-    EXPECT_EQ(ctx->intake().totals(ctx->currentUser, ctx->today), Naehrwerte{});
+    EXPECT_EQ(ctx->intake().totals(ctx->currentUser, ctx->today).value(), Naehrwerte{});
 
     eat("Apfel", "Anna", "22-12-26", scaled(1));
     eat("Brot", "Anna", "21-12-26", scaled(10));  // yesterday
@@ -130,14 +138,14 @@ TEST_F(Intake, TodaysTotalsSumOnlyTodayOfTheCurrentUser)
     }
     Naehrwerte expected = scaled(3);
     expected[Nutrient::Energy] += 4;
-    const Naehrwerte got = ctx->intake().totals(ctx->currentUser, ctx->today);
+    const Naehrwerte got = ctx->intake().totals(ctx->currentUser, ctx->today).value();
     for (Nutrient n : kAllNutrients)
         EXPECT_DOUBLE_EQ(got[n], expected[n]) << "nutrient " << index(n);
 }
 
 TEST_F(Intake, DateRunsFollowStoredOrderOfTheCurrentUser)
 {
-    EXPECT_TRUE(dateRuns(ctx->intake(), ctx->currentUser).isEmpty());
+    EXPECT_TRUE(dateRuns(ctx->intake(), ctx->currentUser).value().isEmpty());
 
     eat("a", "Anna", "01-03-26");
     eat("b", "Anna", "01-03-26");
@@ -146,20 +154,20 @@ TEST_F(Intake, DateRunsFollowStoredOrderOfTheCurrentUser)
     eat("e", "Anna", "02-03-26");
     eat("f", "Anna", "01-03-26"); // the same date again after another one: listed again
     eat("g", "Bert", "05-03-26");
-    EXPECT_EQ(dateRuns(ctx->intake(), ctx->currentUser),
+    EXPECT_EQ(dateRuns(ctx->intake(), ctx->currentUser).value(),
               (QStringList{QStringLiteral("01-03-26"), QStringLiteral("02-03-26"), QStringLiteral("01-03-26")}));
 
-    const DayTotals day = dayTotals(ctx->intake(), ctx->currentUser, QStringLiteral("01-03-26"));
+    const DayTotals day = dayTotals(ctx->intake(), ctx->currentUser, QStringLiteral("01-03-26")).value();
     EXPECT_EQ(day.entries,
               (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("d"), QStringLiteral("f")}));
     EXPECT_DOUBLE_EQ(day.totals[Nutrient::Energy], 400);
     EXPECT_DOUBLE_EQ(day.totals[Nutrient::Cholesterol], 60);
-    EXPECT_TRUE(dayTotals(ctx->intake(), ctx->currentUser, QStringLiteral("05-03-26")).entries.isEmpty());
+    EXPECT_TRUE(dayTotals(ctx->intake(), ctx->currentUser, QStringLiteral("05-03-26")).value().entries.isEmpty());
 }
 
 TEST_F(Intake, StatisticsViewIsTheRunsAndTheLastDay)
 {
-    EXPECT_TRUE(statisticsView(ctx->intake(), ctx->currentUser).dates.isEmpty());
+    EXPECT_TRUE(statisticsView(ctx->intake(), ctx->currentUser).value().dates.isEmpty());
 
     struct Case {
         const char* name;
@@ -190,9 +198,9 @@ TEST_F(Intake, StatisticsViewIsTheRunsAndTheLastDay)
             ++i;
         }
         const QString lastDate = QString::fromUtf8(c.records.back().second);
-        const StatisticsView view = statisticsView(ctx->intake(), ctx->currentUser);
-        EXPECT_EQ(view.dates, dateRuns(ctx->intake(), ctx->currentUser));
-        const DayTotals day = dayTotals(ctx->intake(), ctx->currentUser, lastDate);
+        const StatisticsView view = statisticsView(ctx->intake(), ctx->currentUser).value();
+        EXPECT_EQ(view.dates, dateRuns(ctx->intake(), ctx->currentUser).value());
+        const DayTotals day = dayTotals(ctx->intake(), ctx->currentUser, lastDate).value();
         EXPECT_EQ(view.lastDay.entries.size(), c.lastDayEntries);
         EXPECT_EQ(view.lastDay.entries, day.entries);
         for (Nutrient n : kAllNutrients)
@@ -210,16 +218,16 @@ TEST_F(Intake, IdenticalEntriesChooseAndDeleteTheFirstOfTheCurrentUser)
 
     const QString day = QStringLiteral("03-03-26");
     const QString apple = QStringLiteral("Apfel  100 g");
-    EXPECT_EQ(entryValues(ctx->intake(), ctx->currentUser, day, apple), scaled(1));
-    EXPECT_FALSE(entryValues(ctx->intake(), ctx->currentUser, day, QStringLiteral("Birne")).has_value());
+    EXPECT_EQ(entryValues(ctx->intake(), ctx->currentUser, day, apple).value(), scaled(1));
+    EXPECT_FALSE(entryValues(ctx->intake(), ctx->currentUser, day, QStringLiteral("Birne")).value().has_value());
 
-    EXPECT_TRUE(deleteEntry(ctx->intake(), ctx->currentUser, day, apple));
+    EXPECT_TRUE(deleteEntry(ctx->intake(), ctx->currentUser, day, apple).value());
     EXPECT_EQ(stored(),
               (QStringList{QStringLiteral("Apfel  100 g|Bert|03-03-26"), QStringLiteral("Apfel  100 g|Anna|02-03-26"),
                            QStringLiteral("Brot  50 g|Anna|03-03-26"), QStringLiteral("Apfel  100 g|Anna|03-03-26")}));
-    EXPECT_EQ(entryValues(ctx->intake(), ctx->currentUser, day, apple), scaled(2));
-    EXPECT_TRUE(deleteEntry(ctx->intake(), ctx->currentUser, day, apple));
-    EXPECT_FALSE(deleteEntry(ctx->intake(), ctx->currentUser, day, apple));
+    EXPECT_EQ(entryValues(ctx->intake(), ctx->currentUser, day, apple).value(), scaled(2));
+    EXPECT_TRUE(deleteEntry(ctx->intake(), ctx->currentUser, day, apple).value());
+    EXPECT_FALSE(deleteEntry(ctx->intake(), ctx->currentUser, day, apple).value());
     EXPECT_EQ(stored().size(), 3);
 }
 
@@ -255,7 +263,7 @@ TEST_F(Intake, DeleteMonthRemovesThatMonthOfEveryUser)
         eat("f", "Anna", "24-12-26");
         const QStringList before = stored();
 
-        const int n = deleteMonth(ctx->intake(), QString::fromUtf8(c.month), QString::fromUtf8(c.year));
+        const int n = deleteMonth(ctx->intake(), QString::fromUtf8(c.month), QString::fromUtf8(c.year)).value();
         EXPECT_EQ(n, c.removed.size());
         QStringList expected = before;
         for (const QString& r : c.removed)
@@ -270,6 +278,6 @@ TEST_F(Intake, StoredYearsOfAllUsers)
     eat("b", "Bert", "02-03-26");
     eat("c", "Anna", "05-05-26");
     eat("d", "Bert", "05-05-24");
-    EXPECT_EQ(storedYears(ctx->intake()),
+    EXPECT_EQ(storedYears(ctx->intake()).value(),
               (QStringList{QStringLiteral("1995"), QStringLiteral("2024"), QStringLiteral("2026")}));
 }

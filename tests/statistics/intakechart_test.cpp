@@ -31,8 +31,10 @@ protected:
         Naehrwerte v;
         v[Nutrient::Energy] = kcal;
         v[Nutrient::Carbohydrates] = carbohydrates;
-        ctx->intake().append(IntakeEntry{QStringLiteral("Brot  100 g"), v, QStringLiteral("Stück"),
-                                         QStringLiteral("100"), QString::fromUtf8(user), QString::fromUtf8(date)});
+        ASSERT_TRUE(ctx->intake()
+                        .append(IntakeEntry{QStringLiteral("Brot  100 g"), v, QStringLiteral("Stück"),
+                                            QStringLiteral("100"), QString::fromUtf8(user), QString::fromUtf8(date)})
+                        .ok());
     }
 
     IntakeChart chart(Nutrient n, int days, DisplayUnits units = {})

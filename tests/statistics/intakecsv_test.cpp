@@ -38,8 +38,11 @@ protected:
     void eat(const char* text, const char* amount, const char* unit, const char* user, const char* date,
              std::array<double, kNutrientCount> v)
     {
-        ctx->intake().append(IntakeEntry{QString::fromUtf8(text), values(v), QString::fromUtf8(unit),
-                                         QString::fromUtf8(amount), QString::fromUtf8(user), QString::fromUtf8(date)});
+        ASSERT_TRUE(
+            ctx->intake()
+                .append(IntakeEntry{QString::fromUtf8(text), values(v), QString::fromUtf8(unit),
+                                    QString::fromUtf8(amount), QString::fromUtf8(user), QString::fromUtf8(date)})
+                .ok());
     }
 
     TestEnv env;

@@ -67,8 +67,10 @@ protected:
 
     void eat(const char* text, const char* user, const char* date, const Naehrwerte& v)
     {
-        ctx->intake().append(IntakeEntry{QString::fromUtf8(text), v, QStringLiteral("Stück"), QStringLiteral("100"),
-                                         QString::fromUtf8(user), QString::fromUtf8(date)});
+        ASSERT_TRUE(ctx->intake()
+                        .append(IntakeEntry{QString::fromUtf8(text), v, QStringLiteral("Stück"), QStringLiteral("100"),
+                                            QString::fromUtf8(user), QString::fromUtf8(date)})
+                        .ok());
     }
 
     QLabel* panel(int element) const { return child<QLabel>(window.get(), QStringLiteral("SSPanel1_%1").arg(element)); }

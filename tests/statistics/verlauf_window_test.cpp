@@ -51,8 +51,10 @@ protected:
         Naehrwerte v;
         v[Nutrient::Energy] = kcal;
         v[Nutrient::Fat] = fat;
-        ctx->intake().append(IntakeEntry{QStringLiteral("Käse  30 g"), v, QStringLiteral("Stück"), QStringLiteral("30"),
-                                         QString::fromUtf8(user), QString::fromUtf8(date)});
+        ASSERT_TRUE(ctx->intake()
+                        .append(IntakeEntry{QStringLiteral("Käse  30 g"), v, QStringLiteral("Stück"),
+                                            QStringLiteral("30"), QString::fromUtf8(user), QString::fromUtf8(date)})
+                        .ok());
     }
 
     template <typename T>
