@@ -13,7 +13,7 @@ bool printFoodList(const RunState& run, FoodStore& foods, ReportOutput output)
         ReportTable table = foods.writePrintTable();
         if (table.rows.empty())
             return false;
-        const PrintJob job{run.dataPath(QStringLiteral("nahdruck.rpt")), std::move(table), run.printer};
+        const PrintJob job{run.dataPath(QStringLiteral("nahdruck.rpt")), std::move(table), run.printer, run.clock().today()};
         return runReport(run.reports(), job, output);
     } catch (const std::exception&) {
         return false;

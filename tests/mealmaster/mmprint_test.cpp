@@ -39,7 +39,7 @@ TEST(MealMasterPrint, CardShowsLinesHeadingsAndDirections)
     ASSERT_EQ(rows.rows.size(), 1u);
     EXPECT_FALSE(mealMasterPrintRows(*db, QStringLiteral("Grüne*"), nullptr, &error));
 
-    const PrintJob job{QStringLiteral(":/data/mmzub.rpt"), rows, {}};
+    const PrintJob job{QStringLiteral(":/data/mmzub.rpt"), rows, {}, QDate(2026, 12, 22)};
     const auto text = test::printedText(job, dir.filePath(QStringLiteral("out.pdf")));
     SKIP_WITHOUT_PDFTOTEXT(text);
     for (const char* seen :

@@ -50,7 +50,7 @@ protected:
 
     static PrintJob job(ReportTable table, const char* layout)
     {
-        return PrintJob{QStringLiteral(":/data/") + QLatin1String(layout), std::move(table), {}};
+        return PrintJob{QStringLiteral(":/data/") + QLatin1String(layout), std::move(table), {}, QDate(2026, 12, 22)};
     }
 
     std::optional<QString> printedText(const PrintJob& j, int page = 0)
@@ -152,7 +152,7 @@ TEST_F(ReportTest, FailuresPrintNothing)
     };
     const Case cases[] = {
         {"missing layout", job(rows, "gibtsnicht.rpt")},
-        {"layout without table line", PrintJob{bad.fileName(), rows, {}}},
+        {"layout without table line", PrintJob{bad.fileName(), rows, {}, {}}},
         {"layout of another table", job(rows, "zub.rpt")},
         {"no rows", job(empty, "nahdruck.rpt")},
     };
