@@ -4,7 +4,6 @@
 #include "statistics/intakechart.h"
 #include "statistics/statistiktabelle.h"
 
-#include <QSaveFile>
 
 #include <algorithm>
 #include <map>
@@ -111,17 +110,6 @@ QByteArray intakeCsv(const std::vector<IntakeRecord>& records, QDate from, QDate
                            valueFields(totals, units));
     }
     return QByteArray("\xEF\xBB\xBF") + out.toUtf8();
-}
-
-bool saveBytes(const QString& path, const QByteArray& bytes, QString* error)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
 }
 
 } // namespace kostmo

@@ -30,8 +30,4 @@ int recordsInPeriod(const std::vector<IntakeRecord>& records, QDate from, QDate 
 // day's records in stored order and a row "Tagessumme". Only records dated from `from` to `to`.
 QByteArray intakeCsv(const std::vector<IntakeRecord>& records, QDate from, QDate to, const DisplayUnits& units);
 
-// Writes `bytes` to `path` in one step (the old file stays until the new one is complete).
-// False with `error` set on failure.
-bool saveBytes(const QString& path, const QByteArray& bytes, QString* error = nullptr);
-
 } // namespace kostmo

@@ -1,6 +1,7 @@
 // The export dialog Csvexport.
 #include "statistics/ui/csvexport.h"
 
+#include "platform/filewrite.h"
 #include "platform/savefile.h"
 #include "platform/ui/centre.h"
 #include "statistics/history.h"
@@ -100,9 +101,8 @@ void Csvexport::exportRecords()
         return;
 
     QString error;
-    if (!saveBytes(*file, intakeCsv(records, from, to, m_run.settings.units()), &error)) {
-        m_run.dialogs().message(QStringLiteral("%1 kann nicht geschrieben werden: %2").arg(*file, error),
-                                QStringLiteral("Fehler"), MsgIcon::Stop, MsgButtons::Ok);
+    if (!writeWholeFile(*file, intakeCsv(records, from, to, m_run.settings.units()), &error)) {
+        m_run.dialogs().message(error, QStringLiteral("Fehler"), MsgIcon::Stop, MsgButtons::Ok);
         return;
     }
     close();

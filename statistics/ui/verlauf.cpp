@@ -1,10 +1,10 @@
 // The intake chart window Verlauf.
 #include "statistics/ui/verlauf.h"
 
+#include "platform/filewrite.h"
 #include "platform/savefile.h"
 #include "platform/ui/centre.h"
 #include "statistics/history.h"
-#include "statistics/intakecsv.h"
 
 #include <QBuffer>
 #include <QChart>
@@ -218,8 +218,8 @@ void Verlauf::savePng()
     QString error;
     if (!m_view->grab().save(&buffer, "PNG"))
         error = QStringLiteral("Das Diagramm konnte nicht gezeichnet werden.");
-    else if (!saveBytes(*file, bytes, &error))
-        error = QStringLiteral("%1 kann nicht geschrieben werden: %2").arg(*file, error);
+    else
+        writeWholeFile(*file, bytes, &error);
     if (!error.isEmpty())
         m_run.dialogs().message(error, QStringLiteral("Fehler"), MsgIcon::Stop, MsgButtons::Ok);
 }

@@ -84,18 +84,4 @@ TEST_F(IntakeCsv, DisplayUnitsNameTheColumnsAndConvertTheValues)
     EXPECT_EQ(intakeCsv(records, QDate(2027, 1, 1), QDate(2027, 1, 31), DisplayUnits{}).count("\r\n"), 1);
 }
 
-TEST_F(IntakeCsv, SavingReplacesAFileWholeOrNotAtAll)
-{
-    const QString file = env.path(QStringLiteral("export.csv"));
-    QString error;
-    ASSERT_TRUE(saveBytes(file, "alt", &error)) << error.toStdString();
-    ASSERT_TRUE(saveBytes(file, "neu;1", &error)) << error.toStdString();
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), QByteArray("neu;1"));
-
-    EXPECT_FALSE(saveBytes(env.path(QStringLiteral("fehlt/export.csv")), "x", &error));
-    EXPECT_FALSE(error.isEmpty());
-}
-
 } // namespace
