@@ -3,7 +3,9 @@
 #include "statistics/ui/csvexport.h"
 #include "statistics/ui/statistik.h"
 #include "statistics/ui/verlauf.h"
+#include "tests/testlib/fulldisk.h"
 #include "tests/testlib/testenv.h"
+#include "tests/testlib/testfiles.h"
 
 #include <QChart>
 #include <QChartView>
@@ -178,6 +180,44 @@ TEST_F(HistoryWindows, ChartIsSavedAsPng)
     ASSERT_TRUE(env.dialogs.lastMessage());
     EXPECT_EQ(env.dialogs.lastMessage()->title, QStringLiteral("Fehler"));
     EXPECT_EQ(env.dialogs.lastMessage()->icon, MsgIcon::Stop);
+}
+
+TEST_F(HistoryWindows, FullDiskKeepsTheOldChartAndCsvAndSaysWhy)
+{
+    test::FullDisk disk;
+    SKIP_WITHOUT_FULL_DISK(disk);
+    open();
+    eat("Anna", "21-12-26", 700);
+    const QString png = disk.path(QStringLiteral("verlauf.png"));
+    const QString csv = disk.path(QStringLiteral("export.csv"));
+    test::writeFile(png, "altes Bild");
+    test::writeFile(csv, "alt;1");
+    disk.fill();
+
+    Verlauf* v = openFrom<Verlauf>("verlauf");
+    ASSERT_TRUE(v);
+    Csvexport* dialog = openFrom<Csvexport>("csvexport");
+    ASSERT_TRUE(dialog);
+    const struct {
+        QString file;
+        QPushButton* button;
+    } cases[] = {{png, child<QPushButton>(v, "Command1")}, {csv, child<QPushButton>(dialog, "Command1")}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        env.dialogs.answerSaveFile(c.file);
+        env.dialogs.answerMessage(MsgResult::Ok);
+        QTest::mouseClick(c.button, Qt::LeftButton);
+        ASSERT_TRUE(env.dialogs.lastMessage());
+        EXPECT_EQ(env.dialogs.lastMessage()->text.toStdString(),
+                  (c.file + QStringLiteral(" kann nicht geschrieben werden: Auf dem Datenträger ist kein Platz mehr "
+                                           "frei."))
+                      .toStdString());
+        EXPECT_EQ(env.dialogs.lastMessage()->title, QStringLiteral("Fehler"));
+        EXPECT_EQ(env.dialogs.lastMessage()->icon, MsgIcon::Stop);
+    }
+    EXPECT_EQ(test::fileBytes(png), QByteArray("altes Bild"));
+    EXPECT_EQ(test::fileBytes(csv), QByteArray("alt;1"));
+    EXPECT_EQ(test::filesIn(disk.path(QString())), (QStringList{QStringLiteral("export.csv"), QStringLiteral("verlauf.png")}));
 }
 
 TEST_F(HistoryWindows, ExportWritesThePeriodsRecordsAndClosesTheDialog)
