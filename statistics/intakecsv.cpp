@@ -38,6 +38,16 @@ void appendRow(QString& out, const QStringList& fields)
     out += QLatin1String("\r\n");
 }
 
+// The amount and its unit: litres, grams, or one portion of a recipe, whose values are one
+// portion whatever was in the quantity box.
+QStringList amountFields(const IntakeRecord& r)
+{
+    if (r.text.startsWith(QLatin1String(statistiktabelle::kRecipeEntryPrefix)))
+        return {QStringLiteral("1"), QStringLiteral("Portion")};
+    const bool litres = r.unit.compare(QLatin1String(statistiktabelle::kLitreUnit), Qt::CaseInsensitive) == 0;
+    return {field(r.amount), litres ? QStringLiteral("l") : QStringLiteral("g")};
+}
+
 QStringList valueFields(const Naehrwerte& values, const DisplayUnits& units)
 {
     QStringList fields;
@@ -102,8 +112,7 @@ QByteArray intakeCsv(const std::vector<IntakeRecord>& records, QDate from, QDate
         const QString dateText = date.toString(QStringLiteral("dd.MM.yyyy"));
         Naehrwerte totals;
         for (const IntakeRecord* r : dayRecords) {
-            appendRow(out, QStringList{dateText, field(r->text), field(r->amount), field(r->unit)} +
-                               valueFields(r->values, units));
+            appendRow(out, QStringList{dateText, field(r->text)} + amountFields(*r) + valueFields(r->values, units));
             totals += r->values;
         }
         appendRow(out, QStringList{dateText, QStringLiteral("Tagessumme"), QString(), QString()} +

@@ -26,7 +26,8 @@ std::vector<IntakeRecord> readIntakeRecords(Database& userDb, const QString& use
 int recordsInPeriod(const std::vector<IntakeRecord>& records, QDate from, QDate to);
 
 // UTF-8 with a byte order mark, ";" between fields, CRLF after each row, numbers with a decimal
-// comma and two decimals in the display units. A header row, then per day (oldest first) that
+// comma and two decimals in the display units. "Einheit" is the unit of "Menge": "g", "l" for a
+// food measured in litres, "Portion" (Menge 1) for a recipe. A header row, then per day (oldest first) that
 // day's records in stored order and a row "Tagessumme". Only records dated from `from` to `to`.
 QByteArray intakeCsv(const std::vector<IntakeRecord>& records, QDate from, QDate to, const DisplayUnits& units);
 

@@ -259,8 +259,7 @@ TEST_F(HistoryWindows, ExportWritesThePeriodsRecordsAndClosesTheDialog)
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = written.readAll().split('\n');
     ASSERT_EQ(lines.size(), 4); // header, Anna's record of the 21st, its day total, end
-    EXPECT_TRUE(lines[1].startsWith("21.12.2026;K\xC3\xA4se  30 g;30;St\xC3\xBC"
-                                    "ck;700,00;"));
+    EXPECT_TRUE(lines[1].startsWith("21.12.2026;K\xC3\xA4se  30 g;30;g;700,00;"));
     EXPECT_TRUE(lines[2].startsWith("21.12.2026;Tagessumme;;;700,00;"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(statistik->findChildren<Csvexport*>().isEmpty());
