@@ -83,6 +83,32 @@ std::vector<IntakeRecord> readIntakeRecords(Database& userDb, const QString& use
     return records;
 }
 
+std::optional<QDate> parseTypedDate(const QString& text)
+{
+    const QStringList parts = text.trimmed().split(u'.');
+    if (parts.size() != 3)
+        return std::nullopt;
+    int numbers[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        const QString& part = parts[i];
+        const qsizetype maxDigits = i == 2 ? 4 : 2;
+        bool ok = !part.isEmpty() && part.size() <= maxDigits;
+        for (QChar c : part)
+            ok = ok && c >= u'0' && c <= u'9';
+        if (!ok)
+            return std::nullopt;
+        numbers[i] = part.toInt();
+    }
+    const qsizetype yearDigits = parts[2].size();
+    if (yearDigits != 2 && yearDigits != 4)
+        return std::nullopt;
+    const int year = yearDigits == 2 ? 2000 + numbers[2] : numbers[2];
+    const QDate date(year, numbers[1], numbers[0]);
+    if (!date.isValid())
+        return std::nullopt;
+    return date;
+}
+
 int recordsInPeriod(const std::vector<IntakeRecord>& records, QDate from, QDate to)
 {
     return int(std::count_if(records.begin(), records.end(), [&](const IntakeRecord& r) {

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QDate>
 #include <QString>
+#include <optional>
 #include <vector>
 
 namespace kostmo {
@@ -21,6 +22,10 @@ struct IntakeRecord {
 
 // `user`'s records in statistiktabelle of `userDb`, in stored order.
 std::vector<IntakeRecord> readIntakeRecords(Database& userDb, const QString& user);
+
+// A date as typed: day, month and year joined by ".", the year with four digits or two (20yy);
+// nothing for any other text and for a day the month does not have (31.04.).
+std::optional<QDate> parseTypedDate(const QString& text);
 
 // How many of `records` are dated from `from` to `to` (both included).
 int recordsInPeriod(const std::vector<IntakeRecord>& records, QDate from, QDate to);

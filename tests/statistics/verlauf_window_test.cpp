@@ -6,6 +6,7 @@
 #include "tests/testlib/fulldisk.h"
 #include "tests/testlib/testenv.h"
 #include "tests/testlib/testfiles.h"
+#include "tests/testlib/widgets.h"
 
 #include <QChart>
 #include <QChartView>
@@ -229,25 +230,25 @@ TEST_F(HistoryWindows, ExportWritesThePeriodsRecordsAndClosesTheDialog)
 
     Csvexport* dialog = openFrom<Csvexport>("csvexport");
     ASSERT_TRUE(dialog);
-    auto* from = child<QDateEdit>(dialog, "DateVon");
-    auto* to = child<QDateEdit>(dialog, "DateBis");
-    EXPECT_EQ(from->date(), QDate(2026, 11, 23));
-    EXPECT_EQ(to->date(), QDate(2026, 12, 22));
+    auto* from = child<QWidget>(dialog, "DateVon");
+    auto* to = child<QWidget>(dialog, "DateBis");
+    EXPECT_EQ(test::textOf(from), QStringLiteral("23.11.2026"));
+    EXPECT_EQ(test::textOf(to), QStringLiteral("22.12.2026"));
     auto* ok = child<QPushButton>(dialog, "Command1");
 
     // Wrong order, and a period without records: a notice, no file dialog.
-    from->setDate(QDate(2026, 12, 22));
-    to->setDate(QDate(2026, 12, 21));
+    test::typeInto(from, QStringLiteral("22.12.2026"));
+    test::typeInto(to, QStringLiteral("21.12.2026"));
     env.dialogs.answerMessage(MsgResult::Ok);
     QTest::mouseClick(ok, Qt::LeftButton);
     EXPECT_EQ(env.dialogs.lastMessage()->text, QStringLiteral("Der Anfang des Zeitraums liegt nach seinem Ende."));
-    to->setDate(QDate(2026, 12, 22));
+    test::typeInto(to, QStringLiteral("22.12.2026"));
     env.dialogs.answerMessage(MsgResult::Ok);
     QTest::mouseClick(ok, Qt::LeftButton);
     EXPECT_EQ(env.dialogs.lastMessage()->text, QStringLiteral("Im gewählten Zeitraum gibt es keine Einträge."));
     EXPECT_EQ(env.dialogs.lastMessage()->title, QStringLiteral("Kostmo"));
 
-    from->setDate(QDate(2026, 12, 21));
+    test::typeInto(from, QStringLiteral("21.12.2026"));
     const QString file = env.path(QStringLiteral("export"));
     env.dialogs.answerSaveFile(file);
     QTest::mouseClick(ok, Qt::LeftButton);
@@ -263,6 +264,55 @@ TEST_F(HistoryWindows, ExportWritesThePeriodsRecordsAndClosesTheDialog)
     EXPECT_TRUE(lines[2].startsWith("21.12.2026;Tagessumme;;;700,00;"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(statistik->findChildren<Csvexport*>().isEmpty());
+}
+
+// Dates are typed as a person types them, one key after the other, over what the box holds.
+TEST_F(HistoryWindows, TypedDatesAreTakenAsTypedOrRefused)
+{
+    open();
+    eat("Anna", "21-12-26", 700);
+    Csvexport* dialog = openFrom<Csvexport>("csvexport");
+    ASSERT_TRUE(dialog);
+    auto* from = child<QWidget>(dialog, "DateVon");
+    auto* to = child<QWidget>(dialog, "DateBis");
+    auto* ok = child<QPushButton>(dialog, "Command1");
+
+    struct Case {
+        const char* from;
+        const char* to;
+        const char* fileOrRefused; // the suggested file name, or the text that was refused
+    };
+    const Case cases[] = {
+        {"01.12.2026", "31.12.2026", "kostmo-2026-12-01_2026-12-31.csv"},
+        {"30.11.2026", "31.12.2026", "kostmo-2026-11-30_2026-12-31.csv"},
+        {"1.1.2026", "21.12.26", "kostmo-2026-01-01_2026-12-21.csv"},
+        {"29.02.2026", "31.12.2026", "29.02.2026"},
+        {"01.12.2026", "31.04.2027", "31.04.2027"},
+        {"1.12.", "31.12.2026", "1.12."},
+        {"heute", "31.12.2026", "heute"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " - " + c.to);
+        test::typeInto(from, QString::fromUtf8(c.from));
+        test::typeInto(to, QString::fromUtf8(c.to));
+        const QString expected = QString::fromUtf8(c.fileOrRefused);
+        const size_t before = env.dialogs.shown().size();
+        if (expected.endsWith(QLatin1String(".csv"))) {
+            env.dialogs.answerSaveFile(std::nullopt);
+            QTest::mouseClick(ok, Qt::LeftButton);
+            ASSERT_EQ(env.dialogs.shown().size(), before + 1);
+            EXPECT_EQ(env.dialogs.shown().back().kind, ScriptedDialogs::Kind::SaveFile);
+            EXPECT_EQ(env.dialogs.shown().back().file.fileName, expected);
+        } else {
+            env.dialogs.answerMessage(MsgResult::Ok);
+            QTest::mouseClick(ok, Qt::LeftButton);
+            ASSERT_EQ(env.dialogs.shown().size(), before + 1);
+            EXPECT_EQ(env.dialogs.shown().back().text,
+                      QStringLiteral("„%1“ ist kein Datum. Bitte als TT.MM.JJJJ eingeben.").arg(expected));
+            // The refused box has the focus, its text selected for the correction.
+            EXPECT_EQ(test::textOf(test::keyTarget(dialog)), expected);
+        }
+    }
 }
 
 TEST_F(HistoryWindows, ExportAsksBeforeReplacingTheFileItCompletedWithItsSuffix)
