@@ -10,7 +10,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
-#include <QDateTimeAxis>
+#include <QCategoryAxis>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLegendMarker>
@@ -138,13 +138,23 @@ void Verlauf::draw()
     const int days = int(m_chart.days.size());
     const auto n = static_cast<Nutrient>(m_nutrient->currentData().toInt());
     const bool upper = limitKind(n, m_run.settings.units()) == LimitKind::Upper;
-    chart->setTitle(QStringLiteral("%1 – Tagessummen der letzten %2 Tage").arg(m_chart.caption).arg(days));
+    const QString dateFormat = QStringLiteral("dd.MM.yyyy");
+    chart->setTitle(QStringLiteral("%1 – Tagessummen der letzten %2 Tage (%3 bis %4)")
+                        .arg(m_chart.caption)
+                        .arg(days)
+                        .arg(m_chart.days.front().date.toString(dateFormat), m_chart.days.back().date.toString(dateFormat)));
 
-    auto* xAxis = new QDateTimeAxis(chart);
-    xAxis->setFormat(days > 90 ? QStringLiteral("MMM yy") : QStringLiteral("dd.MM."));
-    // About one tick a month over a year.
-    xAxis->setTickCount(days <= 7 ? days : days > 90 ? 13 : 8);
-    xAxis->setRange(m_chart.days.front().date.startOfDay(), m_chart.days.back().date.addDays(1).startOfDay());
+    // Labels where they mean something (days counted back from today, month starts), the axis
+    // from the first day's start to the end of today.
+    auto* xAxis = new QCategoryAxis(chart);
+    xAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    const QDate first = m_chart.days.front().date;
+    const QDate last = m_chart.days.back().date;
+    const qreal start = qreal(first.startOfDay().toMSecsSinceEpoch());
+    xAxis->setStartValue(start);
+    xAxis->setRange(start, qreal(last.addDays(1).startOfDay().toMSecsSinceEpoch()));
+    for (const ChartAxisLabel& label : chartAxisLabels(first, last))
+        xAxis->append(label.text, qreal(label.at.toMSecsSinceEpoch()));
     auto* yAxis = new QValueAxis(chart);
     yAxis->setTitleText(m_chart.caption);
     yAxis->setLabelFormat(QStringLiteral("%.0f"));

@@ -13,11 +13,14 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
+#include <QGraphicsTextItem>
+#include <QLegend>
 #include <QImage>
 #include <QLineSeries>
 #include <QPushButton>
 #include <QScatterSeries>
 #include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace kostmo;
@@ -151,6 +154,57 @@ TEST_F(HistoryWindows, ChartShowsTheCurrentUsersDaysWithGapsMarksAndReference)
     EXPECT_EQ(v->shown().days.size(), 365u);
     EXPECT_EQ(drawn(v).runs, 3);
     EXPECT_TRUE(env.dialogs.shown().empty());
+}
+
+// The labels of the time axis as the chart draws them, left to right.
+QStringList timeAxisLabelsOnScreen(Verlauf* v)
+{
+    auto* view = v->findChild<QChartView*>(QStringLiteral("Chart1"));
+    QTest::qWait(50); // the chart lays itself out in the event loop
+    view->grab();
+    QChart* chart = view->chart();
+    const QRectF plot = chart->plotArea();
+    std::vector<std::pair<qreal, QString>> found;
+    for (QGraphicsItem* item : view->scene()->items()) {
+        auto* text = dynamic_cast<QGraphicsTextItem*>(item);
+        if (!text || !text->isVisible() || chart->legend()->isAncestorOf(text))
+            continue;
+        const QRectF r = text->sceneBoundingRect();
+        if (r.top() >= plot.bottom() && r.center().x() >= plot.left() - 1 && r.center().x() <= plot.right() + 1)
+            found.emplace_back(r.center().x(), text->toPlainText());
+    }
+    std::sort(found.begin(), found.end());
+    QStringList labels;
+    for (const auto& [x, label] : found)
+        labels << label;
+    return labels;
+}
+
+TEST_F(HistoryWindows, TimeAxisLabelsAreWholeAndEndOnToday)
+{
+    open();
+    for (int i = 0; i < 365; i += 3)
+        eat("Anna", intakeDateText(QDate(2026, 12, 22).addDays(-i)).toLatin1().constData(), 1500 + i);
+    Verlauf* v = openFrom<Verlauf>("verlauf");
+    ASSERT_TRUE(v);
+    auto* period = child<QComboBox>(v, "Combo2");
+    const struct {
+        int index;
+        const char* first;
+        const char* last;
+    } periods[] = {{0, "16.12.", "22.12."}, {1, "25.11.", "22.12."}, {2, "29.09.", "22.12."}, {3, "Jan", "Dez"}};
+    for (const auto& p : periods) {
+        period->setCurrentIndex(p.index);
+        SCOPED_TRACE(period->currentText().toStdString());
+        const QStringList labels = timeAxisLabelsOnScreen(v);
+        ASSERT_GE(labels.size(), 6) << labels.join(u' ').toStdString();
+        EXPECT_EQ(labels.constFirst().toStdString(), p.first) << labels.join(u' ').toStdString();
+        EXPECT_EQ(labels.constLast().toStdString(), p.last) << labels.join(u' ').toStdString();
+        for (const QString& label : labels)
+            EXPECT_FALSE(label.contains(u'…') || label.contains(QLatin1String("..."))) << label.toStdString();
+        const QAbstractAxis* axis = v->findChild<QChartView*>(QStringLiteral("Chart1"))->chart()->axes(Qt::Horizontal).constFirst();
+        EXPECT_FALSE(axis->labelsTruncated());
+    }
 }
 
 TEST_F(HistoryWindows, ChartIsSavedAsPng)
