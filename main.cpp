@@ -10,7 +10,6 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QLibraryInfo>
 #include <QLocale>
 #include <QTextStream>
 #include <QTranslator>
@@ -19,15 +18,12 @@
 
 namespace {
 
-// --help and --version, answered before any window system is needed; nothing when the window
-// program is to start. An unknown option is left to the second parse, once Qt has taken its own
-// options (-platform, -style, ...) out of the command line.
-std::optional<int> answerInformation(const QStringList& arguments, bool strict)
+// --help, --version and a command line that is wrong, answered before the window toolkit starts
+// (so also without a display); nothing when the window program is to start.
+std::optional<int> answerInformation(const QStringList& arguments)
 {
     kostmo::WindowCommandLine commandLine;
-    if (!commandLine.parse(arguments)) {
-        if (!strict)
-            return std::nullopt;
+    if (!commandLine.parse(kostmo::withoutToolkitOptions(arguments))) {
         std::fprintf(stderr, "kostmo: %s\n%s", qPrintable(commandLine.errorText()), qPrintable(commandLine.helpText()));
         return kostmo::exitcode::kUsage;
     }
@@ -42,21 +38,18 @@ std::optional<int> answerInformation(const QStringList& arguments, bool strict)
     return std::nullopt;
 }
 
-QStringList argumentList(int argc, char** argv)
-{
-    QStringList list;
-    for (int i = 0; i < argc; ++i)
-        list << QString::fromLocal8Bit(argv[i]);
-    return list;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
+    QCoreApplication::setApplicationName(QStringLiteral("kostmo"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("2.0"));
+
     // Headless Meal-Master commands: no display, no window toolkit.
     if (argc > 1 && kostmo::isMealMasterCommand(QString::fromLocal8Bit(argv[1]))) {
         QCoreApplication core(argc, argv);
+        QTranslator qtTexts;
+        kostmo::installGermanQtTexts(qtTexts);
         QTextStream out(stdout);
         QTextStream err(stderr);
         return kostmo::runMealMasterCommand(QCoreApplication::arguments().mid(1), out, err);
@@ -68,11 +61,14 @@ int main(int argc, char** argv)
         return kostmo::runBackupCommand(QCoreApplication::arguments().mid(1), kostmo::SystemClock(), out, err);
     }
 
-    // Window mode.
-    QCoreApplication::setApplicationName(QStringLiteral("kostmo"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("2.0"));
-    if (const std::optional<int> exitCode = answerInformation(argumentList(argc, argv), false))
-        return *exitCode;
+    // The command line is checked before any window system is asked for.
+    {
+        QCoreApplication early(argc, argv);
+        QTranslator qtTexts;
+        kostmo::installGermanQtTexts(qtTexts);
+        if (const std::optional<int> exitCode = answerInformation(QCoreApplication::arguments()))
+            return *exitCode;
+    }
 
     QApplication app(argc, argv);
     // No display name: the window system would append it to every window title.
@@ -83,14 +79,9 @@ int main(int argc, char** argv)
     if (QLocale::system().language() == QLocale::C)
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
 
-    // German captions for Qt's own buttons ("Ja", "Nein", "Abbrechen").
-    QTranslator qtTranslator;
-    if (qtTranslator.load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"), QStringLiteral("_"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtTranslator);
-
-    if (const std::optional<int> exitCode = answerInformation(QApplication::arguments(), true))
-        return *exitCode;
+    // German captions for Qt's own buttons ("Ja", "Nein", "Abbrechen") and context menus.
+    QTranslator qtTexts;
+    kostmo::installGermanQtTexts(qtTexts);
 
     kostmo::QtDialogs dialogs;
     kostmo::QtHelpViewer help;

@@ -5,10 +5,21 @@
 #include <QString>
 #include <QStringList>
 
+class QTranslator;
+
 namespace kostmo {
 
 // "kostmo 2.0".
 QString versionText();
+
+// Loads Qt's own German texts (qtbase_de: "Aufruf", "Optionen", the standard buttons and context
+// menus) into `translator` and installs it in the application object, which must exist. False
+// when they are not installed.
+bool installGermanQtTexts(QTranslator& translator);
+
+// The command line without the options the window toolkit takes for itself ("-platform NAME",
+// "-style=NAME", "-reverse", ...), so that it can be checked before the toolkit starts.
+QStringList withoutToolkitOptions(const QStringList& arguments);
 
 class WindowCommandLine {
 public:

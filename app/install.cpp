@@ -4,6 +4,7 @@
 #include "core/usertables.h"
 #include "nutrition/kaltab.h"
 #include "platform/database.h"
+#include "platform/filewrite.h"
 #include "platform/profile.h"
 #include "recipes/rezepte.h"
 #include "statistics/statistiktabelle.h"
@@ -204,8 +205,10 @@ bool copyResource(const QString& name, const QString& dir, QString* error)
     const QString target = dir + name;
     if (QFileInfo::exists(target))
         return true;
-    if (!QFile::copy(QStringLiteral(":/data/") + name, target))
-        return fail(error, QStringLiteral("cannot copy %1 into %2").arg(name, dir));
+    QFile source(QStringLiteral(":/data/") + name);
+    QString why;
+    if (!source.open(QIODevice::ReadOnly) || !writeWholeFile(target, source.readAll(), &why))
+        return fail(error, QStringLiteral("cannot copy %1 into %2: %3").arg(name, dir, why));
     // Copies of resources are read-only; the layouts are meant to be edited.
     QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     return true;

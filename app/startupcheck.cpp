@@ -2,10 +2,10 @@
 #include "app/startupcheck.h"
 
 #include "platform/database.h"
+#include "platform/filewrite.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace kostmo {
 
@@ -93,11 +93,7 @@ void CleanEnd::record(const QStringList& fileNames) const
             lines << line;
     }
     // Not being able to write it only costs the next start its page check.
-    QSaveFile f(stampFilePath(m_dir));
-    if (f.open(QIODevice::WriteOnly)) {
-        f.write(lines.join(QLatin1Char('\n')).toUtf8() + '\n');
-        f.commit();
-    }
+    writeWholeFile(stampFilePath(m_dir), lines.join(QLatin1Char('\n')).toUtf8() + '\n');
 }
 
 } // namespace kostmo

@@ -12,9 +12,9 @@ QString readKey(const char* section, const char* key, const QString& iniFile)
     return getProfileString(QString::fromLatin1(section), QString::fromLatin1(key), QString(), iniFile);
 }
 
-bool writeKey(const char* section, const char* key, const QString& value, const QString& iniFile)
+bool writeKey(const char* section, const char* key, const QString& value, const QString& iniFile, QString* error)
 {
-    return writeProfileString(QString::fromLatin1(section), QString::fromLatin1(key), value, iniFile);
+    return writeProfileString(QString::fromLatin1(section), QString::fromLatin1(key), value, iniFile, error);
 }
 
 } // namespace
@@ -30,12 +30,13 @@ Settings Settings::read(const QString& iniFile)
     return s;
 }
 
-bool Settings::write(const QString& iniFile) const
+bool Settings::write(const QString& iniFile, QString* error) const
 {
-    return writeKey(ini::kGeneral, "Autorefresh", autorefresh, iniFile) &&
-           writeKey(ini::kGeneral, "Autojoker", autojoker, iniFile) &&
-           writeKey(ini::kUnits, "Kalorien", kalorien, iniFile) && writeKey(ini::kUnits, "BE", be, iniFile) &&
-           writeKey(ini::kMealMaster, "Importoptionen", importoptionen, iniFile);
+    return writeKey(ini::kGeneral, "Autorefresh", autorefresh, iniFile, error) &&
+           writeKey(ini::kGeneral, "Autojoker", autojoker, iniFile, error) &&
+           writeKey(ini::kUnits, "Kalorien", kalorien, iniFile, error) &&
+           writeKey(ini::kUnits, "BE", be, iniFile, error) &&
+           writeKey(ini::kMealMaster, "Importoptionen", importoptionen, iniFile, error);
 }
 
 } // namespace kostmo

@@ -20,8 +20,9 @@ struct Settings {
 
     // Reads the five keys in the order Autojoker, Autorefresh, Kalorien, BE, Importoptionen.
     static Settings read(const QString& iniFile);
-    // Writes them in the order Autorefresh, Autojoker, Kalorien, BE, Importoptionen.
-    bool write(const QString& iniFile) const;
+    // Writes them in the order Autorefresh, Autojoker, Kalorien, BE, Importoptionen; stops at
+    // the first that cannot be written, with `error` set to the cause.
+    bool write(const QString& iniFile, QString* error = nullptr) const;
 };
 
 namespace ini {

@@ -274,7 +274,7 @@ int runSearchOrExport(const QString& command, const QCommandLineParser& p, const
         }
         const MmExportResult r = exportMealMaster(store, found.ids, positional[1]);
         if (!r.written) {
-            err << positional[1] << ": " << r.error << "\n";
+            err << r.error << "\n";
             return kUsage;
         }
         out << r.message << "\n";

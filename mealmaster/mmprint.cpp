@@ -137,9 +137,10 @@ ReportValues mealMasterReportValues(const std::vector<QVariant>& row)
         ReportValues para;
         para.setText(QStringLiteral("text"), paragraphLines.join(QLatin1Char(' ')));
         std::vector<ReportValues> lineList;
-        for (const QString& line : paragraphLines) {
+        for (qsizetype i = 0; i < paragraphLines.size(); ++i) {
             ReportValues l;
-            l.setText(QStringLiteral("text"), line);
+            l.setText(QStringLiteral("text"), paragraphLines[i]);
+            l.setFlag(QStringLiteral("more"), i + 1 < paragraphLines.size());
             lineList.push_back(std::move(l));
         }
         para.setList(QStringLiteral("lines"), std::move(lineList));

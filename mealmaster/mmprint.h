@@ -23,8 +23,8 @@ std::vector<QStringList> directionParagraphs(const QString& text);
 
 // The lists mmzub.rpt prints beside the fields of one `mmrezepte` row: `lines` (ingredient
 // lines, headings marked), `pairs` (the ingredient lines two to a row as the text format pairs its
-// columns, `left` and `right`; a heading is a row of its own), `paragraphs` of the directions,
-// and `singleServing`.
+// columns, `left` and `right`; a heading is a row of its own), `paragraphs` of the directions
+// (each with its `lines`, `more` on every line but the last), and `singleServing`.
 ReportValues mealMasterReportValues(const std::vector<QVariant>& row);
 
 // One record as mmzub.rpt prints it: its 54 fields and the lists beside them.

@@ -4,10 +4,10 @@
 #include "mealmaster/mmreader.h"
 #include "mealmaster/mmstore.h"
 #include "platform/database.h"
+#include "platform/filewrite.h"
 #include "platform/numbers.h"
 
 #include <QHash>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 namespace kostmo {
@@ -124,16 +124,7 @@ MmExportResult exportMealMaster(MmStore& store, const std::vector<qint64>& ids, 
         text += mmRecipeText(*r);
         ++result.exported;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        result.error = file.errorString();
-        result.exported = 0;
-        result.message = result.error;
-        return result;
-    }
-    file.write(mmEncodeFile(text));
-    if (!file.commit()) {
-        result.error = file.errorString();
+    if (!writeWholeFile(path, mmEncodeFile(text), &result.error)) {
         result.exported = 0;
         result.message = result.error;
         return result;

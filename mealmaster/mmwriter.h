@@ -18,8 +18,8 @@ QByteArray mmEncodeFile(const QString& text);
 
 struct MmExportResult {
     int exported = 0;
-    bool written = false; // false when the file could not be written (nothing is left behind)
-    QString error;        // the cause when not written
+    bool written = false; // false when the file could not be written (the old file stays as it was)
+    QString error;        // "OUT kann nicht geschrieben werden: CAUSE" when not written
     // "Es wurde  1   Rezept exportiert" / "Es wurden  5   Rezepte exportiert"; "Sie haben kein
     // Rezept exportiert" for 0.
     QString message;

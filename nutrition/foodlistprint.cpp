@@ -12,7 +12,8 @@ bool printFoodList(const RunState& run, FoodStore& foods, ReportOutput output)
     Result<ReportTable> table = foods.writePrintTable();
     if (!table || table->rows.empty())
         return false;
-    const PrintJob job{run.dataPath(QStringLiteral("nahdruck.rpt")), std::move(table).value(), run.printer};
+    const PrintJob job{run.dataPath(QStringLiteral("nahdruck.rpt")), std::move(table).value(), run.printer,
+                       run.clock().today()};
     return runReport(run.reports(), job, output);
 }
 

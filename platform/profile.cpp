@@ -7,12 +7,13 @@
 // read as Windows-1252 and written back unchanged.
 #include "platform/profile.h"
 
+#include "platform/filewrite.h"
+
 #include <QByteArray>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringDecoder>
 #include <optional>
@@ -202,7 +203,8 @@ QString getProfileString(const QString& section, const QString& key, const QStri
     return valueOf(lines[*loc.keyLine].raw).left(kMaxValueLength);
 }
 
-bool writeProfileString(const QString& section, const QString& key, const QString& value, const QString& file)
+bool writeProfileString(const QString& section, const QString& key, const QString& value, const QString& file,
+                        QString* error)
 {
     // A line break would split the entry into lines of their own.
     if (section.trimmed().isEmpty() || key.trimmed().isEmpty() || hasLineBreak(section) || hasLineBreak(key) ||
@@ -212,8 +214,12 @@ bool writeProfileString(const QString& section, const QString& key, const QStrin
     QByteArray content;
     QByteArray bom;
     bool exists = false;
-    if (!readFile(file, &content, &bom, &exists))
-        return false; // never replace a file that could not be read
+    if (!readFile(file, &content, &bom, &exists)) {
+        // never replace a file that could not be read
+        if (error)
+            *error = QStringLiteral("%1 kann nicht gelesen werden.").arg(QDir::toNativeSeparators(file));
+        return false;
+    }
     std::vector<Line> lines = splitLines(content);
 
     QByteArray newline("\n");
@@ -244,16 +250,9 @@ bool writeProfileString(const QString& section, const QString& key, const QStrin
         out += line.raw + line.end;
 
     const QFileInfo info(file);
-    if (!exists && !QDir().mkpath(info.absolutePath()))
-        return false;
-    QSaveFile save(file);
-    if (!save.open(QIODevice::WriteOnly))
-        return false;
-    if (save.write(out) != out.size()) {
-        save.cancelWriting();
-        return false;
-    }
-    return save.commit();
+    if (!exists)
+        QDir().mkpath(info.absolutePath()); // a failure shows in the write
+    return writeWholeFile(file, out, error);
 }
 
 void setProfileReadFault(std::function<bool(const QString& file)> fault)

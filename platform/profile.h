@@ -12,8 +12,10 @@ namespace kostmo {
 QString getProfileString(const QString& section, const QString& key, const QString& defaultValue, const QString& file);
 
 // Writes `key`=`value` into `section`, creating the file, the section or the key as needed;
-// every other line stays as it was. The file is replaced in one step. False on failure.
-bool writeProfileString(const QString& section, const QString& key, const QString& value, const QString& file);
+// every other line stays as it was. The file is replaced in one step, or stays as it was. False
+// on failure, with `error` set when the file could not be read or written.
+bool writeProfileString(const QString& section, const QString& key, const QString& value, const QString& file,
+                        QString* error = nullptr);
 
 // Where ko20.ini is: `given` (the command line's --ini) when not empty, else $KOSTMO_INI, else
 // ko20.ini in the user's configuration directory.

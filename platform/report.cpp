@@ -3,7 +3,6 @@
 
 #include "platform/reportdata.h"
 
-#include <QDate>
 #include <QFile>
 
 namespace kostmo {
@@ -40,7 +39,7 @@ bool renderReportHtml(const PrintJob& job, QString* html, QString* error)
         setError(error, QStringLiteral("Keine Datensätze zum Drucken."));
         return false;
     }
-    return renderReportLayout(layout, job.table, QDate::currentDate(), html, error);
+    return renderReportLayout(layout, job.table, job.printDate, html, error);
 }
 
 QString RecordingReportEngine::Printed::value(int row, int pos) const

@@ -4,6 +4,7 @@
 #include "platform/dialogs.h"
 #include "platform/reporttable.h"
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -15,6 +16,7 @@ struct PrintJob {
     QString layoutFile;    // program directory + the layout's file name
     ReportTable table;     // the rows to print
     PrinterChoice printer; // destination: a printer, or a PDF file
+    QDate printDate;       // the date the page names ("gedruckt am"), from the run's clock
 };
 
 class ReportEngine {

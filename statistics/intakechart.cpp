@@ -4,6 +4,7 @@
 #include "statistics/statistiktabelle.h"
 
 #include <QHash>
+#include <QLocale>
 
 #include <algorithm>
 
@@ -42,6 +43,28 @@ IntakeChart finish(const ChartRequest& request, const std::vector<std::optional<
 }
 
 } // namespace
+
+std::vector<ChartAxisLabel> chartAxisLabels(QDate first, QDate last)
+{
+    std::vector<ChartAxisLabel> labels;
+    const qint64 days = first.daysTo(last) + 1;
+    if (days <= 0)
+        return labels;
+    if (days <= 90) {
+        const int step = days <= 7 ? 1 : days <= 31 ? 3 : 14;
+        for (QDate d = last; d >= first; d = d.addDays(-step))
+            labels.push_back({d.toString(QStringLiteral("dd.MM.")), d.startOfDay().addSecs(12 * 3600)});
+        std::reverse(labels.begin(), labels.end());
+        return labels;
+    }
+    const QLocale german(QLocale::German, QLocale::Germany);
+    for (QDate month(first.year(), first.month(), 1); month <= last; month = month.addMonths(1)) {
+        if (month <= first)
+            continue;
+        labels.push_back({german.standaloneMonthName(month.month(), QLocale::ShortFormat), month.startOfDay()});
+    }
+    return labels;
+}
 
 QDate intakeDate(const QString& text)
 {

@@ -5,6 +5,7 @@
 #include "platform/database.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <array>
 #include <optional>
@@ -42,6 +43,17 @@ IntakeChart intakeChart(const std::vector<std::pair<QString, double>>& records, 
 
 // The chart for `user`'s records in statistiktabelle of `userDb`.
 IntakeChart intakeChart(Database& userDb, const QString& user, const ChartRequest& request);
+
+// A label of the chart's time axis and where it stands.
+struct ChartAxisLabel {
+    QString text;
+    QDateTime at;
+    bool operator==(const ChartAxisLabel&) const = default;
+};
+// The time axis labels of the days `first` to `last`. Up to 90 days: "dd.MM." at noon of every
+// day, third day or fourteenth day counted back from `last`, so that the last label is `last`.
+// Longer: the German short month name ("Jan", "Mär") at the start of every month after `first`.
+std::vector<ChartAxisLabel> chartAxisLabels(QDate first, QDate last);
 
 // "dd-mm-yy" as a date (yy 30..99 as 19yy, else 20yy); invalid for any other text.
 QDate intakeDate(const QString& text);

@@ -4,7 +4,6 @@
 #include "statistics/intakechart.h"
 #include "statistics/statistiktabelle.h"
 
-#include <QSaveFile>
 
 #include <algorithm>
 #include <map>
@@ -37,6 +36,16 @@ void appendRow(QString& out, const QStringList& fields)
 {
     out += fields.join(u';');
     out += QLatin1String("\r\n");
+}
+
+// The amount and its unit: litres, grams, or one portion of a recipe, whose values are one
+// portion whatever was in the quantity box.
+QStringList amountFields(const IntakeRecord& r)
+{
+    if (r.text.startsWith(QLatin1String(statistiktabelle::kRecipeEntryPrefix)))
+        return {QStringLiteral("1"), QStringLiteral("Portion")};
+    const bool litres = r.unit.compare(QLatin1String(statistiktabelle::kLitreUnit), Qt::CaseInsensitive) == 0;
+    return {field(r.amount), litres ? QStringLiteral("l") : QStringLiteral("g")};
 }
 
 QStringList valueFields(const Naehrwerte& values, const DisplayUnits& units)
@@ -74,6 +83,32 @@ std::vector<IntakeRecord> readIntakeRecords(Database& userDb, const QString& use
     return records;
 }
 
+std::optional<QDate> parseTypedDate(const QString& text)
+{
+    const QStringList parts = text.trimmed().split(u'.');
+    if (parts.size() != 3)
+        return std::nullopt;
+    int numbers[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        const QString& part = parts[i];
+        const qsizetype maxDigits = i == 2 ? 4 : 2;
+        bool ok = !part.isEmpty() && part.size() <= maxDigits;
+        for (QChar c : part)
+            ok = ok && c >= u'0' && c <= u'9';
+        if (!ok)
+            return std::nullopt;
+        numbers[i] = part.toInt();
+    }
+    const qsizetype yearDigits = parts[2].size();
+    if (yearDigits != 2 && yearDigits != 4)
+        return std::nullopt;
+    const int year = yearDigits == 2 ? 2000 + numbers[2] : numbers[2];
+    const QDate date(year, numbers[1], numbers[0]);
+    if (!date.isValid())
+        return std::nullopt;
+    return date;
+}
+
 int recordsInPeriod(const std::vector<IntakeRecord>& records, QDate from, QDate to)
 {
     return int(std::count_if(records.begin(), records.end(), [&](const IntakeRecord& r) {
@@ -103,25 +138,13 @@ QByteArray intakeCsv(const std::vector<IntakeRecord>& records, QDate from, QDate
         const QString dateText = date.toString(QStringLiteral("dd.MM.yyyy"));
         Naehrwerte totals;
         for (const IntakeRecord* r : dayRecords) {
-            appendRow(out, QStringList{dateText, field(r->text), field(r->amount), field(r->unit)} +
-                               valueFields(r->values, units));
+            appendRow(out, QStringList{dateText, field(r->text)} + amountFields(*r) + valueFields(r->values, units));
             totals += r->values;
         }
         appendRow(out, QStringList{dateText, QStringLiteral("Tagessumme"), QString(), QString()} +
                            valueFields(totals, units));
     }
     return QByteArray("\xEF\xBB\xBF") + out.toUtf8();
-}
-
-bool saveBytes(const QString& path, const QByteArray& bytes, QString* error)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
 }
 
 } // namespace kostmo

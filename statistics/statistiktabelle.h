@@ -20,8 +20,8 @@ enum Pos {
     Kalium = 8,
     Calcium = 9,
     Magnesium = 10,
-    Einheit = 11,
-    Menge = 12, // amount as typed
+    Einheit = 11, // the food's unit ("Liter", "Stück", ...; empty for a recipe)
+    Menge = 12,   // amount as typed: grams, litres for a food whose unit is "Liter"
     User = 13,
     Datum = 14, // "dd-mm-yy"
     Cholesterin = 15,
@@ -30,6 +30,11 @@ enum Pos {
 inline constexpr const char* kEntryField = "Nahrungsmittel";
 inline constexpr const char* kUserField = "user";
 inline constexpr const char* kDateField = "Datum";
+
+// What the eat action writes: a recipe's entry text starts with "(R)" and its values are one
+// portion; a food of the unit "Liter" is eaten by the litre.
+inline constexpr const char* kRecipeEntryPrefix = "(R)";
+inline constexpr const char* kLitreUnit = "Liter";
 
 const TableDef& definition();
 

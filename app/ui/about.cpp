@@ -2,6 +2,7 @@
 #include "app/ui/about.h"
 
 #include "app/about.h"
+#include "app/ui/programicon.h"
 #include "platform/ui/centre.h"
 
 #include <QHBoxLayout>
@@ -19,7 +20,7 @@ About::About(QWidget* parent) : QWidget(parent, Qt::Window)
 
     auto* picture = new QLabel(this);
     picture->setObjectName(QStringLiteral("Picture1"));
-    picture->setPixmap(QPixmap(QStringLiteral(":/icons/kostmo.png")));
+    picture->setPixmap(programIcon().pixmap(48, 48));
 
     auto* name = new QLabel(QStringLiteral("Kostmo"), this);
     name->setObjectName(QStringLiteral("Label1"));

@@ -6,11 +6,13 @@
 #include "app/startup.h"
 #include "app/startupcheck.h"
 #include "app/ui/mdiform1.h"
+#include "app/ui/programicon.h"
 #include "app/ui/start.h"
 #include "core/settings.h"
 #include "platform/dbfailure.h"
 #include "platform/profile.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -60,6 +62,8 @@ std::unique_ptr<KostmoApp> KostmoApp::start(const QStringList& arguments, Servic
                         QStringLiteral("Fehler"));
     }
 
+    // Windows without an icon of their own (dialogs, lists) show the program's.
+    QApplication::setWindowIcon(programIcon());
     std::unique_ptr<KostmoApp> app(new KostmoApp);
     const QString programDir =
         getProfileString(QString::fromLatin1(ini::kPathSection), QString::fromLatin1(ini::kPathKey), QString(), ini);

@@ -5,6 +5,7 @@
 #include "app/compaction.h"
 #include "app/startup.h"
 #include "app/ui/about.h"
+#include "app/ui/programicon.h"
 #include "app/users.h"
 #include "core/usertables.h"
 #include "platform/dbfailure.h"
@@ -60,7 +61,7 @@ MDIForm1::MDIForm1(AppContext& ctx, ModuleFactory factory, QWidget* parent)
 {
     setObjectName(QStringLiteral("MDIForm1"));
     setAttribute(Qt::WA_DeleteOnClose, false);
-    setWindowIcon(QIcon(QStringLiteral(":/icons/kostmo.png")));
+    setWindowIcon(programIcon());
 
     m_mdi = new QMdiArea(this);
     m_mdi->setObjectName(QStringLiteral("mdiArea"));

@@ -131,10 +131,11 @@ void Settingss::apply()
     s.importoptionen = m_overwrite->isChecked() ? QStringLiteral("1")
                        : m_append->isChecked()  ? QStringLiteral("2")
                                                 : QStringLiteral("3");
-    if (!s.write(m_ctx.iniFile()))
-        m_ctx.dialogs().message(
-            QStringLiteral("Die Einstellungen konnten nicht in %1 gespeichert werden.").arg(m_ctx.iniFile()),
-            QStringLiteral("Fehler"), MsgIcon::Stop, MsgButtons::Ok);
+    QString error;
+    if (!s.write(m_ctx.iniFile(), &error))
+        m_ctx.dialogs().message(QStringLiteral("Die Einstellungen konnten nicht in %1 gespeichert werden.\n%2")
+                                    .arg(m_ctx.iniFile(), error),
+                                QStringLiteral("Fehler"), MsgIcon::Stop, MsgButtons::Ok);
     close();
 }
 

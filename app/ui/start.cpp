@@ -2,19 +2,18 @@
 #include "app/ui/start.h"
 
 #include "app/startup.h"
+#include "app/ui/programicon.h"
 #include "app/users.h"
 #include "core/usertables.h"
 #include "platform/dbfailure.h"
 #include "platform/ui/centre.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStyle>
 #include <QVBoxLayout>
 
 namespace kostmo {
@@ -41,11 +40,9 @@ Start::Start(AppContext& ctx, std::function<void()> accepted, QWidget* parent)
     text->setObjectName(QStringLiteral("Label2"));
     text->setWordWrap(true);
 
-    const QIcon icon = style()->standardIcon(QStyle::SP_MessageBoxInformation);
     auto* pictureLeft = new QLabel(this);
     pictureLeft->setObjectName(QStringLiteral("Picture1"));
-    const QString logo = QStringLiteral(":/icons/kostmo.png");
-    pictureLeft->setPixmap(QFile::exists(logo) ? QIcon(logo).pixmap(48, 48) : icon.pixmap(48, 48));
+    pictureLeft->setPixmap(programIcon().pixmap(48, 48));
 
     m_name = new QLineEdit(this);
     m_name->setObjectName(QStringLiteral("Text1"));

@@ -722,7 +722,8 @@ void Mm::printRecipe(ReportOutput output)
     if (!record)
         return;
     // Exactly the recipe shown, also when other recipes share its title; report errors stay quiet.
-    const PrintJob job{m_run.dataPath(QStringLiteral("mmzub.rpt")), mealMasterPrintTable(*record), m_run.printer};
+    const PrintJob job{m_run.dataPath(QStringLiteral("mmzub.rpt")), mealMasterPrintTable(*record), m_run.printer,
+                       m_run.clock().today()};
     runReport(m_run.reports(), job, output);
 }
 

@@ -1,15 +1,18 @@
 // Printing a rendered layout with QTextDocument onto a printer or into a PDF file.
 #include "platform/ui/qtreportengine.h"
 
+#include "platform/filewrite.h"
 #include "platform/reportdata.h"
 #include "platform/ui/reportprinter.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -61,13 +64,14 @@ std::vector<qreal> textBottoms(const QTextDocument& doc, qreal pageHeight, int p
 
 } // namespace
 
-bool printReportHtml(const QString& html, QPrinter& printer, QString* error)
+bool printReportHtml(const QString& html, QPagedPaintDevice& printer, QString* error)
 {
     ReportLayoutHeader header;
     parseReportLayoutHeader(html, &header);
     printer.setPageSize(QPageSize(QPageSize::A4));
     printer.setPageOrientation(header.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
     printer.setPageMargins(QMarginsF(15, 12, 15, 10), QPageLayout::Millimeter);
+    const int resolution = printer.logicalDpiY();
 
     QTextDocument doc;
     doc.documentLayout()->setPaintDevice(&printer);
@@ -79,7 +83,7 @@ bool printReportHtml(const QString& html, QPrinter& printer, QString* error)
     QFont footerFont(base);
     footerFont.setPointSizeF(8);
     const QFontMetricsF fm(footerFont, &printer);
-    const QRectF area(QPointF(0, 0), printer.pageRect(QPrinter::DevicePixel).size());
+    const QRectF area(QPointF(0, 0), printer.pageLayout().paintRectPixels(resolution).size());
     const qreal footerHeight = fm.height() * 2.5;
     const QSizeF body(area.width(), area.height() - footerHeight);
     // The page size first, so that the document is laid out once.
@@ -88,16 +92,16 @@ bool printReportHtml(const QString& html, QPrinter& printer, QString* error)
 
     QPainter painter;
     if (!painter.begin(&printer)) {
-        setError(error,
-                 printer.outputFileName().isEmpty()
-                     ? QStringLiteral("Der Drucker kann nicht angesprochen werden.")
-                     : QStringLiteral("Die Datei %1 kann nicht geschrieben werden.").arg(printer.outputFileName()));
+        const auto* real = dynamic_cast<const QPrinter*>(&printer);
+        setError(error, real && !real->outputFileName().isEmpty()
+                            ? QStringLiteral("Die Datei %1 kann nicht geschrieben werden.").arg(real->outputFileName())
+                            : QStringLiteral("Der Drucker kann nicht angesprochen werden."));
         return false;
     }
     const int pages = doc.pageCount();
     const std::vector<qreal> bottoms = textBottoms(doc, body.height(), pages);
     // Room below the last line for cell padding and borders.
-    const qreal slack = printer.resolution() * 1.1 / 25.4;
+    const qreal slack = resolution * 1.1 / 25.4;
     for (int i = 0; i < pages; ++i) {
         if (i > 0 && !printer.newPage()) {
             painter.end();
@@ -129,9 +133,18 @@ bool printReportHtml(const QString& html, QPrinter& printer, QString* error)
 
 bool printReportHtmlToPdf(const QString& html, const QString& pdfFile, QString* error)
 {
-    QPrinter printer(QPrinter::HighResolution);
-    toPdf(printer, pdfFile);
-    return printReportHtml(html, printer, error);
+    // Laid out in memory, then written in one step: a failed write leaves the old file.
+    QByteArray pdf;
+    {
+        QBuffer buffer(&pdf);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
+        writer.setResolution(1200);
+        writer.setCreator(QStringLiteral("Kostmo"));
+        if (!printReportHtml(html, writer, error))
+            return false;
+    }
+    return writeWholeFile(pdfFile, pdf, error);
 }
 
 bool QtReportEngine::print(const PrintJob& job, QString* error)
@@ -140,8 +153,6 @@ bool QtReportEngine::print(const PrintJob& job, QString* error)
     if (!renderReportHtml(job, &html, error))
         return false;
 
-    QPrinter printer(QPrinter::HighResolution);
-    QString file;
     const bool toFile = !job.printer.pdfFile.isEmpty() ||
                         (job.printer.printerName.isEmpty() && QPrinterInfo::availablePrinters().isEmpty());
     if (toFile) {
@@ -149,23 +160,31 @@ bool QtReportEngine::print(const PrintJob& job, QString* error)
         const QString suggested = job.printer.pdfFile.isEmpty()
                                       ? QFileInfo(job.layoutFile).completeBaseName() + QStringLiteral(".pdf")
                                       : QFileInfo(job.printer.pdfFile).fileName();
+        QString file;
         if (!askPdfFile(suggested, &file)) {
             setError(error, QStringLiteral("Der Druck wurde abgebrochen."));
             return false;
         }
-        toPdf(printer, file);
-    } else if (!job.printer.printerName.isEmpty()) {
+        QString failure;
+        if (!printReportHtmlToPdf(html, file, &failure)) {
+            // Unlike a printer that fails, a file that cannot be written is the user's to know.
+            m_dialogs.message(failure, QStringLiteral("Fehler"), MsgIcon::Stop, MsgButtons::Ok);
+            setError(error, failure);
+            return false;
+        }
+        fileWritten(file);
+        return true;
+    }
+
+    QPrinter printer(QPrinter::HighResolution);
+    if (!job.printer.printerName.isEmpty()) {
         if (QPrinterInfo::printerInfo(job.printer.printerName).isNull()) {
             setError(error, QStringLiteral("Der Drucker %1 ist nicht vorhanden.").arg(job.printer.printerName));
             return false;
         }
         printer.setPrinterName(job.printer.printerName);
     }
-    if (!printReportHtml(html, printer, error))
-        return false;
-    if (toFile)
-        fileWritten(file);
-    return true;
+    return printReportHtml(html, printer, error);
 }
 
 bool QtReportEngine::askPdfFile(const QString& suggested, QString* file)

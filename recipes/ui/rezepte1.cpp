@@ -471,7 +471,8 @@ void Rezepte1::print(ReportOutput output)
     const Result<std::optional<std::vector<QVariant>>> row = m_recipes.storedRow(m_hits[size_t(index)].id);
     if (!row || !*row)
         return;
-    const PrintJob job{m_run.dataPath(QStringLiteral("zub.rpt")), recipePrintTable(**row), m_run.printer};
+    const PrintJob job{m_run.dataPath(QStringLiteral("zub.rpt")), recipePrintTable(**row), m_run.printer,
+                       m_run.clock().today()};
     runReport(m_run.reports(), job, output); // a failing print ends quietly
 }
 

@@ -2,18 +2,64 @@
 #include "statistics/ui/csvexport.h"
 
 #include "platform/dbfailure.h"
+#include "platform/filewrite.h"
 #include "platform/savefile.h"
 #include "platform/ui/centre.h"
 #include "statistics/history.h"
 
-#include <QDateEdit>
+#include <QCalendarWidget>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
+#include <QWidgetAction>
 
 namespace kostmo {
+
+namespace {
+
+const QString kDateFormat = QStringLiteral("dd.MM.yyyy");
+
+// A date typed as text, taken as typed when the export starts, with a calendar to pick it from.
+QWidget* dateField(const QString& name, QDate date, QLineEdit** edit, QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    *edit = new QLineEdit(date.toString(kDateFormat), row);
+    (*edit)->setObjectName(name);
+    (*edit)->setPlaceholderText(QStringLiteral("TT.MM.JJJJ"));
+    auto* pick = new QToolButton(row);
+    pick->setObjectName(name + QStringLiteral("Kalender"));
+    pick->setText(QStringLiteral("…"));
+    pick->setToolTip(QStringLiteral("Kalender"));
+    pick->setPopupMode(QToolButton::InstantPopup);
+    auto* menu = new QMenu(pick);
+    auto* calendar = new QCalendarWidget(menu);
+    calendar->setGridVisible(true);
+    auto* action = new QWidgetAction(menu);
+    action->setDefaultWidget(calendar);
+    menu->addAction(action);
+    pick->setMenu(menu);
+    QLineEdit* text = *edit;
+    QObject::connect(menu, &QMenu::aboutToShow, calendar, [text, calendar] {
+        if (const std::optional<QDate> typed = parseTypedDate(text->text()))
+            calendar->setSelectedDate(*typed);
+    });
+    QObject::connect(calendar, &QCalendarWidget::clicked, menu, [text, menu](QDate picked) {
+        text->setText(picked.toString(kDateFormat));
+        menu->close();
+    });
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(*edit, 1);
+    layout->addWidget(pick);
+    return row;
+}
+
+} // namespace
 
 Csvexport::Csvexport(RunState& run, IntakeStore& intake, QWidget* parent)
     : QDialog(parent), m_run(run), m_intake(intake)
@@ -22,14 +68,8 @@ Csvexport::Csvexport(RunState& run, IntakeStore& intake, QWidget* parent)
     setWindowTitle(QStringLiteral("Einträge exportieren"));
 
     const QDate today = currentDay(m_run.today, m_run.clock());
-    m_from = new QDateEdit(today.addDays(-29), this);
-    m_from->setObjectName(QStringLiteral("DateVon"));
-    m_to = new QDateEdit(today, this);
-    m_to->setObjectName(QStringLiteral("DateBis"));
-    for (QDateEdit* edit : {m_from, m_to}) {
-        edit->setCalendarPopup(true);
-        edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    }
+    QWidget* fromRow = dateField(QStringLiteral("DateVon"), today.addDays(-29), &m_from, this);
+    QWidget* toRow = dateField(QStringLiteral("DateBis"), today, &m_to, this);
 
     auto* note = new QLabel(QStringLiteral("Die Einträge von %1 im gewählten Zeitraum werden als CSV-Datei "
                                            "für Tabellenkalkulationen gespeichert, mit Tagessummen.")
@@ -37,8 +77,8 @@ Csvexport::Csvexport(RunState& run, IntakeStore& intake, QWidget* parent)
                             this);
     note->setWordWrap(true);
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Von"), m_from);
-    form->addRow(QStringLiteral("Bis"), m_to);
+    form->addRow(QStringLiteral("Von"), fromRow);
+    form->addRow(QStringLiteral("Bis"), toRow);
 
     auto* ok = new QPushButton(QStringLiteral("Exportieren"), this);
     ok->setObjectName(QStringLiteral("Command1"));
@@ -71,8 +111,22 @@ Csvexport* Csvexport::open(RunState& run, IntakeStore& intake, QWidget* parent)
 
 void Csvexport::exportRecords()
 {
-    const QDate from = m_from->date();
-    const QDate to = m_to->date();
+    QDate dates[2];
+    QLineEdit* const edits[2] = {m_from, m_to};
+    for (int i = 0; i < 2; ++i) {
+        const std::optional<QDate> typed = parseTypedDate(edits[i]->text());
+        if (!typed) {
+            m_run.dialogs().message(QStringLiteral("„%1“ ist kein Datum. Bitte als TT.MM.JJJJ eingeben.")
+                                        .arg(edits[i]->text().trimmed()),
+                                    kProgramTitle, MsgIcon::Exclamation, MsgButtons::Ok);
+            edits[i]->setFocus();
+            edits[i]->selectAll();
+            return;
+        }
+        dates[i] = *typed;
+    }
+    const QDate from = dates[0];
+    const QDate to = dates[1];
     if (from > to) {
         m_run.dialogs().message(QStringLiteral("Der Anfang des Zeitraums liegt nach seinem Ende."), kProgramTitle,
                                 MsgIcon::Exclamation, MsgButtons::Ok);
@@ -100,9 +154,8 @@ void Csvexport::exportRecords()
         return;
 
     QString error;
-    if (!saveBytes(*file, intakeCsv(records, from, to, m_run.settings.units()), &error)) {
-        m_run.dialogs().message(QStringLiteral("%1 kann nicht geschrieben werden: %2").arg(*file, error),
-                                QStringLiteral("Fehler"), MsgIcon::Stop, MsgButtons::Ok);
+    if (!writeWholeFile(*file, intakeCsv(records, from, to, m_run.settings.units()), &error)) {
+        m_run.dialogs().message(error, QStringLiteral("Fehler"), MsgIcon::Stop, MsgButtons::Ok);
         return;
     }
     close();

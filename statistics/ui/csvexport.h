@@ -5,7 +5,7 @@
 
 #include <QDialog>
 
-class QDateEdit;
+class QLineEdit;
 
 namespace kostmo {
 
@@ -19,14 +19,15 @@ public:
     // A new dialog that deletes itself when closed, shown.
     static Csvexport* open(RunState& run, IntakeStore& intake, QWidget* parent);
 
-    // Asks for the file and writes it; the dialog closes after a written file.
+    // Asks for the file and writes it; the dialog closes after a written file. A date that is
+    // none is refused with a notice and gets the focus.
     void exportRecords();
 
 private:
     RunState& m_run;
     IntakeStore& m_intake;
-    QDateEdit* m_from = nullptr;
-    QDateEdit* m_to = nullptr;
+    QLineEdit* m_from = nullptr;
+    QLineEdit* m_to = nullptr;
 };
 
 } // namespace kostmo

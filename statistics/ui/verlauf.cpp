@@ -2,16 +2,16 @@
 #include "statistics/ui/verlauf.h"
 
 #include "platform/dbfailure.h"
+#include "platform/filewrite.h"
 #include "platform/savefile.h"
 #include "platform/ui/centre.h"
 #include "statistics/history.h"
-#include "statistics/intakecsv.h"
 
 #include <QBuffer>
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
-#include <QDateTimeAxis>
+#include <QCategoryAxis>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLegendMarker>
@@ -135,13 +135,23 @@ void Verlauf::draw()
     const int days = int(m_chart.days.size());
     const auto n = static_cast<Nutrient>(m_nutrient->currentData().toInt());
     const bool upper = limitKind(n, m_run.settings.units()) == LimitKind::Upper;
-    chart->setTitle(QStringLiteral("%1 – Tagessummen der letzten %2 Tage").arg(m_chart.caption).arg(days));
+    const QString dateFormat = QStringLiteral("dd.MM.yyyy");
+    chart->setTitle(QStringLiteral("%1 – Tagessummen der letzten %2 Tage (%3 bis %4)")
+                        .arg(m_chart.caption)
+                        .arg(days)
+                        .arg(m_chart.days.front().date.toString(dateFormat), m_chart.days.back().date.toString(dateFormat)));
 
-    auto* xAxis = new QDateTimeAxis(chart);
-    xAxis->setFormat(days > 90 ? QStringLiteral("MMM yy") : QStringLiteral("dd.MM."));
-    // About one tick a month over a year.
-    xAxis->setTickCount(days <= 7 ? days : days > 90 ? 13 : 8);
-    xAxis->setRange(m_chart.days.front().date.startOfDay(), m_chart.days.back().date.addDays(1).startOfDay());
+    // Labels where they mean something (days counted back from today, month starts), the axis
+    // from the first day's start to the end of today.
+    auto* xAxis = new QCategoryAxis(chart);
+    xAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    const QDate first = m_chart.days.front().date;
+    const QDate last = m_chart.days.back().date;
+    const qreal start = qreal(first.startOfDay().toMSecsSinceEpoch());
+    xAxis->setStartValue(start);
+    xAxis->setRange(start, qreal(last.addDays(1).startOfDay().toMSecsSinceEpoch()));
+    for (const ChartAxisLabel& label : chartAxisLabels(first, last))
+        xAxis->append(label.text, qreal(label.at.toMSecsSinceEpoch()));
     auto* yAxis = new QValueAxis(chart);
     yAxis->setTitleText(m_chart.caption);
     yAxis->setLabelFormat(QStringLiteral("%.0f"));
@@ -215,8 +225,8 @@ void Verlauf::savePng()
     QString error;
     if (!m_view->grab().save(&buffer, "PNG"))
         error = QStringLiteral("Das Diagramm konnte nicht gezeichnet werden.");
-    else if (!saveBytes(*file, bytes, &error))
-        error = QStringLiteral("%1 kann nicht geschrieben werden: %2").arg(*file, error);
+    else
+        writeWholeFile(*file, bytes, &error);
     if (!error.isEmpty())
         m_run.dialogs().message(error, QStringLiteral("Fehler"), MsgIcon::Stop, MsgButtons::Ok);
 }

@@ -2,6 +2,10 @@
 #include "app/commandline.h"
 #include "tests/testlib/testenv.h"
 
+#include <QCoreApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTranslator>
 #include <gtest/gtest.h>
 
 namespace kostmo {
@@ -54,6 +58,80 @@ TEST(WindowCommandLine, HelpNamesEveryOption)
     const QString help = WindowCommandLine().helpText();
     for (const char* option : {"--help", "--version", "--install <VERZEICHNIS>", "--ini <DATEI>"})
         EXPECT_TRUE(help.contains(QLatin1String(option))) << option;
+}
+
+TEST(WindowCommandLine, ToolkitOptionsAreLeftToTheToolkit)
+{
+    const auto list = [](const char* line) { return QString::fromUtf8(line).split(u' ', Qt::SkipEmptyParts); };
+    const struct {
+        const char* given;
+        const char* kept;
+    } cases[] = {
+        {"kostmo -platform offscreen --ini a.ini", "kostmo --ini a.ini"},
+        {"kostmo --style=Fusion -reverse -display :1 --help", "kostmo --help"},
+        {"kostmo -qwindowgeometry 800x600+0+0 -name x --bogus", "kostmo --bogus"},
+        {"kostmo --install /p -- -style", "kostmo --install /p -- -style"},
+        {"kostmo datei.mdb -x", "kostmo datei.mdb -x"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(withoutToolkitOptions(list(c.given)), list(c.kept)) << c.given;
+}
+
+TEST(WindowCommandLine, QtTextsAreGerman)
+{
+    QTranslator qtTexts;
+    ASSERT_TRUE(installGermanQtTexts(qtTexts)) << "qtbase_de.qm is missing (Debian: qt6-translations-l10n)";
+    WindowCommandLine line;
+    EXPECT_FALSE(line.parse({QStringLiteral("kostmo"), QStringLiteral("--bogus")}));
+    EXPECT_EQ(line.errorText(), QStringLiteral("Unbekannte Option 'bogus'."));
+    const QString help = line.helpText();
+    EXPECT_TRUE(help.contains(QLatin1String("Aufruf: "))) << help.toStdString();
+    EXPECT_TRUE(help.contains(QLatin1String("[Optionen]"))) << help.toStdString();
+    EXPECT_TRUE(help.contains(QLatin1String("\nOptionen:\n"))) << help.toStdString();
+    QCoreApplication::removeTranslator(&qtTexts);
+}
+
+// The program itself, without any display: the command line is answered before a window
+// system is asked for.
+TEST(WindowCommandLine, ProgramAnswersWithoutADisplay)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(name));
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("KOSTMO_INI"), home.filePath(QStringLiteral("ko20.ini")));
+    const struct {
+        QStringList args;
+        int code;
+        const char* out;
+        const char* err;
+    } cases[] = {
+        {{QStringLiteral("--bogus")}, 2, "", "kostmo: Unbekannte Option 'bogus'.\nAufruf: "},
+        {{QStringLiteral("datei.mdb")}, 2, "", "kostmo: Unbekanntes Argument 'datei.mdb'.\nAufruf: "},
+        {{QStringLiteral("--help")}, 0, "Aufruf: ", ""},
+        {{QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("--version")}, 0, "kostmo 2.0\n", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(u' ').toStdString());
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(KOSTMO_BINARY), c.args);
+        ASSERT_TRUE(p.waitForFinished(20000));
+        const QString out = QString::fromUtf8(p.readAllStandardOutput());
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), c.code) << err.toStdString();
+        EXPECT_EQ(out.toStdString().rfind(c.out, 0), 0u) << out.toStdString();
+        EXPECT_EQ(err.toStdString().rfind(c.err, 0), 0u) << err.toStdString();
+        if (c.code == 2 || out.startsWith(QLatin1String("Aufruf"))) {
+            EXPECT_TRUE((out + err).contains(QLatin1String("\nOptionen:\n")));
+        }
+        if (c.code != 0) {
+            EXPECT_TRUE(out.isEmpty());
+        }
+    }
 }
 
 TEST(WindowCommandLine, ProgramStartRefusesAnUnknownOption)

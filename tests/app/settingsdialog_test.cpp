@@ -2,6 +2,7 @@
 #include "app/ui/mdiform1.h"
 #include "app/ui/settingss.h"
 #include "platform/profile.h"
+#include "tests/testlib/fulldisk.h"
 #include "tests/testlib/testenv.h"
 #include "tests/testlib/testfiles.h"
 #include "tests/testlib/widgets.h"
@@ -218,7 +219,44 @@ TEST_F(SettingsDialogTest, FailedWriteIsReported)
     click(d, "OK");
     ASSERT_NE(env.dialogs.lastMessage(), nullptr);
     EXPECT_EQ(env.dialogs.lastMessage()->text,
-              QStringLiteral("Die Einstellungen konnten nicht in %1 gespeichert werden.").arg(env.iniFile()));
+              QStringLiteral("Die Einstellungen konnten nicht in %1 gespeichert werden.\n%1 kann nicht gelesen werden.")
+                  .arg(env.iniFile()));
     EXPECT_EQ(env.dialogs.lastMessage()->title, QStringLiteral("Fehler"));
     EXPECT_EQ(env.dialogs.lastMessage()->icon, MsgIcon::Stop);
+}
+
+TEST_F(SettingsDialogTest, FullDiskKeepsTheSettingsFile)
+{
+    test::FullDisk disk;
+    SKIP_WITHOUT_FULL_DISK(disk);
+    writeIni({"1", "1", "1", "0", "3"});
+    // ko20.ini lives on the disk that fills up.
+    const QString onDisk = disk.path(QStringLiteral("ko20.ini"));
+    ASSERT_TRUE(QFile::rename(env.iniFile(), onDisk));
+    ASSERT_TRUE(QFile::link(onDisk, env.iniFile()));
+    const QByteArray before = test::fileBytes(onDisk);
+    Settingss* d = open();
+    ASSERT_TRUE(d);
+    disk.fill();
+
+    clickOption(d, "Joule");
+    env.dialogs.answerMessage(MsgResult::Ok);
+    click(d, "OK");
+    EXPECT_EQ(test::fileBytes(onDisk), before);
+    EXPECT_EQ(test::filesIn(disk.path(QString())), QStringList{QStringLiteral("ko20.ini")});
+    ASSERT_NE(env.dialogs.lastMessage(), nullptr);
+    EXPECT_EQ(env.dialogs.lastMessage()->text.toStdString(),
+              QStringLiteral("Die Einstellungen konnten nicht in %1 gespeichert werden.\n%1 kann nicht geschrieben "
+                             "werden: Auf dem Datenträger ist kein Platz mehr frei.")
+                  .arg(env.iniFile())
+                  .toStdString());
+    EXPECT_EQ(env.dialogs.lastMessage()->icon, MsgIcon::Stop);
+
+    // The next start reads the old settings.
+    main.reset();
+    disk.unfill();
+    ctx = env.startContext();
+    ASSERT_TRUE(ctx);
+    EXPECT_EQ(ctx->settings.kalorien, QStringLiteral("1"));
+    EXPECT_EQ(ctx->programDir, env.programDir());
 }

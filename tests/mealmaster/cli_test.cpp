@@ -4,6 +4,7 @@
 #include "mmtestutil.h"
 #include "platform/database.h"
 #include "tests/testlib/dbtestaccess.h"
+#include "tests/testlib/fulldisk.h"
 #include "tests/testlib/testfiles.h"
 
 #include <QDir>
@@ -65,6 +66,29 @@ QByteArray recipe(const QString& title, const QString& categories, const QString
 }
 
 } // namespace
+
+TEST_F(MmCliTest, ExportOnAFullDiskFailsAndKeepsTheOldFile)
+{
+    test::FullDisk disk;
+    SKIP_WITHOUT_FULL_DISK(disk);
+    ASSERT_EQ(run({u"mm-create"_s, db}).code, 0);
+    const QString in = write(u"a.txt"_s, recipe(u"Zwiebelsuppe"_s, u"Suppen"_s, u"Zwiebeln schmoren."_s));
+    ASSERT_EQ(run({u"mm-import"_s, db, in}).code, 0);
+    const QString out = disk.path(u"mmexp.txt"_s);
+    test::writeFile(out, "alte Rezepte\r\n");
+    disk.fill();
+
+    const Outcome ex = run({u"mm-export"_s, db, out});
+    EXPECT_NE(ex.code, 0);
+    EXPECT_EQ(ex.out, QString());
+    EXPECT_EQ(ex.err, out + u" kann nicht geschrieben werden: Auf dem Datenträger ist kein Platz mehr frei.\n"_s);
+    EXPECT_EQ(test::fileBytes(out), QByteArray("alte Rezepte\r\n"));
+    EXPECT_EQ(test::filesIn(disk.path(QString())), QStringList{u"mmexp.txt"_s});
+
+    disk.unfill();
+    EXPECT_EQ(run({u"mm-export"_s, db, out}).out, u"Es wurde  1   Rezept exportiert\n"_s);
+    EXPECT_TRUE(test::fileBytes(out).contains("Zwiebelsuppe"));
+}
 
 TEST_F(MmCliTest, CreateImportSearchExport)
 {

@@ -1146,6 +1146,7 @@ TEST_F(MmWindow, PrintsTheShownRecipeInTwoColumns)
     sample = collection("rezepte.mdb", records);
     start("1", "1", "3", sample);
     openWindow();
+    env.clock.set(QDate(2031, 3, 4)); // the page is dated by the run's clock
 
     // Nothing shown: no printer dialog.
     click(window.get(), "Command3D1");
@@ -1167,6 +1168,7 @@ TEST_F(MmWindow, PrintsTheShownRecipeInTwoColumns)
     EXPECT_EQ(printed.job.printer.pdfFile, pdf);
     ASSERT_EQ(printed.rows, 1);
     EXPECT_EQ(printed.value(0, mmrezepte::Kategorien), QStringLiteral("Desserts, Pies"));
+    EXPECT_TRUE(printed.html.contains(QStringLiteral("gedruckt am 04.03.2031")));
 
     // The preview at the end of the recipe menu: the same record, no printer dialog.
     auto* mme = window->findChild<QMenu*>(QStringLiteral("mme"));

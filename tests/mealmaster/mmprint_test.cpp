@@ -1,5 +1,6 @@
 // The Meal-Master print: the selected mmrezepte record through mmzub.rpt, and its text helpers.
 #include "mealmaster/mmprint.h"
+#include "mealmaster/mmreader.h"
 #include "mealmaster/mmrezepte.h"
 #include "platform/database.h"
 #include "tests/testlib/printtext.h"
@@ -39,7 +40,7 @@ TEST(MealMasterPrint, CardShowsLinesHeadingsAndDirections)
     ASSERT_EQ(rows.rows.size(), 1u);
     EXPECT_FALSE(mealMasterPrintRows(*db, QStringLiteral("Grüne*"), nullptr, &error));
 
-    const PrintJob job{QStringLiteral(":/data/mmzub.rpt"), rows, {}};
+    const PrintJob job{QStringLiteral(":/data/mmzub.rpt"), rows, {}, QDate(2026, 12, 22)};
     const auto text = test::printedText(job, dir.filePath(QStringLiteral("out.pdf")));
     SKIP_WITHOUT_PDFTOTEXT(text);
     for (const char* seen :
@@ -48,6 +49,65 @@ TEST(MealMasterPrint, CardShowsLinesHeadingsAndDirections)
         EXPECT_TRUE(text->contains(QString::fromUtf8(seen))) << seen;
     for (const char* hidden : {"Portionen", "(SAUCE)", "-----FILLING", "Bohnen", "Kochen."})
         EXPECT_FALSE(text->contains(QString::fromUtf8(hidden))) << hidden;
+}
+
+TEST(MealMasterPrint, TwoColumnLinesAndDirectionLinesStayWhole)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // Two ingredient columns of 80 characters as the text format writes them, one half longer
+    // than a column holds, and numbered steps one to a line.
+    const QByteArray file = "---------- Recipe via Meal-Master (tm) v8.01\r\n"
+                            "\r\n"
+                            "      Title: West Indies Pepper Pot Soup\r\n"
+                            " Categories: Soups/stews, Beef\r\n"
+                            "      Yield: 8 servings\r\n"
+                            "\r\n"
+                            "    1/4 lb Salt Pork                           2 x  Scallions, with some tops *\r\n"
+                            "  1 1/2 lb Short Rib of Beef, 3\" pieces        2 tb Salad oil\r\n"
+                            "  1 1/2 lb Stew Beef, cut into 2\" cubes        1 x  Lg Green Pepper, cleaned  **\r\n"
+                            "     12 c  Water                              10 oz Fresh Spinach, washed, trimm\r\n"
+                            "    1/2 ts Dried Thyme                        10 oz Fresh Kale, washed & trimmed\r\n"
+                            "\r\n"
+                            "  1. Brown the ribs on all sides.\r\n"
+                            "  2. Bake 30 minutes at 180 degrees.\r\n"
+                            "  Serves 8.\r\n"
+                            "\r\n"
+                            "-----\r\n";
+    const std::vector<MmRecipe> read = MmReader::readAll(file);
+    ASSERT_EQ(read.size(), 1u);
+    MmRecord record = read[0].record;
+    ASSERT_EQ(record.ingredientCount(), 10);
+    // A line typed in the entry form may fill its whole field, in one word.
+    record.ingredients[11] = QStringLiteral("Vollkornmehlmischungspackungsinhaltsangabenzettel1");
+    record.ingredients[10] = QStringLiteral("      1 x  Tomato");
+
+    const QString pdf = dir.filePath(QStringLiteral("card.pdf"));
+    const auto text =
+        test::printedText(PrintJob{QStringLiteral(":/data/mmzub.rpt"), mealMasterPrintTable(record), {}, {}}, pdf);
+    SKIP_WITHOUT_PDFTOTEXT(text);
+    QSizeF page;
+    const std::vector<test::PdfWord> words = test::pdfWords(pdf, &page);
+    ASSERT_FALSE(words.empty());
+
+    // Every character of every line is there, and every word lies inside the printed area
+    // (15 mm margins left and right).
+    const qreal margin = 15 / 25.4 * 72;
+    QString all;
+    for (const test::PdfWord& w : words) {
+        all += w.text;
+        EXPECT_GE(w.box.left(), margin - 1) << w.text.toStdString();
+        EXPECT_LE(w.box.right(), page.width() - margin + 1) << w.text.toStdString();
+    }
+    for (int k = 0; k < record.ingredientCount(); ++k) {
+        QString line = record.ingredients[size_t(k)];
+        line.remove(QLatin1Char(' '));
+        EXPECT_TRUE(all.contains(line)) << record.ingredients[size_t(k)].toStdString();
+    }
+    // The directions keep their lines.
+    const QStringList lines = text->split(QLatin1Char('\n'));
+    for (const char* line : {"1. Brown the ribs on all sides.", "2. Bake 30 minutes at 180 degrees.", "Serves 8."})
+        EXPECT_TRUE(lines.contains(QLatin1String(line))) << line << "\n" << text->toStdString();
 }
 
 TEST(MealMasterText, DirectionParagraphs)
@@ -92,4 +152,5 @@ TEST(MealMasterText, MealMasterHeadings)
         EXPECT_EQ(line.heading, c.heading) << c.field.toStdString();
     }
 }
+
 

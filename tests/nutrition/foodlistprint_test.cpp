@@ -65,6 +65,7 @@ protected:
 
 TEST_F(FoodListPrint, BeforeAnySearchPrintsTheWholeTable)
 {
+    env.clock.set(QDate(2031, 3, 4)); // the page is dated by the run's clock
     ASSERT_TRUE(printFoodList(*ctx, ctx->foods()));
     EXPECT_TRUE(env.dialogs.shown().empty());
 
@@ -75,6 +76,7 @@ TEST_F(FoodListPrint, BeforeAnySearchPrintsTheWholeTable)
     EXPECT_EQ(env.reports.printed()[0].rows, 3);
     EXPECT_TRUE(env.reports.printed()[0].html.contains(QStringLiteral("Apfelsaft")));
     EXPECT_TRUE(env.reports.printed()[0].html.contains(QStringLiteral("Getränke")));
+    EXPECT_TRUE(env.reports.printed()[0].html.contains(QStringLiteral("gedruckt am 04.03.2031")));
 
     auto db = Database::open(env.path(QStringLiteral("diaet.mdb")));
     const TableDef def = db->tableDefinition(QString::fromLatin1(nmdruck::kTable));

@@ -5,8 +5,10 @@
 #include "platform/reportdata.h"
 #include "platform/scripteddialogs.h"
 #include "platform/ui/qtreportengine.h"
+#include "tests/testlib/fulldisk.h"
 #include "tests/testlib/printtext.h"
 #include "tests/testlib/tablerows.h"
+#include "tests/testlib/testfiles.h"
 
 #include <QApplication>
 #include <QDir>
@@ -50,7 +52,7 @@ protected:
 
     static PrintJob job(ReportTable table, const char* layout)
     {
-        return PrintJob{QStringLiteral(":/data/") + QLatin1String(layout), std::move(table), {}};
+        return PrintJob{QStringLiteral(":/data/") + QLatin1String(layout), std::move(table), {}, QDate(2026, 12, 22)};
     }
 
     std::optional<QString> printedText(const PrintJob& j, int page = 0)
@@ -152,7 +154,7 @@ TEST_F(ReportTest, FailuresPrintNothing)
     };
     const Case cases[] = {
         {"missing layout", job(rows, "gibtsnicht.rpt")},
-        {"layout without table line", PrintJob{bad.fileName(), rows, {}}},
+        {"layout without table line", PrintJob{bad.fileName(), rows, {}, {}}},
         {"layout of another table", job(rows, "zub.rpt")},
         {"no rows", job(empty, "nahdruck.rpt")},
     };
@@ -288,6 +290,44 @@ TEST_F(ReportTest, QtEngineAsksForEveryPdfFileAndBeforeReplacingOne)
     if (test::hasPdfToText()) {
         EXPECT_TRUE(test::pdfText(pdf).contains(QLatin1String("Birne")));
     }
+}
+
+// A PDF that cannot be written says why and leaves the old file; the print counts as failed.
+TEST_F(ReportTest, PdfOnAFullDiskKeepsTheOldFileAndSaysWhy)
+{
+    test::FullDisk disk;
+    SKIP_WITHOUT_FULL_DISK(disk);
+    const QString pdf = disk.path(QStringLiteral("liste.pdf"));
+    test::writeFile(pdf, "altes PDF");
+    disk.fill();
+    const PrintJob j = job(tableOf(nmdruck::definition(), {food(QStringLiteral("Birne"), 55, 0.3)}), "nahdruck.rpt");
+    const QString cause = pdf + QStringLiteral(" kann nicht geschrieben werden: Auf dem Datenträger ist kein Platz mehr frei.");
+
+    QString error;
+    EXPECT_FALSE(printReportToPdf(j, pdf, &error));
+    EXPECT_EQ(error.toStdString(), cause.toStdString());
+    EXPECT_EQ(test::fileBytes(pdf), QByteArray("altes PDF"));
+
+    ScriptedDialogs dialogs;
+    dialogs.setAutoConfirmOk(false);
+    dialogs.setFailureHandler([](const QString& why) { ADD_FAILURE() << why.toStdString(); });
+    QtReportEngine engine(dialogs);
+    QStringList written;
+    engine.setFileWrittenHandler([&](const QString& file) { written << file; });
+    PrintJob toFile = j;
+    toFile.printer.pdfFile = pdf;
+    dialogs.answerSaveFile(pdf);
+    dialogs.answerMessage(MsgResult::Yes); // replace it
+    dialogs.answerMessage(MsgResult::Ok);
+    EXPECT_FALSE(engine.print(toFile, &error));
+    ASSERT_TRUE(dialogs.lastMessage());
+    EXPECT_EQ(dialogs.lastMessage()->text.toStdString(), cause.toStdString());
+    EXPECT_EQ(dialogs.lastMessage()->title, QStringLiteral("Fehler"));
+    EXPECT_EQ(dialogs.lastMessage()->icon, MsgIcon::Stop);
+    EXPECT_EQ(dialogs.pendingAnswers(), 0);
+    EXPECT_TRUE(written.isEmpty());
+    EXPECT_EQ(test::fileBytes(pdf), QByteArray("altes PDF"));
+    EXPECT_EQ(test::filesIn(disk.path(QString())), QStringList{QStringLiteral("liste.pdf")});
 }
 
 } // namespace

@@ -436,6 +436,7 @@ TEST_F(Browser, PrintsExactlyTheRecipeNamedInTheResultList)
     addRecipe(b);
     addRecipe(makeRecipe(QStringLiteral("O'Neils Suppe"), {}, 1, QStringLiteral("Suppen"), QStringLiteral("Irisch.")));
     start();
+    env.clock.set(QDate(2031, 3, 4)); // the page is dated by the run's clock
 
     // Before any search.
     expectMessage(QStringLiteral("Sie haben noch kein Rezept gewählt !"), QStringLiteral("Fehler"), MsgIcon::Stop);
@@ -468,6 +469,7 @@ TEST_F(Browser, PrintsExactlyTheRecipeNamedInTheResultList)
     EXPECT_EQ(printed[0].value(0, rezepte::Name), QStringLiteral("suppe"));
     ASSERT_EQ(printed[1].rows, 1);
     EXPECT_EQ(printed[1].value(0, rezepte::Name), QStringLiteral("O'Neils Suppe"));
+    EXPECT_TRUE(printed[1].html.contains(QStringLiteral("gedruckt am 04.03.2031")));
 
     // The preview, last item of the recipe menu, shows the listed recipe without asking for a printer.
     EXPECT_EQ(browser->findChild<QMenu*>(QStringLiteral("rezeptmenu"))->actions().constLast(), action("druckvorschau"));

@@ -64,7 +64,7 @@ TEST_F(RecipePrint, PrintsOnlyTheSelectedRecipeWithItsLists)
     ASSERT_EQ(rows.extras.size(), 1u);
     EXPECT_EQ(rows.rows[0][rezepte::Name].toString(), QStringLiteral("O'Brien's Stew"));
 
-    const PrintJob job{QStringLiteral(":/data/zub.rpt"), rows, {}};
+    const PrintJob job{QStringLiteral(":/data/zub.rpt"), rows, {}, QDate(2026, 12, 22)};
     const auto text = test::printedText(job, dir.filePath(QStringLiteral("out.pdf")));
     SKIP_WITHOUT_PDFTOTEXT(text);
     for (const char* seen : {"O'Brien's Stew", "Eintopf · für 4 Personen", "500,0 g Rind <mager> 2,0 Stück",

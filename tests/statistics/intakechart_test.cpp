@@ -9,6 +9,7 @@
 
 using namespace kostmo;
 using kostmo::test::TestEnv;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -142,3 +143,35 @@ TEST(IntakeDate, StoredTextAndBack)
 }
 
 } // namespace
+
+TEST(ChartAxis, LabelsCountBackFromTheLastDayOrStandAtMonthStarts)
+{
+    const QDate last(2026, 12, 22);
+    const auto noon = [](QDate d) { return d.startOfDay().addSecs(12 * 3600); };
+    const auto texts = [](const std::vector<ChartAxisLabel>& labels) {
+        QStringList t;
+        for (const ChartAxisLabel& l : labels)
+            t << l.text;
+        return t;
+    };
+
+    const std::vector<ChartAxisLabel> week = chartAxisLabels(last.addDays(-6), last);
+    EXPECT_EQ(texts(week), (QStringList{u"16.12."_s, u"17.12."_s, u"18.12."_s, u"19.12."_s, u"20.12."_s, u"21.12."_s,
+                                        u"22.12."_s}));
+    EXPECT_EQ(week.back().at, noon(last));
+
+    const std::vector<ChartAxisLabel> month = chartAxisLabels(last.addDays(-29), last);
+    EXPECT_EQ(texts(month), (QStringList{u"25.11."_s, u"28.11."_s, u"01.12."_s, u"04.12."_s, u"07.12."_s, u"10.12."_s,
+                                         u"13.12."_s, u"16.12."_s, u"19.12."_s, u"22.12."_s}));
+    EXPECT_EQ(month.back().at, noon(last));
+
+    EXPECT_EQ(texts(chartAxisLabels(last.addDays(-89), last)),
+              (QStringList{u"29.09."_s, u"13.10."_s, u"27.10."_s, u"10.11."_s, u"24.11."_s, u"08.12."_s, u"22.12."_s}));
+
+    // A year: the starts of the months after the first day, across the turn of the year.
+    const std::vector<ChartAxisLabel> year = chartAxisLabels(QDate(2025, 6, 1), QDate(2026, 5, 31));
+    EXPECT_EQ(texts(year), (QStringList{u"Jul"_s, u"Aug"_s, u"Sep"_s, u"Okt"_s, u"Nov"_s, u"Dez"_s, u"Jan"_s, u"Feb"_s,
+                                        u"Mär"_s, u"Apr"_s, u"Mai"_s}));
+    EXPECT_EQ(year.front().at, QDate(2025, 7, 1).startOfDay());
+    EXPECT_EQ(year.back().at, QDate(2026, 5, 1).startOfDay());
+}

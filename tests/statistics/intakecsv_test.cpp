@@ -29,8 +29,10 @@ protected:
         ctx = env.startContext();
         ASSERT_TRUE(ctx->users().isOpen());
         eat("Käse  30 g", "30", "Stück", "Anna", "21-12-26", {120.5, 9.25, 0, 7.5, 0, 0.1, 30, 200, 10, 27});
-        eat("Müsli; \"Früchte\"", "1,5", "Portion", "Anna", "22-12-26", {350, 6, 60, 10, 2, 1, 300, 50, 80, 0});
+        // A recipe: one portion, whatever the quantity box held.
+        eat("(R)Müsli; \"Früchte\"", "0", "", "Anna", "22-12-26", {350, 6, 60, 10, 2, 1, 300, 50, 80, 0});
         eat("Äpfel  150 g", "150", "Stück", "Anna", "21-12-26", {78, 0.5, 21, 0.45, 9, 0.75, 160, 9, 7.5, 0});
+        eat("Milch  250 g", "0,25", "Liter", "Anna", "21-12-26", {160, 8.75, 12, 8.25, 2.5, 0.25, 375, 300, 30, 30});
         eat("Brot  50 g", "50", "Stück", "Anna", "20-12-26", {120, 1, 24, 4, 0, 0, 100, 10, 20, 0}); // too early
         eat("Wurst  50 g", "50", "Stück", "Bert", "21-12-26", {150, 12, 0, 8, 0, 0, 100, 5, 8, 40}); // another user
     }
@@ -52,21 +54,22 @@ protected:
 TEST_F(IntakeCsv, BytesOfAPeriod)
 {
     const auto records = readIntakeRecords(AppContextTestAccess::userDatabase(*ctx), QStringLiteral("Anna"));
-    ASSERT_EQ(records.size(), 4u);
+    ASSERT_EQ(records.size(), 5u);
     const QDate from(2026, 12, 21), to(2026, 12, 22);
-    EXPECT_EQ(recordsInPeriod(records, from, to), 3);
+    EXPECT_EQ(recordsInPeriod(records, from, to), 4);
 
+    // "Einheit" is the unit of "Menge": grams, litres for a food measured in litres, one
+    // portion of a recipe.
     const QByteArray expected = "\xEF\xBB\xBF"
                                 "Datum;Eintrag;Menge;Einheit;kcal;Fett in g;Kohleh. in g;Proteine in g;"
                                 "Vitamin C in mg;Vitamin E in mg;Kalium in mg;Calcium in mg;Magnesium in mg;"
                                 "Cholesterin in mg\r\n"
-                                "21.12.2026;K\xC3\xA4se  30 g;30;St\xC3\xBC"
-                                "ck;120,50;9,25;0,00;7,50;0,00;0,10;30,00;200,00;10,00;27,00\r\n"
-                                "21.12.2026;\xC3\x84pfel  150 g;150;St\xC3\xBC"
-                                "ck;78,00;0,50;21,00;0,45;9,00;0,75;160,00;9,00;7,50;0,00\r\n"
-                                "21.12.2026;Tagessumme;;;198,50;9,75;21,00;7,95;9,00;0,85;190,00;209,00;17,50;27,00\r\n"
-                                "22.12.2026;\"M\xC3\xBCsli; \"\"Fr\xC3\xBC"
-                                "chte\"\"\";1,5;Portion;350,00;6,00;60,00;10,00;2,00;1,00;300,00;50,00;80,00;0,00\r\n"
+                                "21.12.2026;K\xC3\xA4se  30 g;30;g;120,50;9,25;0,00;7,50;0,00;0,10;30,00;200,00;10,00;27,00\r\n"
+                                "21.12.2026;\xC3\x84pfel  150 g;150;g;78,00;0,50;21,00;0,45;9,00;0,75;160,00;9,00;7,50;0,00\r\n"
+                                "21.12.2026;Milch  250 g;0,25;l;160,00;8,75;12,00;8,25;2,50;0,25;375,00;300,00;30,00;30,00\r\n"
+                                "21.12.2026;Tagessumme;;;358,50;18,50;33,00;16,20;11,50;1,10;565,00;509,00;47,50;57,00\r\n"
+                                "22.12.2026;\"(R)M\xC3\xBCsli; \"\"Fr\xC3\xBC"
+                                "chte\"\"\";1;Portion;350,00;6,00;60,00;10,00;2,00;1,00;300,00;50,00;80,00;0,00\r\n"
                                 "22.12.2026;Tagessumme;;;350,00;6,00;60,00;10,00;2,00;1,00;300,00;50,00;80,00;0,00\r\n";
     const QByteArray csv = intakeCsv(records, from, to, DisplayUnits{});
     EXPECT_EQ(csv, expected) << csv.toStdString();
@@ -86,20 +89,6 @@ TEST_F(IntakeCsv, DisplayUnitsNameTheColumnsAndConvertTheValues)
 
     // A period without records is the header alone.
     EXPECT_EQ(intakeCsv(records, QDate(2027, 1, 1), QDate(2027, 1, 31), DisplayUnits{}).count("\r\n"), 1);
-}
-
-TEST_F(IntakeCsv, SavingReplacesAFileWholeOrNotAtAll)
-{
-    const QString file = env.path(QStringLiteral("export.csv"));
-    QString error;
-    ASSERT_TRUE(saveBytes(file, "alt", &error)) << error.toStdString();
-    ASSERT_TRUE(saveBytes(file, "neu;1", &error)) << error.toStdString();
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), QByteArray("neu;1"));
-
-    EXPECT_FALSE(saveBytes(env.path(QStringLiteral("fehlt/export.csv")), "x", &error));
-    EXPECT_FALSE(error.isEmpty());
 }
 
 } // namespace

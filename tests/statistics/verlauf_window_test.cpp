@@ -3,7 +3,9 @@
 #include "statistics/ui/csvexport.h"
 #include "statistics/ui/statistik.h"
 #include "statistics/ui/verlauf.h"
+#include "tests/testlib/fulldisk.h"
 #include "tests/testlib/testenv.h"
+#include "tests/testlib/testfiles.h"
 #include "tests/testlib/widgets.h"
 
 #include <QChart>
@@ -12,10 +14,14 @@
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QFile>
+#include <QGraphicsTextItem>
+#include <QLegend>
 #include <QImage>
 #include <QLineSeries>
 #include <QPushButton>
 #include <QScatterSeries>
+#include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace kostmo;
@@ -145,6 +151,57 @@ TEST_F(HistoryWindows, ChartShowsTheCurrentUsersDaysWithGapsMarksAndReference)
     EXPECT_TRUE(env.dialogs.shown().empty());
 }
 
+// The labels of the time axis as the chart draws them, left to right.
+QStringList timeAxisLabelsOnScreen(Verlauf* v)
+{
+    auto* view = v->findChild<QChartView*>(QStringLiteral("Chart1"));
+    QTest::qWait(50); // the chart lays itself out in the event loop
+    view->grab();
+    QChart* chart = view->chart();
+    const QRectF plot = chart->plotArea();
+    std::vector<std::pair<qreal, QString>> found;
+    for (QGraphicsItem* item : view->scene()->items()) {
+        auto* text = dynamic_cast<QGraphicsTextItem*>(item);
+        if (!text || !text->isVisible() || chart->legend()->isAncestorOf(text))
+            continue;
+        const QRectF r = text->sceneBoundingRect();
+        if (r.top() >= plot.bottom() && r.center().x() >= plot.left() - 1 && r.center().x() <= plot.right() + 1)
+            found.emplace_back(r.center().x(), text->toPlainText());
+    }
+    std::sort(found.begin(), found.end());
+    QStringList labels;
+    for (const auto& [x, label] : found)
+        labels << label;
+    return labels;
+}
+
+TEST_F(HistoryWindows, TimeAxisLabelsAreWholeAndEndOnToday)
+{
+    open();
+    for (int i = 0; i < 365; i += 3)
+        eat("Anna", intakeDateText(QDate(2026, 12, 22).addDays(-i)).toLatin1().constData(), 1500 + i);
+    Verlauf* v = openFrom<Verlauf>("verlauf");
+    ASSERT_TRUE(v);
+    auto* period = child<QComboBox>(v, "Combo2");
+    const struct {
+        int index;
+        const char* first;
+        const char* last;
+    } periods[] = {{0, "16.12.", "22.12."}, {1, "25.11.", "22.12."}, {2, "29.09.", "22.12."}, {3, "Jan", "Dez"}};
+    for (const auto& p : periods) {
+        period->setCurrentIndex(p.index);
+        SCOPED_TRACE(period->currentText().toStdString());
+        const QStringList labels = timeAxisLabelsOnScreen(v);
+        ASSERT_GE(labels.size(), 6) << labels.join(u' ').toStdString();
+        EXPECT_EQ(labels.constFirst().toStdString(), p.first) << labels.join(u' ').toStdString();
+        EXPECT_EQ(labels.constLast().toStdString(), p.last) << labels.join(u' ').toStdString();
+        for (const QString& label : labels)
+            EXPECT_FALSE(label.contains(u'…') || label.contains(QLatin1String("..."))) << label.toStdString();
+        const QAbstractAxis* axis = v->findChild<QChartView*>(QStringLiteral("Chart1"))->chart()->axes(Qt::Horizontal).constFirst();
+        EXPECT_FALSE(axis->labelsTruncated());
+    }
+}
+
 TEST_F(HistoryWindows, ChartIsSavedAsPng)
 {
     open();
@@ -175,6 +232,44 @@ TEST_F(HistoryWindows, ChartIsSavedAsPng)
     EXPECT_EQ(env.dialogs.lastMessage()->icon, MsgIcon::Stop);
 }
 
+TEST_F(HistoryWindows, FullDiskKeepsTheOldChartAndCsvAndSaysWhy)
+{
+    test::FullDisk disk;
+    SKIP_WITHOUT_FULL_DISK(disk);
+    open();
+    eat("Anna", "21-12-26", 700);
+    const QString png = disk.path(QStringLiteral("verlauf.png"));
+    const QString csv = disk.path(QStringLiteral("export.csv"));
+    test::writeFile(png, "altes Bild");
+    test::writeFile(csv, "alt;1");
+    disk.fill();
+
+    Verlauf* v = openFrom<Verlauf>("verlauf");
+    ASSERT_TRUE(v);
+    Csvexport* dialog = openFrom<Csvexport>("csvexport");
+    ASSERT_TRUE(dialog);
+    const struct {
+        QString file;
+        QPushButton* button;
+    } cases[] = {{png, child<QPushButton>(v, "Command1")}, {csv, child<QPushButton>(dialog, "Command1")}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        env.dialogs.answerSaveFile(c.file);
+        env.dialogs.answerMessage(MsgResult::Ok);
+        QTest::mouseClick(c.button, Qt::LeftButton);
+        ASSERT_TRUE(env.dialogs.lastMessage());
+        EXPECT_EQ(env.dialogs.lastMessage()->text.toStdString(),
+                  (c.file + QStringLiteral(" kann nicht geschrieben werden: Auf dem Datenträger ist kein Platz mehr "
+                                           "frei."))
+                      .toStdString());
+        EXPECT_EQ(env.dialogs.lastMessage()->title, QStringLiteral("Fehler"));
+        EXPECT_EQ(env.dialogs.lastMessage()->icon, MsgIcon::Stop);
+    }
+    EXPECT_EQ(test::fileBytes(png), QByteArray("altes Bild"));
+    EXPECT_EQ(test::fileBytes(csv), QByteArray("alt;1"));
+    EXPECT_EQ(test::filesIn(disk.path(QString())), (QStringList{QStringLiteral("export.csv"), QStringLiteral("verlauf.png")}));
+}
+
 TEST_F(HistoryWindows, ExportWritesThePeriodsRecordsAndClosesTheDialog)
 {
     open();
@@ -184,25 +279,25 @@ TEST_F(HistoryWindows, ExportWritesThePeriodsRecordsAndClosesTheDialog)
 
     Csvexport* dialog = openFrom<Csvexport>("csvexport");
     ASSERT_TRUE(dialog);
-    auto* from = child<QDateEdit>(dialog, "DateVon");
-    auto* to = child<QDateEdit>(dialog, "DateBis");
-    EXPECT_EQ(from->date(), QDate(2026, 11, 23));
-    EXPECT_EQ(to->date(), QDate(2026, 12, 22));
+    auto* from = child<QWidget>(dialog, "DateVon");
+    auto* to = child<QWidget>(dialog, "DateBis");
+    EXPECT_EQ(test::textOf(from), QStringLiteral("23.11.2026"));
+    EXPECT_EQ(test::textOf(to), QStringLiteral("22.12.2026"));
     auto* ok = child<QPushButton>(dialog, "Command1");
 
     // Wrong order, and a period without records: a notice, no file dialog.
-    from->setDate(QDate(2026, 12, 22));
-    to->setDate(QDate(2026, 12, 21));
+    test::typeInto(from, QStringLiteral("22.12.2026"));
+    test::typeInto(to, QStringLiteral("21.12.2026"));
     env.dialogs.answerMessage(MsgResult::Ok);
     click(ok);
     EXPECT_EQ(env.dialogs.lastMessage()->text, QStringLiteral("Der Anfang des Zeitraums liegt nach seinem Ende."));
-    to->setDate(QDate(2026, 12, 22));
+    test::typeInto(to, QStringLiteral("22.12.2026"));
     env.dialogs.answerMessage(MsgResult::Ok);
     click(ok);
     EXPECT_EQ(env.dialogs.lastMessage()->text, QStringLiteral("Im gewählten Zeitraum gibt es keine Einträge."));
     EXPECT_EQ(env.dialogs.lastMessage()->title, QStringLiteral("Kostmo"));
 
-    from->setDate(QDate(2026, 12, 21));
+    test::typeInto(from, QStringLiteral("21.12.2026"));
     const QString file = env.path(QStringLiteral("export"));
     env.dialogs.answerSaveFile(file);
     click(ok);
@@ -214,11 +309,59 @@ TEST_F(HistoryWindows, ExportWritesThePeriodsRecordsAndClosesTheDialog)
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = written.readAll().split('\n');
     ASSERT_EQ(lines.size(), 4); // header, Anna's record of the 21st, its day total, end
-    EXPECT_TRUE(lines[1].startsWith("21.12.2026;K\xC3\xA4se  30 g;30;St\xC3\xBC"
-                                    "ck;700,00;"));
+    EXPECT_TRUE(lines[1].startsWith("21.12.2026;K\xC3\xA4se  30 g;30;g;700,00;"));
     EXPECT_TRUE(lines[2].startsWith("21.12.2026;Tagessumme;;;700,00;"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(statistik->findChildren<Csvexport*>().isEmpty());
+}
+
+// Dates are typed as a person types them, one key after the other, over what the box holds.
+TEST_F(HistoryWindows, TypedDatesAreTakenAsTypedOrRefused)
+{
+    open();
+    eat("Anna", "21-12-26", 700);
+    Csvexport* dialog = openFrom<Csvexport>("csvexport");
+    ASSERT_TRUE(dialog);
+    auto* from = child<QWidget>(dialog, "DateVon");
+    auto* to = child<QWidget>(dialog, "DateBis");
+    auto* ok = child<QPushButton>(dialog, "Command1");
+
+    struct Case {
+        const char* from;
+        const char* to;
+        const char* fileOrRefused; // the suggested file name, or the text that was refused
+    };
+    const Case cases[] = {
+        {"01.12.2026", "31.12.2026", "kostmo-2026-12-01_2026-12-31.csv"},
+        {"30.11.2026", "31.12.2026", "kostmo-2026-11-30_2026-12-31.csv"},
+        {"1.1.2026", "21.12.26", "kostmo-2026-01-01_2026-12-21.csv"},
+        {"29.02.2026", "31.12.2026", "29.02.2026"},
+        {"01.12.2026", "31.04.2027", "31.04.2027"},
+        {"1.12.", "31.12.2026", "1.12."},
+        {"heute", "31.12.2026", "heute"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " - " + c.to);
+        test::typeInto(from, QString::fromUtf8(c.from));
+        test::typeInto(to, QString::fromUtf8(c.to));
+        const QString expected = QString::fromUtf8(c.fileOrRefused);
+        const size_t before = env.dialogs.shown().size();
+        if (expected.endsWith(QLatin1String(".csv"))) {
+            env.dialogs.answerSaveFile(std::nullopt);
+            QTest::mouseClick(ok, Qt::LeftButton);
+            ASSERT_EQ(env.dialogs.shown().size(), before + 1);
+            EXPECT_EQ(env.dialogs.shown().back().kind, ScriptedDialogs::Kind::SaveFile);
+            EXPECT_EQ(env.dialogs.shown().back().file.fileName, expected);
+        } else {
+            env.dialogs.answerMessage(MsgResult::Ok);
+            QTest::mouseClick(ok, Qt::LeftButton);
+            ASSERT_EQ(env.dialogs.shown().size(), before + 1);
+            EXPECT_EQ(env.dialogs.shown().back().text,
+                      QStringLiteral("„%1“ ist kein Datum. Bitte als TT.MM.JJJJ eingeben.").arg(expected));
+            // The refused box has the focus, its text selected for the correction.
+            EXPECT_EQ(test::textOf(test::keyTarget(dialog)), expected);
+        }
+    }
 }
 
 TEST_F(HistoryWindows, ExportAsksBeforeReplacingTheFileItCompletedWithItsSuffix)

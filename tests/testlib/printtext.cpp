@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
 namespace kostmo::test {
@@ -29,6 +30,30 @@ QString pdfText(const QString& pdf, int page)
     for (QString& line : lines)
         line = line.simplified();
     return lines.join(QLatin1Char('\n'));
+}
+
+std::vector<PdfWord> pdfWords(const QString& pdf, QSizeF* pageSize)
+{
+    QProcess p;
+    p.start(QStandardPaths::findExecutable(QStringLiteral("pdftotext")),
+            {QStringLiteral("-bbox"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    std::vector<PdfWord> words;
+    QXmlStreamReader xml(p.readAllStandardOutput());
+    int page = 0;
+    const auto number = [&xml](const char* name) { return xml.attributes().value(QLatin1String(name)).toDouble(); };
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == QLatin1String("page")) {
+            if (++page == 1 && pageSize)
+                *pageSize = QSizeF(number("width"), number("height"));
+        } else if (xml.name() == QLatin1String("word")) {
+            const QRectF box(QPointF(number("xMin"), number("yMin")), QPointF(number("xMax"), number("yMax")));
+            words.push_back({xml.readElementText(), box, page});
+        }
+    }
+    return words;
 }
 
 std::optional<QString> printedText(const PrintJob& job, const QString& pdf, int page)
