@@ -5,6 +5,7 @@
 #include "recipes/ui/recipewindows.h"
 
 #include <QWidget>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -19,6 +20,9 @@ class QTableWidget;
 namespace kostmo {
 
 class SpinButton;
+namespace Ui {
+class Rezepte;
+}
 
 class Rezepte : public QWidget {
     Q_OBJECT
@@ -28,6 +32,7 @@ public:
     static constexpr int kVisibleRows = 5;
 
     Rezepte(RunState& run, RecipeStore& recipes, StatusSink status, QWidget* parent = nullptr);
+    ~Rezepte() override;
 
     // Browser "Neu": category "Hauptspeise", focus in the name box; other contents stay.
     void openNew();
@@ -75,6 +80,7 @@ private:
     RunState& m_run;
     RecipeStore& m_recipes;
     StatusSink m_status;
+    std::unique_ptr<Ui::Rezepte> ui;
 
     QLineEdit* m_text4 = nullptr;
     QComboBox* m_combo1 = nullptr;
