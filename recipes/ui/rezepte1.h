@@ -8,6 +8,7 @@
 #include "recipes/ui/recipewindows.h"
 
 #include <QWidget>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -21,10 +22,15 @@ class QPushButton;
 
 namespace kostmo {
 
+namespace Ui {
+class Rezepte1;
+}
+
 class Rezepte1 : public QWidget {
     Q_OBJECT
 public:
     Rezepte1(RunState& run, RecipeStore& recipes, RecipeWindows windows, StatusSink status, QWidget* parent = nullptr);
+    ~Rezepte1() override;
 
     // Commands.
     void searchByButton();
@@ -51,7 +57,7 @@ protected:
 
 private:
     void buildMenus();
-    QWidget* buildToolbar();
+    void connectToolbar();
     void search();
     void clearDisplays();
     void display(int index, bool selectFirstIngredient);
@@ -64,6 +70,7 @@ private:
     RecipeStore& m_recipes;
     RecipeWindows m_windows;
     StatusSink m_status;
+    std::unique_ptr<Ui::Rezepte1> ui;
 
     QLineEdit* m_text1 = nullptr;
     QComboBox* m_combo1 = nullptr;
