@@ -3,31 +3,16 @@
 
 #include "platform/ui/centre.h"
 
+#include "ui_settingss.h"
+
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QVBoxLayout>
 
 namespace kostmo {
 
 namespace {
-
-QRadioButton* option(const QString& name, const QString& caption, QWidget* parent)
-{
-    auto* b = new QRadioButton(caption, parent);
-    b->setObjectName(name);
-    return b;
-}
-
-QGroupBox* frame(const QString& name, const QString& caption, QWidget* parent)
-{
-    auto* f = new QGroupBox(caption, parent);
-    f->setObjectName(name);
-    return f;
-}
 
 QString flag(bool on)
 {
@@ -37,62 +22,23 @@ QString flag(bool on)
 } // namespace
 
 Settingss::Settingss(AppContext& ctx, ModuleHost* host, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_ctx(ctx), m_host(host), m_frame(parent)
+    : QWidget(parent, Qt::Window), m_ctx(ctx), m_host(host), m_frame(parent), ui(std::make_unique<Ui::Settingss>())
 {
-    setObjectName(QStringLiteral("Settingss"));
-    setWindowTitle(QStringLiteral("Kostmo Konfiguration"));
+    ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
 
-    auto* units = frame(QStringLiteral("Frame1"), QStringLiteral("Einheiten"), this);
-    auto* energy = frame(QStringLiteral("Frame2"), QStringLiteral("kcal/kJ"), units);
-    m_kcal = option(QStringLiteral("Kalorien"), QStringLiteral("kcal"), energy);
-    m_kj = option(QStringLiteral("Joule"), QStringLiteral("kJ"), energy);
-    auto* energyLayout = new QVBoxLayout(energy);
-    energyLayout->addWidget(m_kcal);
-    energyLayout->addWidget(m_kj);
-    auto* carbohydrates = frame(QStringLiteral("Frame3"), QStringLiteral("Kohlenhydrate/BE"), units);
-    m_grams = option(QStringLiteral("Kohlenhydrate"), QStringLiteral("Kohlenhydrate"), carbohydrates);
-    m_breadUnits = option(QStringLiteral("Broteinheiten"), QStringLiteral("BE"), carbohydrates);
-    auto* carbohydrateLayout = new QVBoxLayout(carbohydrates);
-    carbohydrateLayout->addWidget(m_grams);
-    carbohydrateLayout->addWidget(m_breadUnits);
-    auto* unitsLayout = new QHBoxLayout(units);
-    unitsLayout->addWidget(energy);
-    unitsLayout->addWidget(carbohydrates);
-
-    m_autojoker = new QCheckBox(QStringLiteral("Automatischer Joker"), this);
-    m_autojoker->setObjectName(QStringLiteral("Autojoker"));
-    m_autorefresh = new QCheckBox(QStringLiteral("Anzeige immer aktualisieren"), this);
-    m_autorefresh->setObjectName(QStringLiteral("Refreshanzeige"));
-
-    auto* import = frame(QStringLiteral("Frame4"), QStringLiteral("Meal-Master Import Optionen"), this);
-    m_overwrite = option(QStringLiteral("Option3D2"), QStringLiteral("Doppelte überschreiben"), import);
-    m_append = option(QStringLiteral("Option3D3"), QStringLiteral("Doppelte mit Erweiterung (D) anhängen"), import);
-    m_ignore = option(QStringLiteral("Option3D1"), QStringLiteral("Doppelte Ignorieren"), import);
-    auto* importLayout = new QVBoxLayout(import);
-    importLayout->addWidget(m_overwrite);
-    importLayout->addWidget(m_append);
-    importLayout->addWidget(m_ignore);
-
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setObjectName(QStringLiteral("OK"));
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("Abbrechen"), this);
-    cancel->setObjectName(QStringLiteral("Command3D1"));
-    connect(ok, &QPushButton::clicked, this, &Settingss::apply);
-    connect(cancel, &QPushButton::clicked, this, &QWidget::close);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(units);
-    layout->addWidget(m_autojoker);
-    layout->addWidget(m_autorefresh);
-    layout->addWidget(import);
-    layout->addSpacing(6);
-    layout->addLayout(buttons);
+    // The controls the commands work on.
+    m_kcal = ui->Kalorien;
+    m_kj = ui->Joule;
+    m_grams = ui->Kohlenhydrate;
+    m_breadUnits = ui->Broteinheiten;
+    m_autojoker = ui->Autojoker;
+    m_autorefresh = ui->Refreshanzeige;
+    m_overwrite = ui->Option3D2;
+    m_append = ui->Option3D3;
+    m_ignore = ui->Option3D1;
+    connect(ui->OK, &QPushButton::clicked, this, &Settingss::apply);
+    connect(ui->Command3D1, &QPushButton::clicked, this, &QWidget::close);
 
     // Preset choices; a setting outside its values leaves its group at the preset.
     m_kcal->setChecked(true);
@@ -120,6 +66,8 @@ Settingss::Settingss(AppContext& ctx, ModuleHost* host, QWidget* parent)
     adjustSize();
     centreOnScreen(this);
 }
+
+Settingss::~Settingss() = default;
 
 void Settingss::apply()
 {

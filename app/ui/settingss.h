@@ -6,12 +6,16 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <memory>
 
 class QCheckBox;
 class QRadioButton;
 
 namespace kostmo {
 
+namespace Ui {
+class Settingss;
+}
 
 class Settingss : public QWidget {
     Q_OBJECT
@@ -20,6 +24,7 @@ public:
     // `main` (when given).
     // `host` is told when the dialog closes; `parent` is the frame it belongs to.
     Settingss(AppContext& ctx, ModuleHost* host, QWidget* parent = nullptr);
+    ~Settingss() override;
 
     // "OK": the controls into ctx.settings and ko20.ini, then close.
     void apply();
@@ -31,6 +36,7 @@ private:
     AppContext& m_ctx;
     ModuleHost* m_host = nullptr;
     QPointer<QWidget> m_frame;
+    std::unique_ptr<Ui::Settingss> ui;
     QRadioButton* m_kcal = nullptr;
     QRadioButton* m_kj = nullptr;
     QRadioButton* m_grams = nullptr;

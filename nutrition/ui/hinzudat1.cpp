@@ -7,47 +7,27 @@
 #include "platform/numbers.h"
 #include "platform/ui/combos.h"
 
+#include "ui_hinzudat1.h"
+
 #include <QComboBox>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace kostmo {
 
 namespace {
 
-struct Box {
-    const char* caption;
-    int position;
-};
-
-const Box kBoxes[Hinzudat1::kBoxCount] = {
-    {"Nahrungsmittel", kaltab::Nahrungsmittel},
-    {"kcal in 100 g", kaltab::Kcal},
-    {"Fett in 100 g", kaltab::Fett},
-    {"Kohlenhydrate in 100 g", kaltab::Kohleh},
-    {"Proteine in g", kaltab::Proteine},
-    {"Vitamin C in mg", kaltab::VitaminC},
-    {"Vitamin E in mg", kaltab::VitaminE},
-    {"Kalium in mg", kaltab::Kalium},
-    {"Calcium in mg", kaltab::Calcium},
-    {"Magnesium in mg", kaltab::Magnesium},
-    {"Cholesterin in mg", kaltab::Cholesterin},
-    {"Übliche Menge", kaltab::Menge},
+// kaltab position of each box Text1_0 .. Text1_11.
+const int kBoxes[Hinzudat1::kBoxCount] = {
+    kaltab::Nahrungsmittel, kaltab::Kcal,   kaltab::Fett,    kaltab::Kohleh,    kaltab::Proteine,    kaltab::VitaminC,
+    kaltab::VitaminE,       kaltab::Kalium, kaltab::Calcium, kaltab::Magnesium, kaltab::Cholesterin, kaltab::Menge,
 };
 
 constexpr int kUsualBox = 11;
 constexpr int kMaxNameLength = 50;
-
-const char* const kUnits[] = {"Portion", "Glas", "Stück", "EL", "TL", "Bund", "Priese", "Flasche", "Becher", "Liter"};
-const char* const kCategories[] = {"Obst",  "Gemüse",   "Fleisch",       "Geflügel", "Süsswaren",
-                                   "Fisch", "Getränke", "Milchprodukte", "Getreide", "Sonstige"};
 
 // The editor's numbers always use "." as the decimal sign.
 QString editorNumber(double v)
@@ -59,84 +39,39 @@ QString editorNumber(double v)
 
 int Hinzudat1::boxPosition(int i)
 {
-    return kBoxes[i].position;
+    return kBoxes[i];
 }
 
 Hinzudat1::Hinzudat1(const RunState& run, FoodStore& foods, QWidget* parent)
-    : QWidget(parent), m_run(run), m_foods(foods)
+    : QWidget(parent), m_run(run), m_foods(foods), ui(std::make_unique<Ui::Hinzudat1>())
 {
-    setObjectName(QStringLiteral("hinzudat1"));
-    setWindowTitle(QStringLiteral("Datensatzeditor"));
+    ui->setupUi(this);
 
-    auto* outer = new QVBoxLayout(this);
-    // The name across the top, the numbers in two columns: energy to vitamin E on the left,
-    // potassium to the usual quantity, unit and category on the right.
-    auto* grid = new QGridLayout;
-    grid->setHorizontalSpacing(10);
-    grid->setVerticalSpacing(4);
-    auto place = [grid](int i, QWidget* caption, QWidget* field) {
-        const int row = i == 0 ? 0 : (i <= 6 ? i : i - 6);
-        const int col = i >= 7 ? 3 : 0;
-        grid->addWidget(caption, row, col);
-        grid->addWidget(field, row, col + 1, 1, i == 0 ? 4 : 1);
-    };
-    for (int i = 0; i < kBoxCount; ++i) {
-        auto* box = new QLineEdit(this);
-        box->setObjectName(QStringLiteral("Text1_%1").arg(i));
+    // The controls the commands work on.
+    m_boxes = {ui->Text1_0, ui->Text1_1, ui->Text1_2, ui->Text1_3, ui->Text1_4,  ui->Text1_5,
+               ui->Text1_6, ui->Text1_7, ui->Text1_8, ui->Text1_9, ui->Text1_10, ui->Text1_11};
+    m_unit = ui->Combo2;
+    m_category = ui->Combo1;
+    m_add = ui->dsneu;
+    m_change = ui->dsändern;
+    m_cancel = ui->Command3;
+
+    for (QLineEdit* box : m_boxes)
         box->installEventFilter(this);
-        if (i == 0) {
-            box->setMinimumWidth(260);
-        } else {
-            box->setMaximumWidth(110);
-            box->setAlignment(Qt::AlignRight);
-        }
-        m_boxes[i] = box;
-        auto* caption = new QLabel(QString::fromUtf8(kBoxes[i].caption), this);
-        caption->setBuddy(box);
-        place(i, caption, box);
-    }
-
-    auto makeCombo = [this](const QString& name, const char* const* items, int count) {
-        auto* combo = new QComboBox(this);
-        combo->setObjectName(name);
-        combo->setEditable(true);
-        combo->setInsertPolicy(QComboBox::NoInsert);
-        for (int i = 0; i < count; ++i)
-            combo->addItem(QString::fromUtf8(items[i]));
+    for (QComboBox* combo : {m_unit, m_category}) {
         keepTypedCase(combo);
         combo->installEventFilter(this);
         combo->lineEdit()->installEventFilter(this);
-        return combo;
-    };
-    m_unit = makeCombo(QStringLiteral("Combo2"), kUnits, int(std::size(kUnits)));
-    m_unit->setCurrentText(QStringLiteral("Portion"));
-    m_category = makeCombo(QStringLiteral("Combo1"), kCategories, int(std::size(kCategories)));
-    m_category->setCurrentText(QString());
-    place(kBoxCount, new QLabel(QStringLiteral("Einheit"), this), m_unit);
-    place(kBoxCount + 1, new QLabel(QStringLiteral("Kategorie"), this), m_category);
-    grid->setColumnMinimumWidth(2, 12);
-    grid->setColumnStretch(5, 1);
-    outer->addLayout(grid);
-
-    auto* buttons = new QHBoxLayout;
-    m_add = new QPushButton(QStringLiteral("Datensatz hinzufügen"), this);
-    m_add->setObjectName(QStringLiteral("dsneu"));
-    m_change = new QPushButton(QStringLiteral("Datensatz ändern"), this);
-    m_change->setObjectName(QStringLiteral("dsändern"));
-    m_cancel = new QPushButton(QStringLiteral("Abbrechen"), this);
-    m_cancel->setObjectName(QStringLiteral("Command3"));
-    for (QPushButton* b : {m_add, m_change, m_cancel}) {
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
     }
-    buttons->addStretch();
-    outer->addLayout(buttons);
-    outer->addStretch();
+    m_unit->setCurrentText(QStringLiteral("Portion"));
+    m_category->setCurrentText(QString());
 
     connect(m_add, &QPushButton::clicked, this, &Hinzudat1::addRecord);
     connect(m_change, &QPushButton::clicked, this, &Hinzudat1::changeRecord);
     connect(m_cancel, &QPushButton::clicked, this, &Hinzudat1::cancel);
 }
+
+Hinzudat1::~Hinzudat1() = default;
 
 bool Hinzudat1::eventFilter(QObject* watched, QEvent* event)
 {
@@ -202,7 +137,7 @@ void Hinzudat1::openChange(std::optional<qint64> id)
             m_boxes[0]->setText(row.text(kaltab::Nahrungsmittel));
             m_row = row.id();
             for (int i = 1; i < kBoxCount; ++i)
-                m_boxes[i]->setText(editorNumber(row.number(kBoxes[i].position)));
+                m_boxes[i]->setText(editorNumber(row.number(kBoxes[i])));
         });
     // No food, none found or an empty field: the same notice whatever the cause.
     if (!shown) {
@@ -243,7 +178,7 @@ FieldValues Hinzudat1::fields() const
 {
     FieldValues out{{kaltab::Nahrungsmittel, m_boxes[0]->text()}};
     for (int i = 1; i < kBoxCount; ++i)
-        out.emplace_back(kBoxes[i].position, leadingNumber(m_boxes[i]->text()));
+        out.emplace_back(kBoxes[i], leadingNumber(m_boxes[i]->text()));
     out.emplace_back(kaltab::Einheit, m_unit->currentText());
     out.emplace_back(kaltab::Kategorie, m_category->currentText());
     return out;

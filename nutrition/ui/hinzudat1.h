@@ -6,6 +6,7 @@
 
 #include <QWidget>
 #include <array>
+#include <memory>
 #include <optional>
 
 class QComboBox;
@@ -14,12 +15,17 @@ class QPushButton;
 
 namespace kostmo {
 
+namespace Ui {
+class Hinzudat1;
+}
+
 class Hinzudat1 : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kBoxCount = 12;
 
     Hinzudat1(const RunState& run, FoodStore& foods, QWidget* parent = nullptr);
+    ~Hinzudat1() override;
 
     // Empty editor for a new food; the change button is hidden.
     void openAdd();
@@ -46,6 +52,7 @@ private:
 
     const RunState& m_run;
     FoodStore& m_foods;
+    std::unique_ptr<Ui::Hinzudat1> ui;
     std::array<QLineEdit*, kBoxCount> m_boxes{};
     QComboBox* m_unit = nullptr;     // Combo2
     QComboBox* m_category = nullptr; // Combo1

@@ -5,18 +5,15 @@
 #include "platform/dbfailure.h"
 #include "platform/numbers.h"
 
+#include "ui_naehrstoffrechner.h"
+
 #include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
-#include <QStyle>
-#include <QVBoxLayout>
 
 namespace kostmo {
 
@@ -34,122 +31,38 @@ QLabel* panel(const QString& name, QWidget* parent)
     return p;
 }
 
-QRadioButton* option(const QString& name, const QString& caption, QWidget* parent)
-{
-    auto* b = new QRadioButton(caption, parent);
-    b->setObjectName(name);
-    return b;
-}
-
 } // namespace
 
 Naehrstoffrechner::Naehrstoffrechner(RunState& run, UserStore& users, ModuleHost* host, QWidget* frame, QWidget* parent)
-    : QWidget(parent), m_run(run), m_users(users), m_host(host), m_frame(frame), m_units(run.settings.units())
+    : QWidget(parent), m_run(run), m_users(users), m_host(host), m_frame(frame), m_units(run.settings.units()),
+      ui(std::make_unique<Ui::Naehrstoffrechner>())
 {
-    setObjectName(QStringLiteral("Nährstoffrechner"));
-    setWindowTitle(QStringLiteral(" Kostmo  Nährstoffrechner "));
+    ui->setupUi(this);
 
-    // Sex.
-    auto* sexFrame = new QGroupBox(QStringLiteral("Geschlecht"), this);
-    sexFrame->setObjectName(QStringLiteral("Frame1"));
-    m_female = option(QStringLiteral("weiblich"), QStringLiteral("weiblich"), sexFrame);
-    m_male = option(QStringLiteral("maennlich"), QStringLiteral("männlich"), sexFrame);
-    auto* sexLayout = new QVBoxLayout(sexFrame);
-    sexLayout->addWidget(m_female);
-    sexLayout->addWidget(m_male);
+    // The controls the commands work on.
+    m_female = ui->weiblich;
+    m_male = ui->maennlich;
+    m_age = ui->Text1;
+    m_ageBar = ui->HScroll2;
+    m_activities = {ui->Leicht, ui->Mittel, ui->schwer, ui->schwerst};
+    m_hint = ui->Label2;
 
-    // Age.
-    auto* ageFrame = new QGroupBox(QStringLiteral("Alter"), this);
-    ageFrame->setObjectName(QStringLiteral("Frame2"));
-    m_age = new QLineEdit(QStringLiteral("30"), ageFrame);
-    m_age->setObjectName(QStringLiteral("Text1"));
-    m_age->setMaximumWidth(60);
-    m_ageBar = new QScrollBar(Qt::Horizontal, ageFrame);
-    m_ageBar->setObjectName(QStringLiteral("HScroll2"));
-    m_ageBar->setRange(1, 85);
-    m_ageBar->setValue(30);
-    auto* ageLayout = new QVBoxLayout(ageFrame);
-    ageLayout->addWidget(m_age);
-    ageLayout->addWidget(m_ageBar);
+    // The activity captions are the texts the user record stores.
+    for (int i = 0; i < int(m_activities.size()); ++i)
+        m_activities[i]->setText(activityText(Activity(i + 1)));
 
-    // Activity.
-    auto* activityFrame = new QGroupBox(QStringLiteral("Tätigkeit"), this);
-    activityFrame->setObjectName(QStringLiteral("Frame3"));
-    m_activities = {option(QStringLiteral("Leicht"), activityText(Activity::Leicht), activityFrame),
-                    option(QStringLiteral("Mittel"), activityText(Activity::Mittel), activityFrame),
-                    option(QStringLiteral("schwer"), activityText(Activity::Schwer), activityFrame),
-                    option(QStringLiteral("schwerst"), activityText(Activity::Schwerst), activityFrame)};
-    auto* activityLayout = new QVBoxLayout(activityFrame);
-    for (QRadioButton* b : m_activities)
-        activityLayout->addWidget(b);
-
-    auto* inputs = new QVBoxLayout;
-    inputs->addWidget(sexFrame);
-    inputs->addWidget(ageFrame);
-    inputs->addWidget(activityFrame);
-    inputs->addStretch(1);
-
-    // Results.
-    auto* heading = new QLabel(QStringLiteral("Empfehlungen für die Energie- und Nährstoffzufuhr pro Tag"), this);
-    heading->setObjectName(QStringLiteral("Label1"));
-    QFont bold = heading->font();
-    bold.setBold(true);
-    heading->setFont(bold);
-    auto* rows = new QGridLayout;
-    rows->setHorizontalSpacing(4);
-    rows->setVerticalSpacing(2);
+    // Result rows: the panel array, captions beside their values.
     for (Nutrient n : kAllNutrients) {
         const int i = index(n);
         m_captions[i] = panel(QStringLiteral("SSPanel1_%1").arg(i), this);
         m_values[i] = panel(QStringLiteral("SSPanel1_%1").arg(i + kNutrientCount), this);
         m_values[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         m_values[i]->setMinimumWidth(90);
-        rows->addWidget(m_captions[i], i, 0);
-        rows->addWidget(m_values[i], i, 1);
+        ui->rows->addWidget(m_captions[i], i, 0);
+        ui->rows->addWidget(m_values[i], i, 1);
     }
-    rows->setColumnStretch(0, 1);
-
-    m_hint = new QLabel(QStringLiteral("Um ordnungsgemäß weiterarbeiten zu können, müssen Sie beim ersten Aufruf, "
-                                       "bzw. beim Anlegen eines neuen Users, ihre persönlichen Daten Alter, "
-                                       "Geschlecht und Tätigkeit einstellen und bestätigen."),
-                        this);
-    m_hint->setObjectName(QStringLiteral("Label2"));
-    m_hint->setWordWrap(true);
-    m_hint->setStyleSheet(QStringLiteral("color: #800000"));
+    // Shown when a first start refuses to close.
     m_hint->setVisible(false);
-
-    auto* results = new QVBoxLayout;
-    results->addWidget(heading);
-    results->addLayout(rows);
-    results->addWidget(m_hint);
-    results->addStretch(1);
-
-    // Buttons.
-    auto* saveButton = new QPushButton(this);
-    saveButton->setObjectName(QStringLiteral("SSCommand1"));
-    saveButton->setIcon(QIcon(QStringLiteral(":/icons/speichern.png")));
-    saveButton->setIconSize(QSize(24, 24));
-    saveButton->setToolTip(QStringLiteral("Speichern"));
-    auto* closeButton = new QPushButton(this);
-    closeButton->setObjectName(QStringLiteral("Command3D1"));
-    closeButton->setIcon(QIcon(QStringLiteral(":/icons/schliessen.png")));
-    closeButton->setIconSize(QSize(24, 24));
-    closeButton->setToolTip(QStringLiteral("Schließen"));
-    auto* manualButton = new QPushButton(QStringLiteral("Manuelle Änderung"), this);
-    manualButton->setObjectName(QStringLiteral("Command3D2"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(saveButton);
-    buttons->addWidget(closeButton);
-    buttons->addStretch(1);
-    buttons->addWidget(manualButton);
-
-    auto* columns = new QHBoxLayout;
-    columns->addLayout(inputs);
-    columns->addSpacing(8);
-    columns->addLayout(results, 1);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(columns, 1);
-    layout->addLayout(buttons);
 
     // Every option click and every change of the age text computes.
     for (QRadioButton* b : {m_female, m_male})
@@ -164,9 +77,9 @@ Naehrstoffrechner::Naehrstoffrechner(RunState& run, UserStore& users, ModuleHost
     });
     connect(m_ageBar, &QScrollBar::valueChanged, this,
             [this](int value) { m_age->setText(QLatin1Char(' ') + QString::number(value)); });
-    connect(saveButton, &QPushButton::clicked, this, &Naehrstoffrechner::save);
-    connect(closeButton, &QPushButton::clicked, this, &Naehrstoffrechner::requestClose);
-    connect(manualButton, &QPushButton::clicked, this, &Naehrstoffrechner::manualChange);
+    connect(ui->SSCommand1, &QPushButton::clicked, this, &Naehrstoffrechner::save);
+    connect(ui->Command3D1, &QPushButton::clicked, this, &Naehrstoffrechner::requestClose);
+    connect(ui->Command3D2, &QPushButton::clicked, this, &Naehrstoffrechner::manualChange);
 
     open();
 }

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <array>
+#include <memory>
 
 class QLabel;
 class QLineEdit;
@@ -18,6 +19,10 @@ class QRadioButton;
 class QScrollBar;
 
 namespace kostmo {
+
+namespace Ui {
+class Naehrstoffrechner;
+}
 
 // Result rows: the panel array SSPanel1 holds the ten captions as elements 0 to 9 and the ten
 // values as elements 10 to 19, both in the canonical nutrient order.
@@ -56,6 +61,7 @@ private:
     ModuleHost* m_host = nullptr;
     QPointer<QWidget> m_frame;
     DisplayUnits m_units;
+    std::unique_ptr<Ui::Naehrstoffrechner> ui;
 
     QRadioButton* m_female = nullptr;
     QRadioButton* m_male = nullptr;

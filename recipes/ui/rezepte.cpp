@@ -12,11 +12,11 @@
 #include "recipes/ingredientrules.h"
 #include "recipes/perperson.h"
 
+#include "ui_rezepte.h"
+
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -26,7 +26,6 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableWidget>
-#include <QVBoxLayout>
 
 namespace kostmo {
 
@@ -34,161 +33,59 @@ namespace {
 
 const QString kAmountPattern = QStringLiteral("###0.0###");
 
-QGroupBox* panel(const QString& caption, QWidget* content, QWidget* parent)
-{
-    auto* box = new QGroupBox(caption, parent);
-    auto* l = new QVBoxLayout(box);
-    l->setContentsMargins(6, 2, 6, 4);
-    content->setParent(box);
-    l->addWidget(content);
-    return box;
-}
-
 } // namespace
 
 Rezepte::Rezepte(RunState& run, RecipeStore& recipes, StatusSink status, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_run(run), m_recipes(recipes), m_status(std::move(status))
+    : QWidget(parent, Qt::Window), m_run(run), m_recipes(recipes), m_status(std::move(status)),
+      ui(std::make_unique<Ui::Rezepte>())
 {
     BusyPointer busy(m_run.dialogs());
-    setObjectName(QStringLiteral("Rezepte"));
-    setWindowTitle(QStringLiteral("Kostmo Rezepte"));
+    ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
-    setMouseTracking(true);
 
-    // Recipe: name, category, persons, preparation.
-    m_text4 = new QLineEdit(this);
-    m_text4->setObjectName(QStringLiteral("Text4"));
-    m_combo1 = new QComboBox(this);
-    m_combo1->setObjectName(QStringLiteral("Combo1"));
-    m_combo1->setEditable(true);
-    m_combo1->setInsertPolicy(QComboBox::NoInsert);
+    // The controls the commands work on.
+    m_text4 = ui->Text4;
+    m_combo1 = ui->Combo1;
+    m_label11 = ui->Label11;
+    m_spin2 = ui->Spin2;
+    m_text3 = ui->Text3;
+    m_grid = ui->Grid1;
+    m_text1 = ui->Text1;
+    m_suchen = ui->SSCommand2;
+    m_list = ui->List1;
+    m_amountPanel = ui->Mengenpanel;
+    m_text2 = ui->Text2;
+    m_spin1 = ui->Spin1;
+    m_usualPanel = ui->Ueblichpanel;
+    m_usual = ui->label1;
+    m_label2 = ui->Label2;
+    m_copy = ui->SSCheck2;
+
     m_combo1->addItems(recipeCategories());
     keepTypedCase(m_combo1);
     m_combo1->setCurrentIndex(-1);
     m_combo1->setEditText(QString());
-    auto* personsRow = new QWidget(this);
-    auto* pl = new QHBoxLayout(personsRow);
-    pl->setContentsMargins(0, 0, 0, 0);
-    m_label11 = new QLabel(QStringLiteral("1"), personsRow);
-    m_label11->setObjectName(QStringLiteral("Label11"));
-    m_label11->setMinimumWidth(40);
-    m_label11->setFrameShape(QFrame::StyledPanel);
-    m_spin2 = new SpinButton(personsRow);
-    m_spin2->setObjectName(QStringLiteral("Spin2"));
-    pl->addWidget(m_label11);
-    pl->addWidget(m_spin2);
-    pl->addStretch();
-    m_text3 = new QPlainTextEdit(this);
-    m_text3->setObjectName(QStringLiteral("Text3"));
-    m_text3->setTabChangesFocus(true);
 
-    auto* left = new QVBoxLayout;
-    left->addWidget(panel(QStringLiteral("Rezeptname"), m_text4, this));
-    auto* catPers = new QHBoxLayout;
-    catPers->addWidget(panel(QStringLiteral("Kategorie"), m_combo1, this), 3);
-    catPers->addWidget(panel(QStringLiteral("Personen"), personsRow, this), 1);
-    left->addLayout(catPers);
-    left->addWidget(panel(QStringLiteral("Zubereitung"), m_text3, this), 1);
-
-    // Ingredient table: a header row and 25 rows, five of them visible.
-    m_grid = new QTableWidget(kRows, 3, this);
-    m_grid->setObjectName(QStringLiteral("Grid1"));
-    m_grid->setHorizontalHeaderLabels({QStringLiteral("Zutat"), QStringLiteral("Gramm"), QStringLiteral("Einheit")});
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setSelectionMode(QAbstractItemView::ContiguousSelection);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectItems);
-    m_grid->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
-    m_grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_grid->setAutoScroll(false);
+    // Ingredient table: a header row and 25 rows, five of them visible; the row height follows the font.
+    m_grid->setRowCount(kRows);
     m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 8);
     m_grid->horizontalHeader()->setSectionResizeMode(ZutatColumn, QHeaderView::Stretch);
     m_grid->setColumnWidth(GrammColumn, 70);
     m_grid->setColumnWidth(EinheitColumn, 120);
-    m_grid->setMinimumWidth(420);
     m_grid->setFixedHeight(m_grid->horizontalHeader()->sizeHint().height() +
                            kVisibleRows * m_grid->verticalHeader()->defaultSectionSize() + 2 * m_grid->frameWidth());
     emptyCells();
 
-    // Food search and the chosen food.
-    auto* search = new QGroupBox(QStringLiteral("Suchmaske"), this);
-    auto* sl = new QGridLayout(search);
-    m_text1 = new QLineEdit(search);
-    m_text1->setObjectName(QStringLiteral("Text1"));
     m_text1->installEventFilter(this);
-    m_suchen = new QPushButton(QStringLiteral("Suchen"), search);
-    m_suchen->setObjectName(QStringLiteral("SSCommand2"));
-    m_list = new QListWidget(search);
-    m_list->setObjectName(QStringLiteral("List1"));
-    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    sl->addWidget(m_text1, 0, 0);
-    sl->addWidget(m_suchen, 0, 1);
-    sl->addWidget(m_list, 1, 0, 1, 2);
-
-    auto* amountRow = new QWidget(this);
-    auto* al = new QHBoxLayout(amountRow);
-    al->setContentsMargins(0, 0, 0, 0);
-    m_text2 = new QLineEdit(amountRow);
-    m_text2->setObjectName(QStringLiteral("Text2"));
     m_text2->installEventFilter(this);
-    m_spin1 = new SpinButton(amountRow);
-    m_spin1->setObjectName(QStringLiteral("Spin1"));
-    al->addWidget(m_text2);
-    al->addWidget(m_spin1);
-    m_amountPanel = panel(QStringLiteral("Menge in g oder l"), amountRow, this);
-    m_amountPanel->setObjectName(QStringLiteral("Mengenpanel"));
-    m_usual = new QLabel(this);
-    m_usual->setObjectName(QStringLiteral("label1"));
-    m_usualPanel = panel(QStringLiteral("Übliche Menge g/l"), m_usual, this);
-    m_usualPanel->setObjectName(QStringLiteral("Ueblichpanel"));
-    m_label2 = new QLabel(this);
-    m_label2->setObjectName(QStringLiteral("Label2"));
-    auto* unitPanel = panel(QStringLiteral("Einheit"), m_label2, this);
 
-    auto* copyFrame = new QGroupBox(QStringLiteral("Zusätzlich speichern als"), this);
-    auto* cl = new QVBoxLayout(copyFrame);
-    m_copy = new QCheckBox(QStringLiteral("Nahrungsmittel"), copyFrame);
-    m_copy->setObjectName(QStringLiteral("SSCheck2"));
-    cl->addWidget(m_copy);
-
-    auto* right = new QVBoxLayout;
-    right->addWidget(search, 1);
-    auto* amounts = new QHBoxLayout;
-    amounts->addWidget(m_amountPanel);
-    amounts->addWidget(m_usualPanel);
-    right->addLayout(amounts);
-    right->addWidget(unitPanel);
-    right->addWidget(copyFrame);
-
-    // Buttons.
-    auto* buttons = new QHBoxLayout;
-    auto button = [this, buttons](const char* name, const QString& caption, void (Rezepte::*command)()) {
-        auto* b = new QPushButton(caption, this);
-        b->setObjectName(QString::fromUtf8(name));
-        connect(b, &QPushButton::clicked, this, command);
-        buttons->addWidget(b);
-        return b;
-    };
-    button("Anfügen", QStringLiteral("Anfügen"), &Rezepte::append);
-    button("Überschreiben", QStringLiteral("Überschreiben"), &Rezepte::overwrite);
-    button("Entfernen", QStringLiteral("Entfernen"), &Rezepte::removeRows);
-    buttons->addStretch();
-    button("masklösch", QStringLiteral("Maske löschen"), &Rezepte::clearMask);
-    button("rezspeichern", QStringLiteral("Speichern"), &Rezepte::save);
-    auto* close = new QPushButton(QStringLiteral("Schließen"), this);
-    close->setObjectName(QStringLiteral("Command3D2"));
-    connect(close, &QPushButton::clicked, this, &QWidget::close);
-    buttons->addWidget(close);
-
-    auto* top = new QHBoxLayout;
-    top->addLayout(left, 3);
-    top->addLayout(right, 2);
-    auto* outer = new QVBoxLayout(this);
-    outer->addLayout(top, 1);
-    outer->addWidget(m_grid);
-    outer->addLayout(buttons);
-
+    connect(ui->Anfügen, &QPushButton::clicked, this, &Rezepte::append);
+    connect(ui->Überschreiben, &QPushButton::clicked, this, &Rezepte::overwrite);
+    connect(ui->Entfernen, &QPushButton::clicked, this, &Rezepte::removeRows);
+    connect(ui->masklösch, &QPushButton::clicked, this, &Rezepte::clearMask);
+    connect(ui->rezspeichern, &QPushButton::clicked, this, &Rezepte::save);
+    connect(ui->Command3D2, &QPushButton::clicked, this, &QWidget::close);
     connect(m_suchen, &QPushButton::clicked, this, &Rezepte::searchFoods);
     connect(m_list, &QListWidget::itemSelectionChanged, this, &Rezepte::chooseFood);
     connect(m_spin1, &SpinButton::up, this, [this] { spinAmount(true); });
@@ -196,10 +93,11 @@ Rezepte::Rezepte(RunState& run, RecipeStore& recipes, StatusSink status, QWidget
     connect(m_spin2, &SpinButton::up, this, [this] { spinPersons(true); });
     connect(m_spin2, &SpinButton::down, this, [this] { spinPersons(false); });
 
-    resize(860, 620);
     setCurrentRow(1);
     centreOnScreen(this);
 }
+
+Rezepte::~Rezepte() = default;
 
 // ---------------------------------------------------------------------------------------------
 // Table helpers

@@ -5,6 +5,7 @@
 #include "recipes/recipestore.h"
 
 #include <QWidget>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -20,6 +21,9 @@ namespace kostmo {
 
 class RunState;
 class SpinButton;
+namespace Ui {
+class Rezepte;
+}
 
 class Rezepte : public QWidget {
     Q_OBJECT
@@ -29,6 +33,7 @@ public:
     static constexpr int kVisibleRows = 5;
 
     Rezepte(RunState& run, RecipeStore& recipes, StatusSink status, QWidget* parent = nullptr);
+    ~Rezepte() override;
 
     // Browser "Neu": category "Hauptspeise", focus in the name box; other contents stay.
     void openNew();
@@ -78,6 +83,7 @@ private:
     RunState& m_run;
     RecipeStore& m_recipes;
     StatusSink m_status;
+    std::unique_ptr<Ui::Rezepte> ui;
 
     QLineEdit* m_text4 = nullptr;
     QComboBox* m_combo1 = nullptr;

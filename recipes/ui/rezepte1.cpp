@@ -11,13 +11,12 @@
 #include "recipes/perperson.h"
 #include "recipes/recipeprint.h"
 
+#include "ui_rezepte1.h"
+
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,30 +28,10 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 namespace kostmo {
 
 namespace {
-
-QGroupBox* panel(const QString& caption, QWidget* content, QWidget* parent)
-{
-    auto* box = new QGroupBox(caption, parent);
-    auto* l = new QVBoxLayout(box);
-    l->setContentsMargins(6, 2, 6, 4);
-    content->setParent(box);
-    l->addWidget(content);
-    return box;
-}
-
-QLabel* displayLabel(const char* name, QWidget* parent)
-{
-    auto* l = new QLabel(parent);
-    l->setObjectName(QString::fromUtf8(name));
-    l->setFrameShape(QFrame::StyledPanel);
-    l->setMinimumHeight(l->fontMetrics().height() + 6);
-    return l;
-}
 
 QIcon toolIcon(const QWidget* w, const char* resource, QStyle::StandardPixmap fallback)
 {
@@ -65,90 +44,44 @@ QIcon toolIcon(const QWidget* w, const char* resource, QStyle::StandardPixmap fa
 } // namespace
 
 Rezepte1::Rezepte1(RunState& run, RecipeStore& recipes, RecipeWindows windows, StatusSink status, QWidget* parent)
-    : QWidget(parent), m_run(run), m_recipes(recipes), m_windows(std::move(windows)), m_status(std::move(status))
+    : QWidget(parent), m_run(run), m_recipes(recipes), m_windows(std::move(windows)), m_status(std::move(status)),
+      ui(std::make_unique<Ui::Rezepte1>())
 {
-    setObjectName(QStringLiteral("rezepte1"));
-    setWindowTitle(QStringLiteral("Kostmo v2.0 Rezepte"));
-    setMouseTracking(true);
-
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(6, 4, 6, 6);
+    ui->setupUi(this);
     buildMenus();
-    outer->addWidget(buildToolbar());
+    connectToolbar();
 
-    // Criteria.
-    auto* criteria = new QGroupBox(QStringLiteral("Suchkriterien"), this);
-    auto* cl = new QGridLayout(criteria);
-    m_text1 = new QLineEdit(criteria);
-    m_text1->setObjectName(QStringLiteral("Text1"));
+    // The controls the commands work on.
+    m_text1 = ui->Text1;
+    m_combo1 = ui->Combo1;
+    m_text3 = ui->Text3;
+    m_check = ui->Check3D1;
+    m_suchen = ui->Command3D3;
+    m_combo2 = ui->Combo2;
+    m_category = ui->Kategorieanzeige;
+    m_persons = ui->Personenanzeige;
+    m_preparation = ui->Zubereitung;
+    m_list = ui->List1;
+    m_amount = ui->Mengenanzeige;
+    m_unit = ui->Einheitanzeige;
+
     m_text1->installEventFilter(this);
-    m_combo1 = new QComboBox(criteria);
-    m_combo1->setObjectName(QStringLiteral("Combo1"));
-    m_combo1->setEditable(true);
-    m_combo1->setInsertPolicy(QComboBox::NoInsert);
     m_combo1->addItem(QStringLiteral("Alle"));
     m_combo1->addItems(recipeCategories());
     keepTypedCase(m_combo1);
     m_combo1->setCurrentIndex(0);
-    auto* zutat = new QWidget(criteria);
-    auto* zl = new QHBoxLayout(zutat);
-    zl->setContentsMargins(0, 0, 0, 0);
-    m_check = new QCheckBox(zutat);
-    m_check->setObjectName(QStringLiteral("Check3D1"));
-    m_text3 = new QLineEdit(zutat);
-    m_text3->setObjectName(QStringLiteral("Text3"));
-    zl->addWidget(m_check);
-    zl->addWidget(m_text3, 1);
-    m_suchen = new QPushButton(QStringLiteral("Suchen"), criteria);
-    m_suchen->setObjectName(QStringLiteral("Command3D3"));
-    cl->addWidget(panel(QStringLiteral("Name"), m_text1, criteria), 0, 0);
-    cl->addWidget(panel(QStringLiteral("Kategorie"), m_combo1, criteria), 0, 1);
-    cl->addWidget(panel(QStringLiteral("Zutat"), zutat, criteria), 0, 2);
-    cl->addWidget(m_suchen, 0, 3, Qt::AlignBottom);
-    cl->setColumnStretch(0, 3);
-    cl->setColumnStretch(1, 2);
-    cl->setColumnStretch(2, 3);
-    outer->addWidget(criteria);
-
-    // The displayed recipe.
-    m_combo2 = new QComboBox(this);
-    m_combo2->setObjectName(QStringLiteral("Combo2"));
+    // Wide enough for a name of 60 characters in the result list.
     m_combo2->setMinimumWidth(m_combo2->fontMetrics().averageCharWidth() * 62);
-    m_category = displayLabel("Kategorieanzeige", this);
-    m_persons = displayLabel("Personenanzeige", this);
-    // Made in tab order: ingredients, then preparation.
-    m_list = new QListWidget(this);
-    m_list->setObjectName(QStringLiteral("List1"));
-    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_preparation = new QPlainTextEdit(this);
-    m_preparation->setObjectName(QStringLiteral("Zubereitung"));
-    m_preparation->setReadOnly(true);
-    m_amount = displayLabel("Mengenanzeige", this);
-    m_unit = displayLabel("Einheitanzeige", this);
-
-    auto* head = new QHBoxLayout;
-    head->addWidget(panel(QStringLiteral("Rezeptname"), m_combo2, this), 4);
-    head->addWidget(panel(QStringLiteral("Kategorie"), m_category, this), 2);
-    head->addWidget(panel(QStringLiteral("Anzahl Personen"), m_persons, this), 1);
-    outer->addLayout(head);
-
-    auto* right = new QVBoxLayout;
-    right->addWidget(panel(QStringLiteral("Zutaten"), m_list, this), 1);
-    auto* amounts = new QHBoxLayout;
-    amounts->addWidget(panel(QStringLiteral("Menge in g oder l"), m_amount, this));
-    amounts->addWidget(panel(QStringLiteral("Einheit"), m_unit, this));
-    right->addLayout(amounts);
-    auto* body = new QHBoxLayout;
-    body->addWidget(panel(QStringLiteral("Zubereitung"), m_preparation, this), 3);
-    body->addLayout(right, 2);
-    outer->addLayout(body, 1);
+    // The display panels are one line of the font high.
+    for (QLabel* l : {m_category, m_persons, m_amount, m_unit})
+        l->setMinimumHeight(l->fontMetrics().height() + 6);
 
     connect(m_suchen, &QPushButton::clicked, this, &Rezepte1::searchByButton);
     connect(m_combo2, &QComboBox::activated, this, &Rezepte1::displayResult);
     connect(m_list, &QListWidget::currentRowChanged, this, &Rezepte1::selectIngredient);
-    // Wide enough for a name of 60 characters in the result list.
-    setMinimumSize(820, 540);
 }
+
+Rezepte1::~Rezepte1() = default;
 
 void Rezepte1::buildMenus()
 {
@@ -172,49 +105,29 @@ void Rezepte1::buildMenus()
     add(hilfe, "index", QStringLiteral("Index"), [this] { showHelp(); });
 }
 
-QWidget* Rezepte1::buildToolbar()
+void Rezepte1::connectToolbar()
 {
-    auto* bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("Picture1"));
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(2);
     struct Tool {
-        const char* name;
+        QToolButton* button;
         const char* icon;
         QStyle::StandardPixmap fallback;
-        const char* hint;
         std::function<void()> command;
     };
     const Tool tools[] = {
-        {"rezneu", "hinzufuegen.png", QStyle::SP_FileDialogNewFolder, "Erstellen eines neuen Rezepts",
-         [this] { newRecipe(true); }},
-        {"rezedit", "editieren.png", QStyle::SP_FileDialogDetailedView, "Aktuelles Rezept editieren",
-         [this] { editRecipe(true); }},
-        {"rezlöschen", "loeschen.png", QStyle::SP_TrashIcon, "Löschen markierter Rezepte",
-         [this] { openDeleteList(true); }},
-        {"Command3D1", "drucken.png", QStyle::SP_DriveFDIcon, "Druckt aktuelles Rezept aus",
-         [this] { printWithSetup(); }},
-        {"Command3D2", "calculator.png", QStyle::SP_FileDialogInfoView, "Berechnet Summe der Nährwerte",
-         [this] { showNutrients(true); }},
-        {"Command3D4", "schliessen.png", QStyle::SP_DialogCloseButton, "Rezepte verlassen", [this] { closeBrowser(); }},
+        {ui->rezneu, "hinzufuegen.png", QStyle::SP_FileDialogNewFolder, [this] { newRecipe(true); }},
+        {ui->rezedit, "editieren.png", QStyle::SP_FileDialogDetailedView, [this] { editRecipe(true); }},
+        {ui->rezlöschen, "loeschen.png", QStyle::SP_TrashIcon, [this] { openDeleteList(true); }},
+        {ui->Command3D1, "drucken.png", QStyle::SP_DriveFDIcon, [this] { printWithSetup(); }},
+        {ui->Command3D2, "calculator.png", QStyle::SP_FileDialogInfoView, [this] { showNutrients(true); }},
+        {ui->Command3D4, "schliessen.png", QStyle::SP_DialogCloseButton, [this] { closeBrowser(); }},
     };
+    // The tool tip also shows in the status line while the pointer is on the button.
     for (const Tool& t : tools) {
-        auto* b = new QToolButton(bar);
-        b->setObjectName(QString::fromUtf8(t.name));
-        b->setIcon(toolIcon(this, t.icon, t.fallback));
-        b->setIconSize(QSize(22, 22));
-        const QString hint = QString::fromUtf8(t.hint);
-        b->setToolTip(hint);
-        b->setProperty("statusHint", hint);
-        b->installEventFilter(this);
-        connect(b, &QToolButton::clicked, this, t.command);
-        row->addWidget(b);
-        if (qstrcmp(t.name, "rezlöschen") == 0 || qstrcmp(t.name, "Command3D2") == 0)
-            row->addSpacing(10);
+        t.button->setIcon(toolIcon(this, t.icon, t.fallback));
+        t.button->setProperty("statusHint", t.button->toolTip());
+        t.button->installEventFilter(this);
+        connect(t.button, &QToolButton::clicked, this, t.command);
     }
-    row->addStretch();
-    return bar;
 }
 
 void Rezepte1::setStatus(const QString& text)

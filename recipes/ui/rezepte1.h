@@ -9,6 +9,7 @@
 
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -36,11 +37,15 @@ struct RecipeWindows {
     // The delete list over the found recipes; `deleted` runs after "Markierte löschen".
     std::function<void(const std::vector<RecipeHit>& hits, std::function<void()> deleted, bool raise)> deleteList;
 };
+namespace Ui {
+class Rezepte1;
+}
 
 class Rezepte1 : public QWidget {
     Q_OBJECT
 public:
     Rezepte1(RunState& run, RecipeStore& recipes, RecipeWindows windows, StatusSink status, QWidget* parent = nullptr);
+    ~Rezepte1() override;
 
     // Commands.
     void searchByButton();
@@ -67,7 +72,7 @@ protected:
 
 private:
     void buildMenus();
-    QWidget* buildToolbar();
+    void connectToolbar();
     void search();
     void clearDisplays();
     void display(int index, bool selectFirstIngredient);
@@ -80,6 +85,7 @@ private:
     RecipeStore& m_recipes;
     RecipeWindows m_windows;
     StatusSink m_status;
+    std::unique_ptr<Ui::Rezepte1> ui;
 
     QLineEdit* m_text1 = nullptr;
     QComboBox* m_combo1 = nullptr;

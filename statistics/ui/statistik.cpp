@@ -8,13 +8,13 @@
 #include "statistics/ui/gruppenloesch.h"
 #include "statistics/ui/verlauf.h"
 
+#include "ui_statistik.h"
+
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QMdiSubWindow>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace kostmo {
 
@@ -64,26 +64,17 @@ int Statistik::entryElement(Nutrient n)
 }
 
 Statistik::Statistik(RunState& run, IntakeStore& intake, QWidget* parent)
-    : QWidget(parent), m_run(run), m_intake(intake)
+    : QWidget(parent), m_run(run), m_intake(intake), ui(std::make_unique<Ui::Statistik>())
 {
-    setObjectName(QStringLiteral("Statistik"));
-    setWindowTitle(kTitle);
+    ui->setupUi(this);
 
-    m_dates = new QListWidget(this);
-    m_dates->setObjectName(QStringLiteral("List1"));
-    m_dates->setMinimumWidth(90);
-    m_dates->setMaximumWidth(110);
+    // The controls the commands work on.
+    m_dates = ui->List1;
+    m_entries = ui->List2;
     // Thousands of dates: no measuring of every item when scrolling to the last.
     m_dates->setUniformItemSizes(true);
-    m_entries = new QListWidget(this);
-    m_entries->setObjectName(QStringLiteral("List2"));
-    m_entries->setMinimumWidth(380);
 
-    auto* grid = new QGridLayout;
-    grid->setHorizontalSpacing(6);
-    grid->setVerticalSpacing(3);
-    grid->addWidget(m_dates, 0, 0, kNutrientCount, 1);
-    grid->addWidget(m_entries, 0, 3, kNutrientCount, 1);
+    // The panel array: captions, day totals and entry values, one row per nutrient.
     for (Nutrient n : kAllNutrients) {
         const int row = index(n);
         QLabel* caption = makePanel(this, captionElement(n), false);
@@ -94,42 +85,19 @@ Statistik::Statistik(RunState& run, IntakeStore& intake, QWidget* parent)
         m_panels[captionElement(n)] = caption;
         m_panels[totalElement(n)] = total;
         m_panels[entryElement(n)] = entry;
-        grid->addWidget(caption, row, 1);
-        grid->addWidget(total, row, 2);
-        grid->addWidget(entry, row, 4);
+        ui->grid->addWidget(caption, row, 1);
+        ui->grid->addWidget(total, row, 2);
+        ui->grid->addWidget(entry, row, 4);
     }
-    grid->setColumnStretch(3, 1);
     showCaptions();
-
-    auto* close = new QPushButton(QStringLiteral("Statistik schließen"), this);
-    close->setObjectName(QStringLiteral("Command3D2"));
-    auto* group = new QPushButton(QStringLiteral("Datengruppe löschen"), this);
-    group->setObjectName(QStringLiteral("Command3D1"));
-    auto* single = new QPushButton(QStringLiteral("Ausgewählten Datensatz löschen"), this);
-    single->setObjectName(QStringLiteral("einzellöschen"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(close);
-    auto* history = new QPushButton(QStringLiteral("Verlauf"), this);
-    history->setObjectName(QStringLiteral("verlauf"));
-    auto* csv = new QPushButton(QStringLiteral("Exportieren"), this);
-    csv->setObjectName(QStringLiteral("csvexport"));
-    buttons->addWidget(history);
-    buttons->addWidget(csv);
-    buttons->addStretch(1);
-    buttons->addWidget(group);
-    buttons->addWidget(single);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(grid);
-    layout->addLayout(buttons);
 
     connect(m_dates, &QListWidget::itemSelectionChanged, this, &Statistik::showDay);
     connect(m_entries, &QListWidget::itemSelectionChanged, this, &Statistik::showEntry);
-    connect(close, &QPushButton::clicked, this, &Statistik::closeWindow);
-    connect(group, &QPushButton::clicked, this, &Statistik::openGroupDialog);
-    connect(single, &QPushButton::clicked, this, &Statistik::deleteSelectedEntry);
-    connect(history, &QPushButton::clicked, this, [this] { Verlauf::open(m_run, m_intake, this); });
-    connect(csv, &QPushButton::clicked, this, [this] { Csvexport::open(m_run, m_intake, this); });
+    connect(ui->Command3D2, &QPushButton::clicked, this, &Statistik::closeWindow);
+    connect(ui->Command3D1, &QPushButton::clicked, this, &Statistik::openGroupDialog);
+    connect(ui->einzellöschen, &QPushButton::clicked, this, &Statistik::deleteSelectedEntry);
+    connect(ui->verlauf, &QPushButton::clicked, this, [this] { Verlauf::open(m_run, m_intake, this); });
+    connect(ui->csvexport, &QPushButton::clicked, this, [this] { Csvexport::open(m_run, m_intake, this); });
 }
 
 Statistik::~Statistik() = default;

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <array>
+#include <memory>
 
 class QLabel;
 class QListWidget;
@@ -16,6 +17,9 @@ class QPushButton;
 namespace kostmo {
 
 class Gruppenloesch;
+namespace Ui {
+class Statistik;
+}
 
 class Statistik : public QWidget, public StatisticsHooks {
     Q_OBJECT
@@ -52,6 +56,7 @@ private:
 
     RunState& m_run;
     IntakeStore& m_intake;
+    std::unique_ptr<Ui::Statistik> ui;
     QListWidget* m_dates = nullptr;
     QListWidget* m_entries = nullptr;
     std::array<QLabel*, 30> m_panels{};
