@@ -5,6 +5,7 @@
 #include "mealmaster/mmentry.h"
 #include "mealmaster/mmimport.h"
 #include "mealmaster/mmprint.h"
+#include "mealmaster/mmrecent.h"
 #include "mealmaster/mmwriter.h"
 #include "mealmaster/ui/mmcollection.h"
 #include "mealmaster/ui/mmimplist.h"
@@ -273,10 +274,13 @@ Mm::Mm(RunState& run, UserStore& users, MmStore& store, QWidget* parent)
     // The collection stays open while the window is closed; otherwise the remembered one opens.
     if (!m_store.isOpen()) {
         const QString remembered = rememberedCollection(m_users, m_run.lastMealMaster);
-        if (!remembered.isEmpty() && m_store.open(remembered).ok())
+        if (!remembered.isEmpty() && m_store.open(remembered).ok()) {
             m_run.mealMasterOpened << remembered;
+            rememberRecentCollection(m_run.iniFile(), remembered);
+        }
     }
     updateCaption();
+    updateRecentMenu();
 
     // Files dropped anywhere on the window are imported, also over a text box that takes dropped text.
     setAcceptDrops(true);
@@ -315,6 +319,16 @@ void Mm::buildMenus(QVBoxLayout* layout)
     item(dbs, "dbschließen", QStringLiteral("Datenbank schließen"), &Mm::closeDatabase);
     item(dbs, "filterlösch", QStringLiteral("Gefilterte löschen"), &Mm::deleteFiltered);
     item(dbs, "gefiltschreiben", QStringLiteral("Gefilterte in Datenbank schreiben"), &Mm::copyFiltered);
+    // The collections opened last, newest first.
+    m_recentSeparator = dbs->addSeparator();
+    for (int i = 0; i < kRecentCollections; ++i) {
+        QAction* recent = dbs->addAction(QString());
+        recent->setObjectName(QStringLiteral("zuletzt%1").arg(i + 1));
+        connect(recent, &QAction::triggered, this, [this, recent] { openCollection(recent->data().toString()); });
+        m_recent.push_back(recent);
+    }
+    // A file that went away meanwhile is not offered.
+    connect(dbs, &QMenu::aboutToShow, this, &Mm::updateRecentMenu);
     QMenu* mme = bar->addMenu(QStringLiteral("&Rezept "));
     mme->setObjectName(QStringLiteral("mme"));
     item(mme, "mmedit", QStringLiteral("&Editieren"), &Mm::editRecipe);
@@ -469,6 +483,9 @@ void Mm::openCollection(const QString& path)
         m_hasResult = false;
         m_result = {};
         updateCaption();
+        // Quietly: a settings file that cannot be written only loses the list.
+        rememberRecentCollection(m_run.iniFile(), path);
+        updateRecentMenu();
         return;
     }
     m_hasResult = false;
@@ -477,6 +494,21 @@ void Mm::openCollection(const QString& path)
     updateCaption();
     const MsgButtons buttons = status.code == MmStatus::NotAccess ? MsgButtons::OkCancel : MsgButtons::Ok;
     showDatabaseError(m_run.dialogs(), status.message, buttons);
+}
+
+void Mm::updateRecentMenu()
+{
+    const QStringList recent = recentCollections(m_run.iniFile());
+    for (int i = 0; i < int(m_recent.size()); ++i) {
+        QAction* action = m_recent[size_t(i)];
+        const bool used = i < recent.size();
+        action->setVisible(used);
+        action->setData(used ? recent[i] : QString());
+        QString shown = used ? QDir::toNativeSeparators(recent[i]) : QString();
+        shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        action->setText(used ? QStringLiteral("&%1 %2").arg(i + 1).arg(shown) : QString());
+    }
+    m_recentSeparator->setVisible(!recent.isEmpty());
 }
 
 void Mm::closeDatabase()

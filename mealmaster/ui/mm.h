@@ -14,12 +14,14 @@
 #include <optional>
 #include <vector>
 
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QMenu;
 class QMimeData;
 class QPlainTextEdit;
 class QProgressBar;
@@ -88,6 +90,7 @@ private:
     void openDatabase();
     // Makes `path` the current collection and remembers it ("Datenbank öffnen" after its dialog).
     void openCollection(const QString& path);
+    void updateRecentMenu();
     void closeDatabase();
     void deleteFiltered();
     void copyFiltered();
@@ -144,6 +147,8 @@ private:
     QPushButton* m_importStop = nullptr;
     QWidget* m_body = nullptr; // everything but the import frame
     QWidget* m_menuBar = nullptr;
+    QAction* m_recentSeparator = nullptr;
+    std::vector<QAction*> m_recent; // "Datenbank": the collections opened last
     QToolButton* m_markButton = nullptr;
 
     MmTitleList m_result; // the search result, in Combo1's order

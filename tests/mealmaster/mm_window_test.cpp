@@ -7,6 +7,7 @@
 #include "mealmaster/ui/mmimplist.h"
 #include "mealmaster/ui/mmloesch.h"
 #include "platform/database.h"
+#include "platform/profile.h"
 #include "platform/ui/qtdialogs.h"
 #include "tests/testlib/printtext.h"
 #include "tests/testlib/testenv.h"
@@ -1432,4 +1433,69 @@ TEST_F(MmWindow, DroppedFilesAreImportedAndNothingElse)
     EXPECT_TRUE(drop(titleSearch, text.get()));
     EXPECT_EQ(titleSearch->text(), QStringLiteral("kuchen"));
     EXPECT_EQ(env.dialogs.messages().size(), 2);
+}
+
+// "Datenbank" lists the five collections opened last, newest first, without the ones gone;
+// choosing one opens it as "Datenbank öffnen" does.
+TEST_F(MmWindow, DatenbankMenuListsTheLastFiveCollections)
+{
+    start();
+    openWindow();
+    QStringList paths;
+    for (const char* name : {"eins.mdb", "zwei.mdb", "Oma & Opa.mdb", "vier.mdb", "fünf.mdb", "sechs.mdb"})
+        paths << collection(name, {recipe(name, "Suppen", 2, {}, "Kochen.\r\n")});
+    for (const QString& path : paths) {
+        env.dialogs.answerOpenFile(path);
+        action("dböffnen")->trigger();
+        ASSERT_TRUE(ctx->mealMaster->isOpen());
+    }
+    // A file that is no collection is not listed.
+    const QString plain = env.path(QStringLiteral("plain.mdb"));
+    Database::create(plain).reset();
+    env.dialogs.answerOpenFile(plain);
+    env.dialogs.answerMessage(MsgResult::Ok);
+    action("dböffnen")->trigger();
+
+    auto shownEntries = [&] {
+        Q_EMIT child<QMenu>("dbs")->aboutToShow();
+        QStringList out;
+        for (int i = 1; i <= 5; ++i) {
+            QAction* a = action(QStringLiteral("zuletzt%1").arg(i).toUtf8().constData());
+            if (a->isVisible())
+                out << a->text();
+        }
+        return out;
+    };
+    auto entry = [&](int n, int i) { return QStringLiteral("&%1 %2").arg(n).arg(paths[i]); };
+    // An "&" in a name is shown, not taken for an access key.
+    auto oma = [&](int n) { return QStringLiteral("&%1 %2").arg(n).arg(env.path(QStringLiteral("Oma && Opa.mdb"))); };
+    EXPECT_EQ(shownEntries(), (QStringList{entry(1, 5), entry(2, 4), entry(3, 3), oma(4), entry(5, 1)}));
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(getProfileString(QStringLiteral("Meal-Master"), QStringLiteral("Zuletzt%1").arg(i + 1), QString(),
+                                   env.iniFile()),
+                  paths[5 - i]);
+
+    // A file gone meanwhile is left out; the choice of one opens and remembers it.
+    QFile::remove(paths[4]);
+    EXPECT_EQ(shownEntries(), (QStringList{entry(1, 5), entry(2, 3), oma(3), entry(4, 1)}));
+    action("zuletzt4")->trigger();
+    EXPECT_EQ(ctx->mealMaster->path(), paths[1]);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Meal-Master Rezepte: ") + paths[1]);
+    EXPECT_EQ(ctx->lastMealMaster, paths[1]);
+    {
+        auto db = Database::open(env.path(QStringLiteral("kostat.mdb")));
+        auto t = db->openTable(QString::fromLatin1(kobenutzer::kTable));
+        t->moveFirst();
+        EXPECT_EQ(t->value(kobenutzer::MealMaster).toString(), paths[1]);
+    }
+    search("");
+    EXPECT_EQ(comboTexts(titles()), QStringList{QStringLiteral("zwei.mdb")});
+
+    // The list outlives the window and the run.
+    window.reset();
+    ctx.reset();
+    start();
+    openWindow();
+    EXPECT_EQ(shownEntries(), (QStringList{entry(1, 1), entry(2, 5), entry(3, 3), oma(4)}));
+    EXPECT_EQ(env.dialogs.messages().size(), 1);
 }
