@@ -90,8 +90,12 @@ int main(int argc, char** argv)
     kostmo::SystemClock clock;
 
     QString failure;
-    auto program =
-        kostmo::KostmoApp::start(QApplication::arguments(), kostmo::Services{dialogs, help, reports, clock}, &failure);
+    bool handedOver = false;
+    auto program = kostmo::KostmoApp::start(QApplication::arguments(), kostmo::Services{dialogs, help, reports, clock},
+                                            &failure, &handedOver);
+    // The program already running on the directory took the files.
+    if (handedOver)
+        return 0;
     if (!program) {
         std::fprintf(stderr, "kostmo: %s\n", qPrintable(failure));
         return 1;

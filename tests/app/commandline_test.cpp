@@ -2,6 +2,7 @@
 #include "app/commandline.h"
 #include "tests/testlib/testenv.h"
 
+#include <QDir>
 #include <gtest/gtest.h>
 
 namespace kostmo {
@@ -14,6 +15,7 @@ struct Case {
     QString install;
     bool help;
     bool version;
+    QStringList files = {};
 };
 
 TEST(WindowCommandLine, OptionsAndErrors)
@@ -32,7 +34,23 @@ TEST(WindowCommandLine, OptionsAndErrors)
         {{k, QStringLiteral("-v")}, true, {}, {}, false, true},
         {{k, QStringLiteral("--ini")}, false, {}, {}, false, false},
         {{k, QStringLiteral("--bogus")}, false, {}, {}, false, false},
-        {{k, QStringLiteral("datei.mdb")}, false, {}, {}, false, false},
+        // Files to import, made absolute; a file: URL is its local file; after "--" a name may
+        // start with "-".
+        {{k, QStringLiteral("rezepte.mmf"), QStringLiteral("/a/B.MMF")},
+         true,
+         {},
+         {},
+         false,
+         false,
+         {QDir::current().absoluteFilePath(QStringLiteral("rezepte.mmf")), QStringLiteral("/a/B.MMF")}},
+        {{k, QStringLiteral("--ini"), QStringLiteral("/a/b.ini"), QStringLiteral("file:///c/Suppen%20alt.txt"),
+          QStringLiteral("--"), QStringLiteral("-x.mmf")},
+         true,
+         QStringLiteral("/a/b.ini"),
+         {},
+         false,
+         false,
+         {QStringLiteral("/c/Suppen alt.txt"), QDir::current().absoluteFilePath(QStringLiteral("-x.mmf"))}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
@@ -46,14 +64,15 @@ TEST(WindowCommandLine, OptionsAndErrors)
         EXPECT_EQ(line.installDir(), c.install);
         EXPECT_EQ(line.helpRequested(), c.help);
         EXPECT_EQ(line.versionRequested(), c.version);
+        EXPECT_EQ(line.files(), c.files);
     }
 }
 
 TEST(WindowCommandLine, HelpNamesEveryOption)
 {
     const QString help = WindowCommandLine().helpText();
-    for (const char* option : {"--help", "--version", "--install <VERZEICHNIS>", "--ini <DATEI>"})
-        EXPECT_TRUE(help.contains(QLatin1String(option))) << option;
+    for (const char* option : {"--help", "--version", "--install <VERZEICHNIS>", "--ini <DATEI>", "[DATEI …]"})
+        EXPECT_TRUE(help.contains(QString::fromUtf8(option))) << option;
 }
 
 TEST(WindowCommandLine, ProgramStartRefusesAnUnknownOption)
