@@ -23,8 +23,8 @@ public:
     // unknown option is a failure; --help and --version are the caller's (see WindowCommandLine).
     // Returns nullptr with `failure` set when start-up ends the program. When another program
     // runs on the directory, files are handed to it: nullptr with `handedOver` set, no failure.
-    static std::unique_ptr<KostmoApp> start(const QStringList& arguments, Services services,
-                                            QString* failure = nullptr, bool* handedOver = nullptr);
+    static std::unique_ptr<KostmoApp> start(const QStringList& arguments, Services services, QString* failure = nullptr,
+                                            bool* handedOver = nullptr);
 
     AppContext& context() { return *m_ctx; }
     // The main window once it exists (after a normal start or a confirmed first start).

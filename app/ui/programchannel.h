@@ -30,8 +30,7 @@ public:
     // Sends `files` (absolute paths) to the program listening on `programDir` and waits, turning
     // the event loop, until it confirms them. False when none listens within `connectMs` or
     // none confirms within `replyMs`.
-    static bool send(const QString& programDir, const QStringList& files, int connectMs = 2000,
-                     int replyMs = 10000);
+    static bool send(const QString& programDir, const QStringList& files, int connectMs = 2000, int replyMs = 10000);
 
 Q_SIGNALS:
     // The files another start handed over.
