@@ -68,6 +68,16 @@ int main(int argc, char** argv)
         kostmo::installGermanQtTexts(qtTexts);
         if (const std::optional<int> exitCode = answerInformation(QCoreApplication::arguments()))
             return *exitCode;
+        // Without any display Qt would abort; say so in the program's words.
+        const bool platformGiven = QCoreApplication::arguments().contains(QStringLiteral("-platform"));
+        if (!platformGiven && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+            qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+            std::fputs(qPrintable(QStringLiteral("kostmo: Es ist keine Anzeige da (DISPLAY ist nicht gesetzt); die Fenster "
+                                                 "können nicht geöffnet werden. Ohne Fenster: kostmo mm-… oder "
+                                                 "kostmo backup / restore.\n")),
+                       stderr);
+            return kostmo::exitcode::kProblems;
+        }
     }
 
     QApplication app(argc, argv);
@@ -89,8 +99,12 @@ int main(int argc, char** argv)
     kostmo::SystemClock clock;
 
     QString failure;
-    auto program =
-        kostmo::KostmoApp::start(QApplication::arguments(), kostmo::Services{dialogs, help, reports, clock}, &failure);
+    bool handedOver = false;
+    auto program = kostmo::KostmoApp::start(QApplication::arguments(), kostmo::Services{dialogs, help, reports, clock},
+                                            &failure, &handedOver);
+    // The program already running on the directory took the files.
+    if (handedOver)
+        return 0;
     if (!program) {
         std::fprintf(stderr, "kostmo: %s\n", qPrintable(failure));
         return kostmo::exitcode::kProblems;

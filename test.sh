@@ -19,6 +19,12 @@ if command -v desktop-file-validate >/dev/null; then
 else
   echo "Note: desktop-file-validate is not installed; the menu entry was not checked."
 fi
+mime_xml="$stage/share/mime/packages/de.kostmo.Kostmo.xml"
+if command -v update-mime-database >/dev/null; then
+  scripts/check-mime.sh "$mime_xml"
+else
+  echo "Note: update-mime-database is not installed; the Meal-Master file type was not checked."
+fi
 if command -v appstreamcli >/dev/null; then
   appstreamcli validate --no-net "$stage/share/metainfo/de.kostmo.Kostmo.metainfo.xml"
 else

@@ -2,9 +2,11 @@
 #include "app/commandline.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
+#include <QUrl>
 
 namespace kostmo {
 
@@ -75,18 +77,27 @@ WindowCommandLine::WindowCommandLine()
     m_parser.addOption(m_version);
     m_parser.addOption(m_install);
     m_parser.addOption(m_ini);
+    m_parser.addPositionalArgument(
+        QStringLiteral("DATEI"),
+        QStringLiteral("Meal-Master Dateien, die in die geöffnete Sammlung importiert werden."),
+        QStringLiteral("[DATEI …]"));
 }
 
 bool WindowCommandLine::parse(const QStringList& arguments)
 {
-    if (!m_parser.parse(arguments))
-        return false;
-    if (!m_parser.positionalArguments().isEmpty()) {
-        // QCommandLineParser keeps no error text of its own for these.
-        m_strayArgument = m_parser.positionalArguments().constFirst();
-        return false;
+    return m_parser.parse(arguments);
+}
+
+QStringList WindowCommandLine::files() const
+{
+    QStringList files;
+    for (const QString& argument : m_parser.positionalArguments()) {
+        if (argument.isEmpty())
+            continue;
+        const bool url = argument.startsWith(QLatin1String("file:"), Qt::CaseInsensitive);
+        files << QFileInfo(url ? QUrl(argument).toLocalFile() : argument).absoluteFilePath();
     }
-    return true;
+    return files;
 }
 
 bool WindowCommandLine::helpRequested() const
@@ -111,8 +122,6 @@ QString WindowCommandLine::installDir() const
 
 QString WindowCommandLine::errorText() const
 {
-    if (!m_strayArgument.isEmpty())
-        return QStringLiteral("Unbekanntes Argument '%1'.").arg(m_strayArgument);
     return m_parser.errorText();
 }
 

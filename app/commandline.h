@@ -1,4 +1,4 @@
-// The windowed program's command line: --help, --version, --install DIR, --ini FILE.
+// The windowed program's command line: --help, --version, --install DIR, --ini FILE, Meal-Master files.
 #pragma once
 
 #include <QCommandLineParser>
@@ -26,13 +26,15 @@ public:
     WindowCommandLine();
 
     // Parses `arguments` (the program name first). False with errorText() set on an unknown
-    // option, a missing value or a stray argument.
+    // option or a missing value.
     bool parse(const QStringList& arguments);
 
     bool helpRequested() const;
     bool versionRequested() const;
     QString iniFile() const;    // empty when not given
     QString installDir() const; // empty when not given
+    // The Meal-Master files to import, as absolute paths (a file: URL as its local file).
+    QStringList files() const;
     QString errorText() const;
     QString helpText() const;
 
@@ -42,7 +44,6 @@ private:
     QCommandLineOption m_version;
     QCommandLineOption m_install;
     QCommandLineOption m_ini;
-    QString m_strayArgument;
 };
 
 } // namespace kostmo

@@ -22,6 +22,8 @@ public:
     // running program holds it; the lock of a program that ended without releasing it (a crash)
     // is taken over. A directory where no lock file can be made (write-protected) is not locked.
     bool acquire(const QString& programDir);
+    // True while this object holds a lock file (not for a directory that could not be locked).
+    bool held() const { return m_lock != nullptr; }
 
 private:
     std::unique_ptr<QLockFile> m_lock;

@@ -23,6 +23,9 @@ add_custom_target(kostmo_packaging_docs ALL DEPENDS ${changelog_gz} ${manpage_gz
 install(TARGETS kostmo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${pkg}/${KOSTMO_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CMAKE_BINARY_DIR}/${KOSTMO_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+# The Meal-Master file type; the package's trigger of shared-mime-info rebuilds the database.
+install(FILES ${pkg}/${KOSTMO_APP_ID}.mime.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages
+        RENAME ${KOSTMO_APP_ID}.xml)
 install(FILES ${CMAKE_SOURCE_DIR}/data/icons/app/kostmo.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 foreach(size IN ITEMS 16 24 32 48 64 128 256)

@@ -8,9 +8,10 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core poppler-utils
   appstream desktop-file-utils lintian dpkg-dev
+  shared-mime-info libxml2-utils libglib2.0-bin
 )
 if [ "${1:-}" = "--gui-tools" ]; then
-  packages+=(xvfb xauth imagemagick)
+  packages+=(xvfb xauth imagemagick xdg-utils)
 fi
 missing=()
 for p in "${packages[@]}"; do

@@ -6,6 +6,7 @@
 #include "app/startup.h"
 #include "app/startupcheck.h"
 #include "app/ui/mdiform1.h"
+#include "app/ui/programchannel.h"
 #include "app/ui/programicon.h"
 #include "app/ui/start.h"
 #include "core/settings.h"
@@ -15,6 +16,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QTimer>
+#include <utility>
 
 namespace kostmo {
 
@@ -22,6 +25,7 @@ KostmoApp::~KostmoApp()
 {
     if (m_ctx)
         m_ctx->reports().setFileWrittenHandler({});
+    m_channel.reset();
     delete m_start.data();
     delete m_main.data();
     if (!m_ctx)
@@ -33,8 +37,11 @@ KostmoApp::~KostmoApp()
         CleanEnd(programDir).record({QStringLiteral("diaet.mdb"), QStringLiteral("kostat.mdb")});
 }
 
-std::unique_ptr<KostmoApp> KostmoApp::start(const QStringList& arguments, Services services, QString* failure)
+std::unique_ptr<KostmoApp> KostmoApp::start(const QStringList& arguments, Services services, QString* failure,
+                                            bool* handedOver)
 {
+    if (handedOver)
+        *handedOver = false;
     // A usage error: the caller prints it with the options.
     WindowCommandLine commandLine;
     if (!commandLine.parse(arguments)) {
@@ -67,8 +74,27 @@ std::unique_ptr<KostmoApp> KostmoApp::start(const QStringList& arguments, Servic
     std::unique_ptr<KostmoApp> app(new KostmoApp);
     const QString programDir =
         getProfileString(QString::fromLatin1(ini::kPathSection), QString::fromLatin1(ini::kPathKey), QString(), ini);
-    if (!app->m_lock.acquire(programDir))
+    const QStringList files = commandLine.files();
+    if (!app->m_lock.acquire(programDir)) {
+        // The program running there imports the files; without files this start has no task.
+        if (!files.isEmpty() && ProgramChannel::send(programDir, files)) {
+            if (handedOver)
+                *handedOver = true;
+            return nullptr;
+        }
         return fail(programDirInUseMessage(programDir), QStringLiteral("Fehler"));
+    }
+    if (app->m_lock.held()) {
+        app->m_channel = std::make_unique<ProgramChannel>();
+        if (app->m_channel->listen(programDir)) {
+            KostmoApp* self = app.get();
+            QObject::connect(app->m_channel.get(), &ProgramChannel::filesReceived, app->m_channel.get(),
+                             [self](const QStringList& received) { self->openFiles(received); });
+        } else {
+            app->m_channel.reset();
+        }
+    }
+    app->m_pendingFiles = files;
     app->m_ctx = std::make_unique<AppContext>(services, ini);
     const StartupResult result = runStartup(*app->m_ctx);
     switch (result.outcome) {
@@ -115,7 +141,21 @@ MDIForm1* KostmoApp::showMainWindow()
     }
     m_main->updateTitle();
     m_main->show();
+    // Files of the command line, or handed over during the first start: once the window shows.
+    if (!m_pendingFiles.isEmpty())
+        QTimer::singleShot(0, m_main.data(), [this] { openFiles({}); });
     return m_main.data();
+}
+
+void KostmoApp::openFiles(const QStringList& files)
+{
+    m_pendingFiles += files;
+    if (m_main) {
+        m_main->openMealMasterFiles(std::exchange(m_pendingFiles, {}));
+    } else if (m_start) {
+        m_start->raise();
+        m_start->activateWindow();
+    }
 }
 
 } // namespace kostmo

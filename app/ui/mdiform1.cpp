@@ -27,6 +27,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace kostmo {
 
@@ -358,6 +359,25 @@ void MDIForm1::setModuleCommandsEnabled(bool enabled)
         else if (auto* widget = qobject_cast<QWidget*>(command))
             widget->setEnabled(enabled);
     }
+    // Files that came during the first start.
+    if (enabled && !m_waitingFiles.isEmpty())
+        QTimer::singleShot(0, this, [this] { openMealMasterFiles({}); });
+}
+
+void MDIForm1::openMealMasterFiles(const QStringList& files)
+{
+    m_waitingFiles += files;
+    if (m_waitingFiles.isEmpty())
+        return;
+    if (isMinimized())
+        showNormal();
+    show();
+    raise();
+    activateWindow();
+    if (!m_commandsEnabled || m_ended)
+        return;
+    QWidget* mm = showModule(Module::MealMaster);
+    importMealMasterFiles(mm, std::exchange(m_waitingFiles, {}));
 }
 
 void MDIForm1::fillStatistics()

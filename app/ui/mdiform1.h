@@ -57,6 +57,11 @@ public:
     // Shows the statistics window and fills it.
     void fillStatistics();
 
+    // Comes to the front and imports the files in the Meal-Master window (a file handed over by
+    // the desktop or by a later start). During a first start they wait until the module
+    // commands are enabled.
+    void openMealMasterFiles(const QStringList& files);
+
     // Ends the program: after the exit command or a compaction. Runs the end handler when one is
     // set, otherwise closes every window and quits the event loop.
     void endProgram();
@@ -134,10 +139,13 @@ private:
     QPointer<QWidget> m_userShow;
     QString m_userBeforeAdd;
     QPointer<QWidget> m_about;
+    QStringList m_waitingFiles;
 };
 
 // Creates the window of a module as a child widget of `main`; nullptr for modules not built yet.
 QWidget* createModuleWindow(Module m, MDIForm1& main);
+// Imports the files in a Meal-Master window made by createModuleWindow; false for another window.
+bool importMealMasterFiles(QWidget* mealMaster, const QStringList& files);
 // Fills a food editor made by createModuleWindow for adding or for changing the food `id`.
 void startFoodEditor(QWidget* editor, bool change, std::optional<qint64> id);
 // Creates the settings dialog (a top-level window); nullptr until it is built.

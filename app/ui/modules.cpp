@@ -147,6 +147,15 @@ QWidget* createModuleWindow(Module m, MDIForm1& main)
     return nullptr;
 }
 
+bool importMealMasterFiles(QWidget* mealMaster, const QStringList& files)
+{
+    auto* mm = qobject_cast<Mm*>(mealMaster);
+    if (!mm)
+        return false;
+    mm->importFiles(files);
+    return true;
+}
+
 void startFoodEditor(QWidget* editor, bool change, std::optional<qint64> id)
 {
     auto* e = qobject_cast<Hinzudat1*>(editor);

@@ -5,6 +5,7 @@
 #include "mealmaster/mmentry.h"
 #include "mealmaster/mmimport.h"
 #include "mealmaster/mmprint.h"
+#include "mealmaster/mmrecent.h"
 #include "mealmaster/mmwriter.h"
 #include "mealmaster/ui/mmcollection.h"
 #include "mealmaster/ui/mmimplist.h"
@@ -20,6 +21,9 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -35,13 +39,17 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QProxyStyle>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QStringListModel>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace kostmo {
@@ -266,18 +274,31 @@ Mm::Mm(RunState& run, UserStore& users, MmStore& store, QWidget* parent)
     // The collection stays open while the window is closed; otherwise the remembered one opens.
     if (!m_store.isOpen()) {
         const QString remembered = rememberedCollection(m_users, m_run.lastMealMaster);
-        if (!remembered.isEmpty() && m_store.open(remembered).ok())
+        if (!remembered.isEmpty() && m_store.open(remembered).ok()) {
             m_run.mealMasterOpened << remembered;
+            rememberRecentCollection(m_run.iniFile(), remembered);
+        }
     }
     updateCaption();
+    updateRecentMenu();
+
+    // Files dropped anywhere on the window are imported, also over a text box that takes dropped text.
+    setAcceptDrops(true);
+    const auto controls = findChildren<QWidget*>();
+    for (QWidget* control : controls) {
+        if (control->acceptDrops())
+            control->installEventFilter(this);
+    }
 }
 
 Mm::~Mm()
 {
     if (m_markList)
         delete m_markList.data();
-    if (m_importList)
+    if (m_importList) {
+        disconnect(m_importList, nullptr, this, nullptr);
         delete m_importList.data();
+    }
 }
 
 void Mm::buildMenus(QVBoxLayout* layout)
@@ -298,6 +319,16 @@ void Mm::buildMenus(QVBoxLayout* layout)
     item(dbs, "dbschließen", QStringLiteral("Datenbank schließen"), &Mm::closeDatabase);
     item(dbs, "filterlösch", QStringLiteral("Gefilterte löschen"), &Mm::deleteFiltered);
     item(dbs, "gefiltschreiben", QStringLiteral("Gefilterte in Datenbank schreiben"), &Mm::copyFiltered);
+    // The collections opened last, newest first.
+    m_recentSeparator = dbs->addSeparator();
+    for (int i = 0; i < kRecentCollections; ++i) {
+        QAction* recent = dbs->addAction(QString());
+        recent->setObjectName(QStringLiteral("zuletzt%1").arg(i + 1));
+        connect(recent, &QAction::triggered, this, [this, recent] { openCollection(recent->data().toString()); });
+        m_recent.push_back(recent);
+    }
+    // A file that went away meanwhile is not offered.
+    connect(dbs, &QMenu::aboutToShow, this, &Mm::updateRecentMenu);
     QMenu* mme = bar->addMenu(QStringLiteral("&Rezept "));
     mme->setObjectName(QStringLiteral("mme"));
     item(mme, "mmedit", QStringLiteral("&Editieren"), &Mm::editRecipe);
@@ -336,6 +367,9 @@ void Mm::setStatus(const QString& text)
 
 bool Mm::eventFilter(QObject* watched, QEvent* event)
 {
+    if ((event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove || event->type() == QEvent::Drop) &&
+        takeDrop(event))
+        return true;
     if (event->type() == QEvent::Enter) {
         const QVariant hint = watched->property(kStatusProperty);
         if (hint.isValid() && static_cast<QWidget*>(watched)->isEnabled())
@@ -431,19 +465,27 @@ void Mm::openDatabase()
     const std::optional<QString> path = m_run.dialogs().openFile(request);
     if (!path || path->isEmpty())
         return;
+    openCollection(*path);
+}
+
+void Mm::openCollection(const QString& path)
+{
     // The path is remembered even when opening it fails.
     try {
-        rememberCollection(m_users, m_run.lastMealMaster, *path);
+        rememberCollection(m_users, m_run.lastMealMaster, path);
     } catch (const DbError& e) {
         showDatabaseError(m_run.dialogs(), e.message());
     }
-    setWindowTitle(kCaptionOpen + *path);
-    const MmStatus status = m_store.open(*path);
+    setWindowTitle(kCaptionOpen + path);
+    const MmStatus status = m_store.open(path);
     if (status.ok()) {
-        m_run.mealMasterOpened << *path;
+        m_run.mealMasterOpened << path;
         m_hasResult = false;
         m_result = {};
         updateCaption();
+        // Quietly: a settings file that cannot be written only loses the list.
+        rememberRecentCollection(m_run.iniFile(), path);
+        updateRecentMenu();
         return;
     }
     m_hasResult = false;
@@ -452,6 +494,21 @@ void Mm::openDatabase()
     updateCaption();
     const MsgButtons buttons = status.code == MmStatus::NotAccess ? MsgButtons::OkCancel : MsgButtons::Ok;
     showDatabaseError(m_run.dialogs(), status.message, buttons);
+}
+
+void Mm::updateRecentMenu()
+{
+    const QStringList recent = recentCollections(m_run.iniFile());
+    for (int i = 0; i < int(m_recent.size()); ++i) {
+        QAction* action = m_recent[size_t(i)];
+        const bool used = i < recent.size();
+        action->setVisible(used);
+        action->setData(used ? recent[i] : QString());
+        QString shown = used ? QDir::toNativeSeparators(recent[i]) : QString();
+        shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        action->setText(used ? QStringLiteral("&%1 %2").arg(i + 1).arg(shown) : QString());
+    }
+    m_recentSeparator->setVisible(!recent.isEmpty());
 }
 
 void Mm::closeDatabase()
@@ -741,18 +798,33 @@ void Mm::openHelp()
 
 void Mm::importFile()
 {
-    if (m_importing)
+    if (m_importing || m_takingFiles)
         return;
     if (!requireCollection(kNoCollectionOpenForImport))
         return;
+    {
+        const QScopedValueRollback asking(m_takingFiles, true);
+        startImport(std::nullopt);
+    }
+    // Files that came meanwhile.
+    if (!m_waiting.isEmpty())
+        QTimer::singleShot(0, this, &Mm::takeWaitingFiles);
+}
+
+void Mm::startImport(const std::optional<ImportFile>& given)
+{
     const MsgResult answer = m_run.dialogs().message(QStringLiteral("Wollen Sie die Rezepte vor dem Report auswählen?"),
                                                      QStringLiteral("Abfrage"), MsgIcon::Stop, MsgButtons::YesNoCancel);
     if (answer == MsgResult::Cancel)
         return;
-    if (answer == MsgResult::No) {
-        runWholeFileImport();
-        return;
-    }
+    if (answer == MsgResult::No)
+        runWholeFileImport(given);
+    else
+        openImportList(given);
+}
+
+void Mm::openImportList(const std::optional<ImportFile>& given)
+{
     if (m_importList)
         delete m_importList.data();
     m_importList = new Mmimplist(m_run, m_store);
@@ -761,13 +833,90 @@ void Mm::importFile()
         --m_quiet;
         importFinished(false);
     });
-    if (!m_importList->load())
+    // The next waiting file once this list is done with.
+    connect(m_importList, &QObject::destroyed, this, [this] {
+        if (!m_waiting.isEmpty())
+            QTimer::singleShot(0, this, &Mm::takeWaitingFiles);
+    });
+    if (given)
+        m_importList->loadFile(*given);
+    else if (!m_importList->load())
         delete m_importList.data();
 }
 
-void Mm::runWholeFileImport()
+void Mm::importFiles(const QStringList& files)
 {
-    const std::optional<ImportFile> file = askImportFile(m_run.dialogs());
+    m_waiting += files;
+    takeWaitingFiles();
+}
+
+void Mm::takeWaitingFiles()
+{
+    // One at a time: a running import or an open selection list comes first.
+    if (m_takingFiles || m_importing || m_importList)
+        return;
+    const QScopedValueRollback taking(m_takingFiles, true);
+    while (!m_waiting.isEmpty() && !m_importList) {
+        if (!m_store.isOpen()) {
+            openDatabase();
+            if (!m_store.isOpen()) {
+                m_waiting.clear();
+                showDatabaseError(m_run.dialogs(), kNoCollectionOpenForImport);
+                return;
+            }
+        }
+        startImport(ImportFile{m_waiting.takeFirst(), MmEncoding::Auto});
+    }
+}
+
+QStringList Mm::droppedFiles(const QMimeData* data)
+{
+    QStringList files;
+    if (!data || !data->hasUrls())
+        return files;
+    const QList<QUrl> urls = data->urls();
+    for (const QUrl& url : urls) {
+        const QFileInfo file(url.toLocalFile());
+        if (url.isLocalFile() && file.isFile())
+            files << file.absoluteFilePath();
+    }
+    return files;
+}
+
+bool Mm::takeDrop(QEvent* event)
+{
+    auto* drop = static_cast<QDropEvent*>(event);
+    const QStringList files = droppedFiles(drop->mimeData());
+    if (files.isEmpty())
+        return false;
+    drop->acceptProposedAction();
+    // After the drop: the source waits until it is told the drop is done.
+    if (event->type() == QEvent::Drop)
+        QTimer::singleShot(0, this, [this, files] { importFiles(files); });
+    return true;
+}
+
+void Mm::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!takeDrop(event))
+        event->ignore();
+}
+
+void Mm::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (!takeDrop(event))
+        event->ignore();
+}
+
+void Mm::dropEvent(QDropEvent* event)
+{
+    if (!takeDrop(event))
+        event->ignore();
+}
+
+void Mm::runWholeFileImport(const std::optional<ImportFile>& given)
+{
+    const std::optional<ImportFile> file = given ? given : askImportFile(m_run.dialogs());
     if (!file)
         return;
 

@@ -5,6 +5,7 @@
 #include "core/statussink.h"
 #include "core/userstore.h"
 #include "mealmaster/mmstore.h"
+#include "mealmaster/ui/mmcollection.h"
 #include "platform/report.h"
 
 #include <QPointer>
@@ -12,13 +13,17 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <vector>
 
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QMenu;
+class QMimeData;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
@@ -49,6 +54,16 @@ public:
     void search();
     // Empties the title box and forgets the shown recipe (after a deletion elsewhere).
     void clearTitleBox();
+
+    // Imports Meal-Master files (from the desktop, a later start, a drop) one after the other as
+    // the button "Import" does, without its file dialog: the question whether to choose the
+    // recipes first, then the whole file or the selection list. Without an open collection one is
+    // asked for first. Files that come while an import runs wait for their turn.
+    void importFiles(const QStringList& files);
+    // Files waiting for their turn.
+    int waitingFiles() const { return int(m_waiting.size()); }
+    // The local files a drop carries (folders and other data left out).
+    static QStringList droppedFiles(const QMimeData* data);
     // The record shown, if any.
     std::optional<qint64> shownRecord() const { return m_shown; }
 
@@ -61,6 +76,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void buildMenus(QVBoxLayout* layout);
@@ -71,6 +89,9 @@ private:
     // Menu "&Datenbank".
     void newDatabase();
     void openDatabase();
+    // Makes `path` the current collection and remembers it ("Datenbank öffnen" after its dialog).
+    void openCollection(const QString& path);
+    void updateRecentMenu();
     void closeDatabase();
     void deleteFiltered();
     void copyFiltered();
@@ -90,7 +111,13 @@ private:
     bool requireCollection(const QString& message);
 
     void importFile();
-    void runWholeFileImport();
+    // The question, then the whole file or the selection list; `given` stands for the file dialog.
+    void startImport(const std::optional<ImportFile>& given);
+    void runWholeFileImport(const std::optional<ImportFile>& given);
+    void openImportList(const std::optional<ImportFile>& given);
+    void takeWaitingFiles();
+    // A drag or drop of files, on the window or on a control that would take its text.
+    bool takeDrop(QEvent* event);
     void importFinished(bool refreshTitles);
     void exportResult();
     void storeChanged();
@@ -121,6 +148,8 @@ private:
     QPushButton* m_importStop = nullptr;
     QWidget* m_body = nullptr; // everything but the import frame
     QWidget* m_menuBar = nullptr;
+    QAction* m_recentSeparator = nullptr;
+    std::vector<QAction*> m_recent; // "Datenbank": the collections opened last
     QToolButton* m_markButton = nullptr;
 
     MmTitleList m_result; // the search result, in Combo1's order
@@ -129,6 +158,8 @@ private:
     bool m_importing = false;
     bool m_stopImport = false;
     int m_quiet = 0; // own changes: no refresh through the store's signal
+    QStringList m_waiting; // files to import, in turn
+    bool m_takingFiles = false; // an import is being asked for or runs: files wait
     QPointer<Mmloesch> m_markList;
     QPointer<Mmimplist> m_importList;
 };

@@ -48,8 +48,14 @@ bool Mmimplist::load()
     const std::optional<ImportFile> file = askImportFile(m_run.dialogs());
     if (!file)
         return false;
-    m_path = file->path;
-    m_encoding = file->encoding;
+    loadFile(*file);
+    return true;
+}
+
+void Mmimplist::loadFile(const ImportFile& file)
+{
+    m_path = file.path;
+    m_encoding = file.encoding;
     QStringList titles;
     {
         BusyPointer busy(m_run.dialogs());
@@ -66,11 +72,10 @@ bool Mmimplist::load()
     if (titles.isEmpty()) {
         m_run.dialogs().message(QStringLiteral("Diese Datei enthält keine Rezepte"), QStringLiteral("Importfehler"),
                                 MsgIcon::Stop);
-        return true;
+        return;
     }
     // The keyboard starts at the first title; nothing is marked until the user marks it.
     m_list->setCurrentRow(0, QItemSelectionModel::NoUpdate);
-    return true;
 }
 
 void Mmimplist::importMarked()

@@ -4,6 +4,7 @@
 #include "core/runstate.h"
 #include "mealmaster/mmreader.h"
 #include "mealmaster/mmstore.h"
+#include "mealmaster/ui/mmcollection.h"
 
 #include <QByteArray>
 #include <QWidget>
@@ -20,6 +21,8 @@ public:
     // Asks for the file, lists its titles and shows the window centred on the screen; false
     // when the dialog was cancelled (the window is not shown then).
     bool load();
+    // Lists the titles of `file` (a file given without the dialog) and shows the window.
+    void loadFile(const ImportFile& file);
     // "Markierte importieren".
     void importMarked();
     QString fileName() const { return m_path; }

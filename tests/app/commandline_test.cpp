@@ -3,6 +3,7 @@
 #include "tests/testlib/testenv.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTranslator>
@@ -18,6 +19,7 @@ struct Case {
     QString install;
     bool help;
     bool version;
+    QStringList files = {};
 };
 
 TEST(WindowCommandLine, OptionsAndErrors)
@@ -36,7 +38,23 @@ TEST(WindowCommandLine, OptionsAndErrors)
         {{k, QStringLiteral("-v")}, true, {}, {}, false, true},
         {{k, QStringLiteral("--ini")}, false, {}, {}, false, false},
         {{k, QStringLiteral("--bogus")}, false, {}, {}, false, false},
-        {{k, QStringLiteral("datei.mdb")}, false, {}, {}, false, false},
+        // Files to import, made absolute; a file: URL is its local file; after "--" a name may
+        // start with "-".
+        {{k, QStringLiteral("rezepte.mmf"), QStringLiteral("/a/B.MMF")},
+         true,
+         {},
+         {},
+         false,
+         false,
+         {QDir::current().absoluteFilePath(QStringLiteral("rezepte.mmf")), QStringLiteral("/a/B.MMF")}},
+        {{k, QStringLiteral("--ini"), QStringLiteral("/a/b.ini"), QStringLiteral("file:///c/Suppen%20alt.txt"),
+          QStringLiteral("--"), QStringLiteral("-x.mmf")},
+         true,
+         QStringLiteral("/a/b.ini"),
+         {},
+         false,
+         false,
+         {QStringLiteral("/c/Suppen alt.txt"), QDir::current().absoluteFilePath(QStringLiteral("-x.mmf"))}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
@@ -50,14 +68,15 @@ TEST(WindowCommandLine, OptionsAndErrors)
         EXPECT_EQ(line.installDir(), c.install);
         EXPECT_EQ(line.helpRequested(), c.help);
         EXPECT_EQ(line.versionRequested(), c.version);
+        EXPECT_EQ(line.files(), c.files);
     }
 }
 
 TEST(WindowCommandLine, HelpNamesEveryOption)
 {
     const QString help = WindowCommandLine().helpText();
-    for (const char* option : {"--help", "--version", "--install <VERZEICHNIS>", "--ini <DATEI>"})
-        EXPECT_TRUE(help.contains(QLatin1String(option))) << option;
+    for (const char* option : {"--help", "--version", "--install <VERZEICHNIS>", "--ini <DATEI>", "[DATEI …]"})
+        EXPECT_TRUE(help.contains(QString::fromUtf8(option))) << option;
 }
 
 TEST(WindowCommandLine, ToolkitOptionsAreLeftToTheToolkit)
@@ -109,7 +128,7 @@ TEST(WindowCommandLine, ProgramAnswersWithoutADisplay)
         const char* err;
     } cases[] = {
         {{QStringLiteral("--bogus")}, 2, "", "kostmo: Unbekannte Option 'bogus'.\nAufruf: "},
-        {{QStringLiteral("datei.mdb")}, 2, "", "kostmo: Unbekanntes Argument 'datei.mdb'.\nAufruf: "},
+        {{QStringLiteral("rezepte.mmf")}, 1, "", "kostmo: Es ist keine Anzeige da (DISPLAY ist nicht gesetzt)"},
         {{QStringLiteral("--help")}, 0, "Aufruf: ", ""},
         {{QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("--version")}, 0, "kostmo 2.0\n", ""},
     };

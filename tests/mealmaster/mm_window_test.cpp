@@ -7,6 +7,7 @@
 #include "mealmaster/ui/mmimplist.h"
 #include "mealmaster/ui/mmloesch.h"
 #include "platform/database.h"
+#include "platform/profile.h"
 #include "platform/ui/qtdialogs.h"
 #include "tests/testlib/dbtestaccess.h"
 #include "tests/testlib/printtext.h"
@@ -19,6 +20,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -28,6 +31,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QProgressBar>
@@ -36,6 +40,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -1301,4 +1306,274 @@ TEST_F(MmWindow, AnotherProgramImportsWhileTheWindowIsOpen)
                       QStringLiteral("Datenbankfehler"), MsgIcon::Stop);
     });
     EXPECT_EQ(storedTitles(sample).size(), 8); // the other program's recipe, none of the window's
+}
+
+// Files from the desktop, a later start or a drop: the question for each file, then its whole
+// import or its selection list, with no file dialog; the next file waits for the list to close.
+TEST_F(MmWindow, FilesFromOutsideAreImportedOneAfterTheOther)
+{
+    const QString skipped = env.path(QStringLiteral("erst.mmf"));
+    const QString whole = env.path(QStringLiteral("ganz.MMF"));
+    const QString chosen = env.path(QStringLiteral("auswahl.txt"));
+    const QString later = env.path(QStringLiteral("spaeter.mmf"));
+    test::writeFile(skipped, mmText(QStringLiteral("Nie"), {}, QStringLiteral("Nichts.")));
+    test::writeFile(whole, mmText(QStringLiteral("Erbsensuppe"), {}, QStringLiteral("Eins.")) +
+                               mmText(QStringLiteral("Bohnensuppe"), {}, QStringLiteral("Zwei.")));
+    test::writeFile(chosen, mmText(QStringLiteral("Linsensuppe"), {}, QStringLiteral("Drei.")) +
+                                mmText(QStringLiteral("Gulaschsuppe"), {}, QStringLiteral("Vier.")));
+    test::writeFile(later, mmText(QStringLiteral("Zwiebelsuppe"), {}, QStringLiteral("Fünf.")));
+    openSample("1", "0", "3");
+
+    env.dialogs.answerMessage(MsgResult::Cancel);
+    env.dialogs.answerMessage(MsgResult::No);
+    env.dialogs.answerMessage(MsgResult::Ok);
+    env.dialogs.answerMessage(MsgResult::Yes);
+    window->importFiles({skipped, whole, chosen});
+    const QString question = QStringLiteral("Wollen Sie die Rezepte vor dem Report auswählen?");
+    EXPECT_EQ(env.dialogs.messages(),
+              (QStringList{question, question, QStringLiteral(" 2  Rezepte wurden importiert !"), question}));
+    for (const ScriptedDialogs::Shown& shown : env.dialogs.shown())
+        EXPECT_EQ(shown.kind, ScriptedDialogs::Kind::Message);
+    EXPECT_EQ(env.dialogs.shown()[0].title, QStringLiteral("Abfrage"));
+    EXPECT_EQ(env.dialogs.shown()[0].buttons, MsgButtons::YesNoCancel);
+    Mmimplist* list = window->importList();
+    ASSERT_TRUE(list);
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_EQ(list->fileName(), chosen);
+    auto* entries = list->findChild<QListWidget*>(QStringLiteral("List1"));
+    EXPECT_EQ(texts(entries), (QStringList{QStringLiteral("Linsensuppe"), QStringLiteral("Gulaschsuppe")}));
+
+    // While the list is open, a further file waits.
+    window->importFiles({later});
+    QApplication::processEvents();
+    EXPECT_EQ(window->waitingFiles(), 1);
+    EXPECT_EQ(env.dialogs.messages().size(), 4);
+
+    entries->item(1)->setSelected(true);
+    env.dialogs.answerMessage(MsgResult::Ok);
+    env.dialogs.answerMessage(MsgResult::No);
+    env.dialogs.answerMessage(MsgResult::Ok);
+    test::click(list, "Command1");
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(window->waitingFiles(), 0);
+    EXPECT_EQ(env.dialogs.messages().mid(4), (QStringList{QStringLiteral(" 1  Rezepte wurden importiert !"), question,
+                                                          QStringLiteral(" 1  Rezepte wurden importiert !")}));
+    const QStringList stored = storedTitles(sample);
+    EXPECT_EQ(stored.size(), 6 + 4);
+    for (const char* title : {"Erbsensuppe", "Bohnensuppe", "Gulaschsuppe", "Zwiebelsuppe"})
+        EXPECT_TRUE(stored.contains(QString::fromUtf8(title))) << title;
+    EXPECT_FALSE(stored.contains(QStringLiteral("Nie")));
+    EXPECT_FALSE(stored.contains(QStringLiteral("Linsensuppe")));
+}
+
+// With no collection open, the window asks for one first; without one nothing is imported.
+TEST_F(MmWindow, FilesWithoutACollectionAskForOneFirst)
+{
+    sample = collection("rezepte.mdb", sampleRecipes());
+    const QString file = env.path(QStringLiteral("neu.mmf"));
+    test::writeFile(file, mmText(QStringLiteral("Erbsensuppe"), {}, QStringLiteral("Eins.")));
+    start("1", "1", "3");
+    openWindow();
+    ASSERT_FALSE(ctx->mealMaster->isOpen());
+
+    env.dialogs.answerOpenFile(std::nullopt);
+    env.dialogs.answerMessage(MsgResult::Ok);
+    window->importFiles({file});
+    ASSERT_EQ(env.dialogs.shown().size(), 2u);
+    EXPECT_EQ(env.dialogs.shown()[0].title, QStringLiteral("Access Datenbank für Meal-Master Rezepte öffnen "));
+    expectMessage(QStringLiteral("Sie müssen zuerst eine Datenbank öffnen"), QStringLiteral("Datenbankfehler"),
+                  MsgIcon::Stop);
+    EXPECT_EQ(window->waitingFiles(), 0);
+
+    env.dialogs.clearShown();
+    env.dialogs.answerOpenFile(sample);
+    env.dialogs.answerMessage(MsgResult::No);
+    env.dialogs.answerMessage(MsgResult::Ok);
+    window->importFiles({file});
+    EXPECT_EQ(env.dialogs.messages(), (QStringList{QStringLiteral("Wollen Sie die Rezepte vor dem Report auswählen?"),
+                                                   QStringLiteral(" 1  Rezepte wurden importiert !")}));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Meal-Master Rezepte: ") + sample);
+    EXPECT_TRUE(storedTitles(sample).contains(QStringLiteral("Erbsensuppe")));
+    // Autorefresh: the new recipe is listed.
+    EXPECT_TRUE(comboTexts(titles()).contains(QStringLiteral("Erbsensuppe")));
+}
+
+// A file that comes while a whole file is being imported waits until that import has ended.
+TEST_F(MmWindow, FilesThatComeDuringAnImportWaitTheirTurn)
+{
+    QByteArray bytes;
+    for (int i = 0; i < 500; ++i)
+        bytes += mmText(QStringLiteral("Rezept %1").arg(i, 3, 10, QLatin1Char('0')), {}, QStringLiteral("Umrühren."));
+    const QString big = env.path(QStringLiteral("gross.txt"));
+    test::writeFile(big, bytes);
+    const QString small = env.path(QStringLiteral("klein.mmf"));
+    test::writeFile(small, mmText(QStringLiteral("Erbsensuppe"), {}, QStringLiteral("Eins.")));
+    openSample("1", "0", "3");
+
+    int waitingDuringImport = -1;
+    qsizetype shownDuringImport = -1;
+    QTimer::singleShot(0, window.get(), [&] {
+        ASSERT_TRUE(window->importRunning());
+        window->importFiles({small});
+        waitingDuringImport = window->waitingFiles();
+        shownDuringImport = env.dialogs.messages().size();
+    });
+    env.dialogs.answerMessage(MsgResult::No);
+    env.dialogs.answerOpenFile(big, 0);
+    env.dialogs.answerMessage(MsgResult::Ok);
+    env.dialogs.answerMessage(MsgResult::No);
+    env.dialogs.answerMessage(MsgResult::Ok);
+    click(window.get(), "Command3D5");
+    EXPECT_EQ(waitingDuringImport, 1);
+    EXPECT_EQ(shownDuringImport, 1); // only the question of the running import
+    QApplication::processEvents();
+    const QString question = QStringLiteral("Wollen Sie die Rezepte vor dem Report auswählen?");
+    EXPECT_EQ(env.dialogs.messages(), (QStringList{question, QStringLiteral(" 500  Rezepte wurden importiert !"),
+                                                   question, QStringLiteral(" 1  Rezepte wurden importiert !")}));
+    EXPECT_EQ(storedTitles(sample).size(), 6 + 501);
+}
+
+// Files dropped on the window, or on one of its text boxes, are imported; a drop of text, of a
+// folder, of a file that is not there or of a web address is not taken and shows nothing.
+TEST_F(MmWindow, DroppedFilesAreImportedAndNothingElse)
+{
+    const QString file = env.path(QStringLiteral("neu.mmf"));
+    test::writeFile(file, mmText(QStringLiteral("Erbsensuppe"), {}, QStringLiteral("Eins.")));
+    const QString other = env.path(QStringLiteral("noch.txt"));
+    test::writeFile(other, mmText(QStringLiteral("Bohnensuppe"), {}, QStringLiteral("Zwei.")));
+    openSample("1", "0", "3");
+    auto* titleSearch = child<QLineEdit>(window.get(), "Text2");
+    titleSearch->setText(QStringLiteral("apfel"));
+    auto textOf = [](QWidget* w) { return static_cast<QLineEdit*>(w)->text(); };
+
+    auto mime = [](const QList<QUrl>& urls, const QString& text = QString()) {
+        auto* data = new QMimeData;
+        if (!urls.isEmpty())
+            data->setUrls(urls);
+        if (!text.isEmpty())
+            data->setText(text);
+        return std::unique_ptr<QMimeData>(data);
+    };
+    // Sends a drag over `target` and, when it is taken, the drop; true when both were taken.
+    auto drop = [](QWidget* target, const QMimeData* data) {
+        const QPoint at = target->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        if (!enter.isAccepted())
+            return false;
+        QDropEvent dropped(QPointF(at), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &dropped);
+        QApplication::processEvents();
+        return dropped.isAccepted();
+    };
+
+    std::vector<std::unique_ptr<QMimeData>> notTaken;
+    notTaken.push_back(mime({}, QStringLiteral("Erbsensuppe")));
+    notTaken.push_back(mime({QUrl::fromLocalFile(env.path(QString()))}));
+    notTaken.push_back(mime({QUrl::fromLocalFile(env.path(QStringLiteral("fehlt.mmf")))}));
+    notTaken.push_back(mime({QUrl(QStringLiteral("https://example.org/rezepte.mmf"))}));
+    for (const auto& data : notTaken) {
+        SCOPED_TRACE(data->urls().isEmpty() ? data->text().toStdString() : data->urls()[0].toString().toStdString());
+        EXPECT_FALSE(drop(window.get(), data.get()));
+    }
+    EXPECT_TRUE(env.dialogs.shown().empty());
+
+    // On the window: the folder beside the file is left out.
+    env.dialogs.answerMessage(MsgResult::No);
+    env.dialogs.answerMessage(MsgResult::Ok);
+    const auto files = mime({QUrl::fromLocalFile(env.path(QString())), QUrl::fromLocalFile(file)});
+    EXPECT_TRUE(drop(window.get(), files.get()));
+    EXPECT_EQ(env.dialogs.messages(), (QStringList{QStringLiteral("Wollen Sie die Rezepte vor dem Report auswählen?"),
+                                                   QStringLiteral(" 1  Rezepte wurden importiert !")}));
+
+    // On the text boxes, which take dropped text (the title search text, and the text part of a
+    // category box, where the mouse is over it): the file is imported, the text stays.
+    const QList<QWidget*> textBoxes{titleSearch, child<QComboBox>(window.get(), "Combo2")->lineEdit()};
+    for (QWidget* box : textBoxes) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        env.dialogs.clearShown();
+        const QString before = textOf(box);
+        env.dialogs.answerMessage(MsgResult::No);
+        env.dialogs.answerMessage(MsgResult::Ok);
+        const auto withText = mime({QUrl::fromLocalFile(other)}, other);
+        EXPECT_TRUE(drop(box, withText.get()));
+        EXPECT_EQ(textOf(box), before);
+        EXPECT_EQ(env.dialogs.messages().size(), 2);
+    }
+    const QStringList stored = storedTitles(sample);
+    EXPECT_TRUE(stored.contains(QStringLiteral("Erbsensuppe")));
+    EXPECT_TRUE(stored.contains(QStringLiteral("Bohnensuppe")));
+
+    // Plain text dropped on the search text is still text.
+    const auto text = mime({}, QStringLiteral("kuchen"));
+    titleSearch->clear();
+    EXPECT_TRUE(drop(titleSearch, text.get()));
+    EXPECT_EQ(titleSearch->text(), QStringLiteral("kuchen"));
+    EXPECT_EQ(env.dialogs.messages().size(), 2);
+}
+
+// "Datenbank" lists the five collections opened last, newest first, without the ones gone;
+// choosing one opens it as "Datenbank öffnen" does.
+TEST_F(MmWindow, DatenbankMenuListsTheLastFiveCollections)
+{
+    start();
+    openWindow();
+    QStringList paths;
+    for (const char* name : {"eins.mdb", "zwei.mdb", "Oma & Opa.mdb", "vier.mdb", "fünf.mdb", "sechs.mdb"})
+        paths << collection(name, {recipe(name, "Suppen", 2, {}, "Kochen.\r\n")});
+    for (const QString& path : paths) {
+        env.dialogs.answerOpenFile(path);
+        action("dböffnen")->trigger();
+        ASSERT_TRUE(ctx->mealMaster->isOpen());
+    }
+    // A file that is no collection is not listed.
+    const QString plain = env.path(QStringLiteral("plain.mdb"));
+    Database::create(plain).reset();
+    env.dialogs.answerOpenFile(plain);
+    env.dialogs.answerMessage(MsgResult::Ok);
+    action("dböffnen")->trigger();
+
+    auto shownEntries = [&] {
+        Q_EMIT child<QMenu>(window.get(), "dbs")->aboutToShow();
+        QStringList out;
+        for (int i = 1; i <= 5; ++i) {
+            QAction* a = action(QStringLiteral("zuletzt%1").arg(i).toUtf8().constData());
+            if (a->isVisible())
+                out << a->text();
+        }
+        return out;
+    };
+    auto entry = [&](int n, int i) { return QStringLiteral("&%1 %2").arg(n).arg(paths[i]); };
+    // An "&" in a name is shown, not taken for an access key.
+    auto oma = [&](int n) { return QStringLiteral("&%1 %2").arg(n).arg(env.path(QStringLiteral("Oma && Opa.mdb"))); };
+    EXPECT_EQ(shownEntries(), (QStringList{entry(1, 5), entry(2, 4), entry(3, 3), oma(4), entry(5, 1)}));
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(getProfileString(QStringLiteral("Meal-Master"), QStringLiteral("Zuletzt%1").arg(i + 1), QString(),
+                                   env.iniFile()),
+                  paths[5 - i]);
+
+    // A file gone meanwhile is left out; the choice of one opens and remembers it.
+    QFile::remove(paths[4]);
+    EXPECT_EQ(shownEntries(), (QStringList{entry(1, 5), entry(2, 3), oma(3), entry(4, 1)}));
+    action("zuletzt4")->trigger();
+    EXPECT_EQ(ctx->mealMaster->path(), paths[1]);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Meal-Master Rezepte: ") + paths[1]);
+    EXPECT_EQ(ctx->lastMealMaster, paths[1]);
+    {
+        auto db = Database::open(env.path(QStringLiteral("kostat.mdb")));
+        auto t = db->openTable(QString::fromLatin1(kobenutzer::kTable));
+        t->moveFirst();
+        EXPECT_EQ(t->value(kobenutzer::MealMaster).toString(), paths[1]);
+    }
+    search("");
+    EXPECT_EQ(comboTexts(titles()), QStringList{QStringLiteral("zwei.mdb")});
+
+    // The list outlives the window and the run.
+    window.reset();
+    ctx.reset();
+    start();
+    openWindow();
+    EXPECT_EQ(shownEntries(), (QStringList{entry(1, 1), entry(2, 5), entry(3, 3), oma(4)}));
+    EXPECT_EQ(env.dialogs.messages().size(), 1);
 }
