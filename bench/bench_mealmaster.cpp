@@ -99,10 +99,10 @@ Rate importAll(const QString& folder, const QString& dir, bool oneRun, int runs)
         Rate r;
         const auto all = [&] {
             for (const QString& f : files)
-                r.recipes += importMealMasterFile(store, folder + u"/"_s + f, options).counter;
+                r.recipes += orThrow(importMealMasterFile(store, folder + u"/"_s + f, options)).counter;
         };
         if (oneRun)
-            store.transaction(all);
+            orThrow(store.transaction(all));
         else
             all();
         r.seconds = t.nsecsElapsed() / 1e9;
@@ -136,7 +136,7 @@ Rate commandLineImport(const QString& folder, const QString& dir)
 void fill(MmStore& store, int count)
 {
     std::mt19937 rng(11);
-    store.transaction([&] {
+    orThrow(store.transaction([&] {
         for (int i = 0; i < count; ++i) {
             MmRecord r;
             r.title = u"%1 %2 %3 %4"_s.arg(QLatin1String(kAdj[rng() % std::size(kAdj)]),
@@ -148,10 +148,11 @@ void fill(MmStore& store, int count)
             r.directions = words(rng, 60 + static_cast<int>(rng() % 90));
             const int n = 6 + static_cast<int>(rng() % 10);
             for (int k = 0; k < n; ++k)
-                r.ingredients[static_cast<size_t>(k)] = u"%1 c  %2"_s.arg(1 + rng() % 4, 7).arg(words(rng, 2).trimmed());
-            store.insert(r);
+                r.ingredients[static_cast<size_t>(k)] =
+                    u"%1 c  %2"_s.arg(1 + rng() % 4, 7).arg(words(rng, 2).trimmed());
+            orThrow(store.insert(r));
         }
-    });
+    }));
 }
 
 // In a fresh process: open the collection, list every title, show the first recipe.
@@ -160,14 +161,14 @@ int memoryRun(const QString& path)
     MmStore store;
     if (!store.open(path).ok())
         return 1;
-    const MmTitleList all = store.search({});
-    const std::optional<MmRecord> first = store.record(all.ids.front());
+    const MmTitleList all = orThrow(store.search({}));
+    const std::optional<MmRecord> first = orThrow(store.record(all.ids.front()));
     std::printf("memory, %d-recipe collection open, all titles listed, first recipe read: VmRSS %ld MB, peak VmHWM "
                 "%ld MB (budget 200 MB)\n",
                 all.size(), statusKb("VmRSS:") / 1024, statusKb("VmHWM:") / 1024);
     MmSearch directions;
     directions.directions = u"simmer"_s;
-    const int hits = store.search(directions).size();
+    const int hits = orThrow(store.search(directions)).size();
     std::printf("memory after a directions search as well (%d hits): VmRSS %ld MB, peak VmHWM %ld MB\n", hits,
                 statusKb("VmRSS:") / 1024, statusKb("VmHWM:") / 1024);
     return first ? 0 : 1;
@@ -243,7 +244,7 @@ int main(int argc, char** argv)
         for (const Case& c : {Case{"title *chicken*", title, "30"}, Case{"directions *simmer*", directions, "150"},
                               Case{"directions *xyzzy* (no hit)", rare, "150"}, Case{"whole table", all, "-"}}) {
             int hits = 0;
-            const double ms = bench::timed(7, [&] { hits = store.search(c.search).size(); });
+            const double ms = bench::timed(7, [&] { hits = orThrow(store.search(c.search)).size(); });
             std::printf("  search %s: %d hits, %.1f ms (budget %s ms)\n", c.name, hits, ms, c.budget);
         }
     }

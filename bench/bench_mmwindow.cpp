@@ -14,18 +14,18 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
-#include <QProcess>
-#include <QRegularExpression>
-#include <QTimer>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <cstdio>
 #include <random>
 
@@ -64,14 +64,14 @@ void fillCollection(MmStore& store, int count)
     for (int k = 0; k < 12; ++k)
         r.ingredients[size_t(k)] = QStringLiteral("    %1 g  Zutat Nummer %2").arg(100 + k).arg(k);
     r.ingredients[6] = QStringLiteral("(SAUCE)");
-    store.transaction([&] {
+    orThrow(store.transaction([&] {
         for (int i = 0; i < count; ++i) {
             r.title = QStringLiteral("%1 %2 %3")
                           .arg(QString::fromLatin1(words[rng() % 24]), QString::fromLatin1(words[rng() % 24]))
                           .arg(i);
-            store.insert(r);
+            orThrow(store.insert(r));
         }
-    });
+    }));
 }
 
 struct ImportRun {

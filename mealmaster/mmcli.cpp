@@ -72,11 +72,11 @@ int usageError(const QString& command, const QString& why, QTextStream& err)
 }
 
 // A database failure of a command: 1 for a damaged collection, 2 for any other.
-int dbFailure(const QString& path, const DbError& e, QTextStream& err)
+int dbFailure(const QString& path, const Failure& failure, QTextStream& err)
 {
-    err << path << ": " << e.message() << "\n";
+    err << path << ": " << failure.cause << "\n";
     err.flush();
-    return e.kind() == DbErrorKind::Damaged ? kProblems : kUsage;
+    return failure.kind == DbErrorKind::Damaged ? kProblems : kUsage;
 }
 
 // Opens a collection and checks every page of it, since a command reads only some of them and
@@ -167,9 +167,11 @@ int runImport(const QCommandLineParser& p, const QStringList& args, QTextStream&
     // One import run, one transaction: a database failure leaves the collection as it was.
     QStringList messages;
     QStringList problems;
+    // Thrown out of the transaction to roll it back; it passes through as it is no DbError.
     struct Unreadable {};
+    Status stored;
     try {
-        store.transaction([&] {
+        stored = store.transaction([&] {
             for (qsizetype i = 1; i < positional.size(); ++i) {
                 const qsizetype before = problems.size();
                 const int one = importOne(store, positional[i], options, messages, problems);
@@ -180,11 +182,11 @@ int runImport(const QCommandLineParser& p, const QStringList& args, QTextStream&
                 code = std::max(code, one);
             }
         });
-    } catch (const DbError& e) {
-        return dbFailure(positional[0], e, err);
     } catch (const Unreadable&) {
         return nothingImported(positional[0], unreadable, err);
     }
+    if (!stored)
+        return dbFailure(positional[0], stored.failure(), err);
     // The pages were checked at the start and this run wrote the rest.
     store.markChecked();
     for (const QString& m : messages)
@@ -201,7 +203,8 @@ int importOne(MmStore& store, const QString& file, const MmImportOptions& option
 {
     int code = kOk;
     {
-        const MmImportResult r = importMealMasterFile(store, file, options);
+        // Inside the run's transaction: a failure rolls every file of the run back.
+        const MmImportResult r = orThrow(importMealMasterFile(store, file, options));
         if (r.unreadable) {
             for (const MmProblem& pr : r.problems)
                 problems << file + u": "_s + pr.what;
@@ -259,28 +262,28 @@ int runSearchOrExport(const QString& command, const QCommandLineParser& p, const
     MmStore store;
     if (const int failed = openStore(store, positional[0], err))
         return failed;
-    try {
-        const MmTitleList found = store.search(criteria);
-        if (!exporting) {
-            for (const QString& t : found.titles)
-                out << t << "\n";
-            out.flush();
-            return kOk;
-        }
-        if (found.size() == 0) {
-            out << "Sie haben kein Rezept ausgewählt\n";
-            out.flush();
-            return kOk;
-        }
-        const MmExportResult r = exportMealMaster(store, found.ids, positional[1]);
-        if (!r.written) {
-            err << r.error << "\n";
-            return kUsage;
-        }
-        out << r.message << "\n";
-    } catch (const DbError& e) {
-        return dbFailure(positional[0], e, err);
+    const Result<MmTitleList> found = store.search(criteria);
+    if (!found)
+        return dbFailure(positional[0], found.failure(), err);
+    if (!exporting) {
+        for (const QString& t : found->titles)
+            out << t << "\n";
+        out.flush();
+        return kOk;
     }
+    if (found->size() == 0) {
+        out << "Sie haben kein Rezept ausgewählt\n";
+        out.flush();
+        return kOk;
+    }
+    const Result<MmExportResult> r = exportMealMaster(store, found->ids, positional[1]);
+    if (!r)
+        return dbFailure(positional[0], r.failure(), err);
+    if (!r->written) {
+        err << r->error << "\n";
+        return kUsage;
+    }
+    out << r->message << "\n";
     out.flush();
     return kOk;
 }

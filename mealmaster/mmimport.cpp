@@ -40,18 +40,19 @@ void storeRecipe(MmStore& store, MmRecipe& r, const QString& option, MmImportRes
         ++result.ignored;
         return;
     }
-    const std::optional<qint64> found = store.findTitle(r.record.title);
+    // Inside the import's transaction: a failure rolls the whole import back.
+    const std::optional<qint64> found = orThrow(store.findTitle(r.record.title));
     if (!found) {
-        noteSkipped(result, r, store.insert(r.record));
+        noteSkipped(result, r, orThrow(store.insert(r.record)));
         ++result.added;
     } else if (overwrite) {
         // Every field is written, so no ingredient of the former recipe stays behind.
-        noteSkipped(result, r, store.update(*found, r.record));
+        noteSkipped(result, r, orThrow(store.update(*found, r.record)));
         ++result.overwritten;
     } else if (copy) {
         MmRecord dup = r.record;
         dup.title = "(D)"_L1 + r.record.title.left(60 - 3);
-        noteSkipped(result, r, store.insert(dup));
+        noteSkipped(result, r, orThrow(store.insert(dup)));
         ++result.added;
     } else {
         ++result.ignored;
@@ -83,7 +84,7 @@ QString mmImportMessage(int counter, bool damaged)
     return s;
 }
 
-MmImportResult importMealMaster(MmStore& store, const QByteArray& data, const MmImportOptions& options)
+Result<MmImportResult> importMealMaster(MmStore& store, const QByteArray& data, const MmImportOptions& options)
 {
     MmImportResult result;
     MmReader reader(data, options.encoding);
@@ -102,35 +103,39 @@ MmImportResult importMealMaster(MmStore& store, const QByteArray& data, const Mm
     QElapsedTimer clock;
     clock.start();
     bool go = report();
-    store.transaction([&] {
-        MmRecipe r;
-        int position = -1;
-        while (go && reader.next(&r)) {
-            ++position;
-            if (r.cutOff)
-                ++cutButRead;
-            if (options.selection) {
-                if (!selected.count(position))
-                    continue;
-                selected.erase(position);
+    const Status stored = store.transaction(
+        [&] {
+            MmRecipe r;
+            int position = -1;
+            while (go && reader.next(&r)) {
+                ++position;
+                if (r.cutOff)
+                    ++cutButRead;
+                if (options.selection) {
+                    if (!selected.count(position))
+                        continue;
+                    selected.erase(position);
+                }
+                ++result.counter;
+                storeRecipe(store, r, options.option, result);
+                if (r.movedEntries > 0)
+                    moved.push_back(u"%1 (Zeile %2)"_s.arg(r.record.title).arg(r.titleLine));
+                if (r.longEntries > 0)
+                    tooLong.push_back(u"%1 (Zeile %2)"_s.arg(r.record.title).arg(r.titleLine));
+                if (options.selection && selected.empty())
+                    break;
+                if (clock.elapsed() >= options.progressIntervalMs) {
+                    clock.restart();
+                    go = report();
+                }
             }
-            ++result.counter;
-            storeRecipe(store, r, options.option, result);
-            if (r.movedEntries > 0)
-                moved.push_back(u"%1 (Zeile %2)"_s.arg(r.record.title).arg(r.titleLine));
-            if (r.longEntries > 0)
-                tooLong.push_back(u"%1 (Zeile %2)"_s.arg(r.record.title).arg(r.titleLine));
-            if (options.selection && selected.empty())
-                break;
-            if (clock.elapsed() >= options.progressIntervalMs) {
-                clock.restart();
-                go = report();
-            }
-        }
-        // Reading is done: the bar stands full while the commit is written.
-        if (go && options.progress)
-            options.progress({reader.bytesTotal(), reader.bytesTotal(), result.counter});
-    }, options.waitingForDisk);
+            // Reading is done: the bar stands full while the commit is written.
+            if (go && options.progress)
+                options.progress({reader.bytesTotal(), reader.bytesTotal(), result.counter});
+        },
+        options.waitingForDisk);
+    if (!stored)
+        return stored.failure();
     result.stopped = !go;
     result.damaged = reader.damaged();
     // Reader problems first (file order), then the fields that did not fit.
@@ -158,7 +163,7 @@ MmImportResult importMealMaster(MmStore& store, const QByteArray& data, const Mm
     return result;
 }
 
-MmImportResult importMealMasterFile(MmStore& store, const QString& path, const MmImportOptions& options)
+Result<MmImportResult> importMealMasterFile(MmStore& store, const QString& path, const MmImportOptions& options)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "mealmaster/mmreader.h"
+#include "platform/result.h"
 
 #include <QByteArray>
 #include <QString>
@@ -54,10 +55,11 @@ struct MmImportResult {
     QString message;
 };
 
-// Imports bytes (the file's contents) into an open collection in one transaction.
-MmImportResult importMealMaster(MmStore& store, const QByteArray& data, const MmImportOptions& options);
+// Imports bytes (the file's contents) into an open collection in one transaction; after a
+// database failure nothing of it is stored.
+Result<MmImportResult> importMealMaster(MmStore& store, const QByteArray& data, const MmImportOptions& options);
 // Reads the file and imports it; an unreadable file gives only the counter message.
-MmImportResult importMealMasterFile(MmStore& store, const QString& path, const MmImportOptions& options);
+Result<MmImportResult> importMealMasterFile(MmStore& store, const QString& path, const MmImportOptions& options);
 
 // The final message for a counter (damaged adds the damaged-archive sentence).
 QString mmImportMessage(int counter, bool damaged);

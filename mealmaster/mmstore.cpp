@@ -210,7 +210,7 @@ MmStatus MmStore::open(const QString& path)
     return {};
 }
 
-bool MmStore::close()
+bool MmStore::closeOrThrow()
 {
     if (!isOpen())
         return false;
@@ -307,7 +307,7 @@ void MmStore::markChecked() const
         noteChecked(d->canonicalPath);
 }
 
-MmTitleList MmStore::search(const MmSearch& criteria) const
+MmTitleList MmStore::searchOrThrow(const MmSearch& criteria) const
 {
     d->require();
     // The title condition runs on the title-sorted set; the other fields are matched in one
@@ -359,13 +359,13 @@ MmTitleList MmStore::search(const MmSearch& criteria) const
     return out;
 }
 
-int MmStore::count() const
+int MmStore::countOrThrow() const
 {
     d->require();
     return d->table->recordCount();
 }
 
-std::optional<MmRecord> MmStore::record(qint64 id) const
+std::optional<MmRecord> MmStore::recordOrThrow(qint64 id) const
 {
     d->require();
     if (!d->moveTo(id))
@@ -373,7 +373,7 @@ std::optional<MmRecord> MmStore::record(qint64 id) const
     return d->current();
 }
 
-std::optional<qint64> MmStore::findTitle(const QString& title) const
+std::optional<qint64> MmStore::findTitleOrThrow(const QString& title) const
 {
     d->require();
     if (title.isEmpty())
@@ -384,7 +384,7 @@ std::optional<qint64> MmStore::findTitle(const QString& title) const
     return d->table->bookmark();
 }
 
-MmWriteResult MmStore::insert(const MmRecord& record)
+MmWriteResult MmStore::insertOrThrow(const MmRecord& record)
 {
     d->require();
     MmWriteResult result;
@@ -401,7 +401,7 @@ MmWriteResult MmStore::insert(const MmRecord& record)
     return result;
 }
 
-MmWriteResult MmStore::update(qint64 id, const MmRecord& record)
+MmWriteResult MmStore::updateOrThrow(qint64 id, const MmRecord& record)
 {
     d->require();
     if (!d->moveTo(id))
@@ -420,7 +420,7 @@ MmWriteResult MmStore::update(qint64 id, const MmRecord& record)
     return result;
 }
 
-bool MmStore::remove(qint64 id)
+bool MmStore::removeOrThrow(qint64 id)
 {
     d->require();
     if (!d->moveTo(id))
@@ -430,18 +430,18 @@ bool MmStore::remove(qint64 id)
     return true;
 }
 
-int MmStore::removeMany(const std::vector<qint64>& ids)
+int MmStore::removeManyOrThrow(const std::vector<qint64>& ids)
 {
     d->require();
     int n = 0;
-    transaction([&] {
+    transactionOrThrow([&] {
         for (qint64 id : ids)
-            n += remove(id) ? 1 : 0;
+            n += removeOrThrow(id) ? 1 : 0;
     });
     return n;
 }
 
-MmCopyResult MmStore::copyTo(const std::vector<qint64>& ids, const QString& targetPath, const QString& option)
+MmCopyResult MmStore::copyToOrThrow(const std::vector<qint64>& ids, const QString& targetPath, const QString& option)
 {
     d->require();
     MmCopyResult result;
@@ -463,22 +463,22 @@ MmCopyResult MmStore::copyTo(const std::vector<qint64>& ids, const QString& targ
     const bool ignore = option == "3"_L1;
     if (!overwrite && !always && !ignore)
         return result;
-    target->transaction([&] {
+    target->transactionOrThrow([&] {
         for (qint64 id : ids) {
-            const std::optional<MmRecord> r = record(id);
+            const std::optional<MmRecord> r = recordOrThrow(id);
             if (!r)
                 continue;
             if (always) {
-                target->insert(*r);
+                target->insertOrThrow(*r);
                 ++result.copied;
                 continue;
             }
-            const std::optional<qint64> found = target->findTitle(r->title);
+            const std::optional<qint64> found = target->findTitleOrThrow(r->title);
             if (found && overwrite) {
-                target->update(*found, *r);
+                target->updateOrThrow(*found, *r);
                 ++result.copied;
             } else if (!found) {
-                target->insert(*r);
+                target->insertOrThrow(*r);
                 ++result.copied;
             }
         }
@@ -486,7 +486,7 @@ MmCopyResult MmStore::copyTo(const std::vector<qint64>& ids, const QString& targ
     return result;
 }
 
-void MmStore::transaction(const std::function<void()>& work, const std::function<void()>& wait)
+void MmStore::transactionOrThrow(const std::function<void()>& work, const std::function<void()>& wait)
 {
     d->require();
     Transaction tx(*d->db);

@@ -3,6 +3,7 @@
 
 #include "mealmaster/mmrecord.h"
 #include "mealmaster/mmsearch.h"
+#include "platform/result.h"
 
 #include <QObject>
 #include <QString>
@@ -72,8 +73,11 @@ public:
     // InUse while a transaction of this store runs.
     MmStatus open(const QString& path);
     // Closes the current collection; false when none was open ("Es ist keine Datenbank geöffnet").
-    // Throws DbError (FileInUse) while a transaction of this store runs.
-    bool close();
+    // FileInUse while a transaction of this store runs.
+    Result<bool> close()
+    {
+        return guarded([&] { return closeOrThrow(); });
+    }
     bool isOpen() const;
     QString path() const;
     // Reads every page of the open collection; Damaged names the file. A file checked before and
@@ -82,35 +86,73 @@ public:
     MmStatus checkPages() const;
     void markChecked() const;
 
-    // Search in the window's order. Throws DbError (Other) when no collection is open.
-    MmTitleList search(const MmSearch& criteria) const;
+    // Every operation below fails with Other when no collection is open, and with FileInUse
+    // while a commit of this store is written.
+
+    // Search in the window's order.
+    Result<MmTitleList> search(const MmSearch& criteria) const
+    {
+        return guarded([&] { return searchOrThrow(criteria); });
+    }
     // Number of records.
-    int count() const;
+    Result<int> count() const
+    {
+        return guarded([&] { return countOrThrow(); });
+    }
     // One record; nothing when the id does not exist.
-    std::optional<MmRecord> record(qint64 id) const;
+    Result<std::optional<MmRecord>> record(qint64 id) const
+    {
+        return guarded([&] { return recordOrThrow(id); });
+    }
     // The first record in index order whose title equals `title` (case ignored).
-    std::optional<qint64> findTitle(const QString& title) const;
+    Result<std::optional<qint64>> findTitle(const QString& title) const
+    {
+        return guarded([&] { return findTitleOrThrow(title); });
+    }
 
     // Adds a record. Fields that do not fit stay empty and are listed.
-    MmWriteResult insert(const MmRecord& record);
+    Result<MmWriteResult> insert(const MmRecord& record)
+    {
+        return guarded([&] { return insertOrThrow(record); });
+    }
     // Overwrites all 54 fields of a record; fields that do not fit keep their former value.
     // id 0 in the result when the record does not exist.
-    MmWriteResult update(qint64 id, const MmRecord& record);
+    Result<MmWriteResult> update(qint64 id, const MmRecord& record)
+    {
+        return guarded([&] { return updateOrThrow(id, record); });
+    }
     // Deletes a record; false when it does not exist.
-    bool remove(qint64 id);
+    Result<bool> remove(qint64 id)
+    {
+        return guarded([&] { return removeOrThrow(id); });
+    }
     // Deletes records in one transaction; returns how many existed.
-    int removeMany(const std::vector<qint64>& ids);
+    Result<int> removeMany(const std::vector<qint64>& ids)
+    {
+        return guarded([&] { return removeManyOrThrow(ids); });
+    }
 
     // Copies records into the collection at `targetPath` in one transaction by the import option:
     // "1" overwrite the first record of the same title, else add; "2" always add; "3" add only
     // when the title is not there; any other value copies nothing. All 54 fields are copied.
-    MmCopyResult copyTo(const std::vector<qint64>& ids, const QString& targetPath, const QString& option);
+    // A database failure on the way is Failed with its cause; nothing is copied then.
+    MmCopyResult copyTo(const std::vector<qint64>& ids, const QString& targetPath, const QString& option)
+    {
+        const Result<MmCopyResult> copied = guarded([&] { return copyToOrThrow(ids, targetPath, option); });
+        if (!copied)
+            return {{MmStatus::Failed, copied.failure().cause}, 0};
+        return *copied;
+    }
 
     // Runs `work` in one transaction (commit on return, rollback on exception); change signals
     // of the records written inside are sent once, at the end. With `wait`, the outermost commit
     // runs as commitWaiting() does: `wait` is called every few milliseconds meanwhile and must
-    // not use this store.
-    void transaction(const std::function<void()>& work, const std::function<void()>& wait = {});
+    // not use this store. A DbError `work` throws (e.g. through orThrow()) rolls back and comes
+    // back as the failure; any other exception rolls back and passes on.
+    Status transaction(const std::function<void()>& work, const std::function<void()>& wait = {})
+    {
+        return guarded([&] { transactionOrThrow(work, wait); });
+    }
 
 Q_SIGNALS:
     // Records were added, changed or removed (sent once per operation or transaction).
@@ -120,6 +162,19 @@ Q_SIGNALS:
     void closed();
 
 private:
+    // The bodies of the operations above; they throw DbError.
+    bool closeOrThrow();
+    MmTitleList searchOrThrow(const MmSearch& criteria) const;
+    int countOrThrow() const;
+    std::optional<MmRecord> recordOrThrow(qint64 id) const;
+    std::optional<qint64> findTitleOrThrow(const QString& title) const;
+    MmWriteResult insertOrThrow(const MmRecord& record);
+    MmWriteResult updateOrThrow(qint64 id, const MmRecord& record);
+    bool removeOrThrow(qint64 id);
+    int removeManyOrThrow(const std::vector<qint64>& ids);
+    MmCopyResult copyToOrThrow(const std::vector<qint64>& ids, const QString& targetPath, const QString& option);
+    void transactionOrThrow(const std::function<void()>& work, const std::function<void()>& wait = {});
+
     struct Impl;
     std::unique_ptr<Impl> d;
 };

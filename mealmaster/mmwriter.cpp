@@ -101,7 +101,7 @@ QString mmExportMessage(int count)
            (count == 1 ? " Rezept"_L1 : " Rezepte"_L1) + " exportiert"_L1;
 }
 
-MmExportResult exportMealMaster(MmStore& store, const std::vector<qint64>& ids, const QString& path)
+Result<MmExportResult> exportMealMaster(MmStore& store, const std::vector<qint64>& ids, const QString& path)
 {
     MmExportResult result;
     // Replacing a database (the open collection among them) with text would lose it.
@@ -114,7 +114,10 @@ MmExportResult exportMealMaster(MmStore& store, const std::vector<qint64>& ids, 
     QString text;
     std::vector<std::pair<qint64, MmRecord>> extended; // records whose directions get their line feed
     for (qint64 id : ids) {
-        std::optional<MmRecord> r = store.record(id);
+        Result<std::optional<MmRecord>> read = store.record(id);
+        if (!read)
+            return read.failure();
+        std::optional<MmRecord>& r = read.value();
         if (!r)
             continue;
         if (!r->directions.endsWith(u'\n')) {
@@ -131,10 +134,12 @@ MmExportResult exportMealMaster(MmStore& store, const std::vector<qint64>& ids, 
     }
     result.written = true;
     if (!extended.empty()) {
-        store.transaction([&] {
+        const Status extendedSaved = store.transaction([&] {
             for (const auto& [id, r] : extended)
-                store.update(id, r);
+                orThrow(store.update(id, r));
         });
+        if (!extendedSaved)
+            return extendedSaved.failure();
     }
     result.message = mmExportMessage(result.exported);
     return result;

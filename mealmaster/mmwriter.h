@@ -2,6 +2,7 @@
 #pragma once
 
 #include "mealmaster/mmrecord.h"
+#include "platform/result.h"
 
 #include <QByteArray>
 #include <QString>
@@ -27,8 +28,9 @@ struct MmExportResult {
 
 // Writes the records `ids` in order to `path` (an existing file is overwritten, a database never). Directions that
 // do not end with a line feed get CR LF appended, also in the store. Ids that no longer exist are
-// skipped.
-MmExportResult exportMealMaster(MmStore& store, const std::vector<qint64>& ids, const QString& path);
+// skipped. A database failure is the result (after writing the file when storing the line feeds
+// failed).
+Result<MmExportResult> exportMealMaster(MmStore& store, const std::vector<qint64>& ids, const QString& path);
 
 // The final message of an export of `count` recipes.
 QString mmExportMessage(int count);

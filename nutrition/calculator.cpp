@@ -60,6 +60,27 @@ FieldValues userFields(const QString& user, const Naehrwerte& values, const Pers
     return out;
 }
 
+Failure noRecordOf(const QString& user)
+{
+    return {DbErrorKind::NoCurrentRecord, QStringLiteral("Kein Datensatz für %1 in userdaten").arg(user)};
+}
+
+Status saveUserRecord(RunState& run, UserStore& users, const Naehrwerte& values, const PersonalData& person)
+{
+    if (run.userState == UserState::Normal) {
+        const kostmo::Result<std::optional<RowValues>> rec = users.findUser(run.currentUser);
+        if (!rec)
+            return rec.failure();
+        if (!*rec)
+            return noRecordOf(run.currentUser);
+        return users.saveUser((*rec)->id(), userFields(run.currentUser, values, person), UserStore::Source::Calculated);
+    }
+    // Also at a first start: a name left over in kobenutzer without its userdaten record is
+    // replaced, so the next start finds the new user.
+    return users.saveUser(std::nullopt, userFields(run.currentUser, values, person), UserStore::Source::Calculated,
+                          run.currentUser);
+}
+
 } // namespace
 
 QString activityText(Activity a)
@@ -158,54 +179,47 @@ std::optional<Naehrwerte> storedValues(const std::array<QString, kNutrientCount>
     return values;
 }
 
-void saveReference(RunState& run, UserStore& users, const Naehrwerte& values, const PersonalData& person)
+Status saveReference(RunState& run, UserStore& users, const Naehrwerte& values, const PersonalData& person)
 {
     // Set before the save: the store's listeners mark against the new values.
     const Naehrwerte before = run.reference;
     run.reference = values;
-    try {
-        if (run.userState == UserState::Normal) {
-            const std::optional<RowValues> rec = orThrow(users.findUser(run.currentUser));
-            if (!rec)
-                throw DbError(DbErrorKind::NoCurrentRecord,
-                              QStringLiteral("Kein Datensatz für %1 in userdaten").arg(run.currentUser));
-            orThrow(
-                users.saveUser(rec->id(), userFields(run.currentUser, values, person), UserStore::Source::Calculated));
-        } else {
-            // Also at a first start: a name left over in kobenutzer without its userdaten record
-            // is replaced, so the next start finds the new user.
-            orThrow(users.saveUser(std::nullopt, userFields(run.currentUser, values, person),
-                                   UserStore::Source::Calculated, run.currentUser));
-        }
-    } catch (const DbError&) {
+    const Status saved = saveUserRecord(run, users, values, person);
+    if (!saved) {
         run.reference = before;
-        throw;
+        return saved;
     }
     run.userState = UserState::Normal;
+    return {};
 }
 
-std::optional<UserRecord> readUserRecord(UserStore& users, const QString& user)
+kostmo::Result<std::optional<UserRecord>> readUserRecord(UserStore& users, const QString& user)
 {
-    const std::optional<RowValues> row = orThrow(users.findUser(user));
+    const kostmo::Result<std::optional<RowValues>> row = users.findUser(user);
     if (!row)
-        return std::nullopt;
+        return row.failure();
+    if (!*row)
+        return std::optional<UserRecord>();
     UserRecord rec;
     for (Nutrient n : kAllNutrients)
-        rec.values[n] = row->value(userdatenPosition(n)).toDouble();
-    rec.person.activity = row->value(userdaten::Taetigkeit).toString();
-    rec.person.age = row->value(userdaten::Alter).toString();
-    rec.person.sex = row->value(userdaten::Geschlecht).toString();
-    return rec;
+        rec.values[n] = (*row)->value(userdatenPosition(n)).toDouble();
+    rec.person.activity = (*row)->value(userdaten::Taetigkeit).toString();
+    rec.person.age = (*row)->value(userdaten::Alter).toString();
+    rec.person.sex = (*row)->value(userdaten::Geschlecht).toString();
+    return std::optional<UserRecord>(std::move(rec));
 }
 
-void saveManualReference(RunState& run, UserStore& users, const Naehrwerte& values)
+Status saveManualReference(RunState& run, UserStore& users, const Naehrwerte& values)
 {
-    const std::optional<RowValues> rec = orThrow(users.findUser(run.currentUser));
+    const kostmo::Result<std::optional<RowValues>> rec = users.findUser(run.currentUser);
     if (!rec)
-        throw DbError(DbErrorKind::NoCurrentRecord,
-                      QStringLiteral("Kein Datensatz für %1 in userdaten").arg(run.currentUser));
-    orThrow(users.saveUser(rec->id(), valueFields(values), UserStore::Source::Manual));
-    run.reference = values;
+        return rec.failure();
+    if (!*rec)
+        return noRecordOf(run.currentUser);
+    const Status saved = users.saveUser((*rec)->id(), valueFields(values), UserStore::Source::Manual);
+    if (saved)
+        run.reference = values;
+    return saved;
 }
 
 } // namespace kostmo::calculator

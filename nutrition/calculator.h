@@ -4,6 +4,7 @@
 #include "core/naehrwerte.h"
 #include "core/runstate.h"
 #include "core/userstore.h"
+#include "platform/result.h"
 
 #include <QString>
 #include <array>
@@ -71,19 +72,19 @@ struct PersonalData {
 
 // Saves the current user's record by user state: first start and adding a user add a userdaten
 // record and make the user the one in kobenutzer; normal edits the user's record. Then the user
-// state is Normal and run.reference holds `values`. Throws DbError.
-void saveReference(RunState& run, UserStore& users, const Naehrwerte& values, const PersonalData& person);
+// state is Normal and run.reference holds `values`; after a failure both stay as they were.
+Status saveReference(RunState& run, UserStore& users, const Naehrwerte& values, const PersonalData& person);
 
 // A user's userdaten record.
 struct UserRecord {
     Naehrwerte values;
     PersonalData person;
 };
-// Nothing when the user has no record. Throws DbError for other failures.
-std::optional<UserRecord> readUserRecord(UserStore& users, const QString& user);
+// Nothing when the user has no record.
+kostmo::Result<std::optional<UserRecord>> readUserRecord(UserStore& users, const QString& user);
 
 // Writes the ten values into the current user's record (manual reference values) and sets
-// run.reference. Throws DbError (NoCurrentRecord when the user has no record).
-void saveManualReference(RunState& run, UserStore& users, const Naehrwerte& values);
+// run.reference. NoCurrentRecord when the user has no record.
+Status saveManualReference(RunState& run, UserStore& users, const Naehrwerte& values);
 
 } // namespace kostmo::calculator

@@ -471,11 +471,8 @@ void Mm::openDatabase()
 void Mm::openCollection(const QString& path)
 {
     // The path is remembered even when opening it fails.
-    try {
-        rememberCollection(m_users, m_run.lastMealMaster, path);
-    } catch (const DbError& e) {
-        showDatabaseError(m_run.dialogs(), e.message());
-    }
+    if (const Status remembered = rememberCollection(m_users, m_run.lastMealMaster, path); !remembered)
+        showDatabaseError(m_run.dialogs(), remembered.failure());
     setWindowTitle(kCaptionOpen + path);
     const MmStatus status = m_store.open(path);
     if (status.ok()) {
@@ -513,7 +510,12 @@ void Mm::updateRecentMenu()
 
 void Mm::closeDatabase()
 {
-    if (!m_store.close()) {
+    const Result<bool> closed = m_store.close();
+    if (!closed) {
+        showDatabaseError(m_run.dialogs(), closed.failure());
+        return;
+    }
+    if (!*closed) {
         showDatabaseError(m_run.dialogs(), QStringLiteral("Es ist keine Datenbank geöffnet"));
         return;
     }
@@ -577,15 +579,20 @@ void Mm::search()
         criteria.directions = m_directionsSearch->text();
     criteria.autojoker = m_run.settings.autojoker;
 
-    MmTitleList found;
-    std::optional<MmRecord> first;
-    try {
-        found = m_store.search(criteria);
-        if (found.size() > 0)
-            first = m_store.record(found.ids.front());
-    } catch (const DbError& e) {
-        showDatabaseError(m_run.dialogs(), e.message());
+    Result<MmTitleList> searched = m_store.search(criteria);
+    if (!searched) {
+        showDatabaseError(m_run.dialogs(), searched.failure());
         return;
+    }
+    MmTitleList found = std::move(searched).value();
+    std::optional<MmRecord> first;
+    if (found.size() > 0) {
+        const Result<std::optional<MmRecord>> read = m_store.record(found.ids.front());
+        if (!read) {
+            showDatabaseError(m_run.dialogs(), read.failure());
+            return;
+        }
+        first = *read;
     }
     m_hasResult = true;
     m_markButton->setEnabled(true);
@@ -633,19 +640,24 @@ void Mm::showChosenTitle(int index)
         showDatabaseError(m_run.dialogs(), kNoCollection);
         return;
     }
-    try {
-        // Equal titles: the first in index order is the one shown.
-        const std::optional<qint64> id = m_store.findTitle(title);
-        const std::optional<MmRecord> record = id ? m_store.record(*id) : std::nullopt;
-        if (!record) {
-            m_shown.reset();
-            return;
-        }
-        m_shown = id;
-        showRecord(*record, false);
-    } catch (const DbError& e) {
-        showDatabaseError(m_run.dialogs(), e.message());
+    // Equal titles: the first in index order is the one shown.
+    const Result<std::optional<qint64>> id = m_store.findTitle(title);
+    if (!id) {
+        showDatabaseError(m_run.dialogs(), id.failure());
+        return;
     }
+    const Result<std::optional<MmRecord>> record =
+        *id ? m_store.record(**id) : Result<std::optional<MmRecord>>(std::optional<MmRecord>());
+    if (!record) {
+        showDatabaseError(m_run.dialogs(), record.failure());
+        return;
+    }
+    if (!*record) {
+        m_shown.reset();
+        return;
+    }
+    m_shown = *id;
+    showRecord(**record, false);
 }
 
 void Mm::storeChanged()
@@ -701,19 +713,19 @@ void Mm::deleteFiltered()
         return;
     }
     ++m_quiet;
-    int removed = 0;
-    try {
-        removed = m_store.removeMany(m_result.ids);
-    } catch (const DbError& e) {
-        --m_quiet;
-        if (e.kind() == DbErrorKind::FileInUse)
-            showDatabaseError(m_run.dialogs(), QStringLiteral("Datenzugriff noch nicht beendet. Versuchen Sie es nochmal"),
+    const Result<int> removedMany = m_store.removeMany(m_result.ids);
+    --m_quiet;
+    if (!removedMany) {
+        // A commit still being written has its own text and asks.
+        if (removedMany.failure().kind == DbErrorKind::FileInUse)
+            showDatabaseError(m_run.dialogs(),
+                              QStringLiteral("Datenzugriff noch nicht beendet. Versuchen Sie es nochmal"),
                               MsgButtons::OkCancel);
         else
-            showDatabaseError(m_run.dialogs(), e.message());
+            showDatabaseError(m_run.dialogs(), removedMany.failure());
         return;
     }
-    --m_quiet;
+    const int removed = *removedMany;
     // A record of the result was deleted meanwhile (elsewhere, or from the marked list without
     // Autorefresh); the others are gone now, and the search shows what is left.
     if (removed < m_result.size())
@@ -744,12 +756,7 @@ void Mm::copyFiltered()
         return;
     BusyPointer busy(m_run.dialogs());
     ++m_quiet;
-    MmCopyResult result;
-    try {
-        result = m_store.copyTo(m_result.ids, *target, m_run.settings.importoptionen);
-    } catch (const DbError& e) {
-        result.status = {MmStatus::Failed, e.message()};
-    }
+    const MmCopyResult result = m_store.copyTo(m_result.ids, *target, m_run.settings.importoptionen);
     --m_quiet;
     if (result.status.ok())
         return;
@@ -770,16 +777,12 @@ void Mm::printRecipe(ReportOutput output)
         return;
     update();
     BusyPointer busy(m_run.dialogs());
-    std::optional<MmRecord> record;
-    try {
-        record = m_store.record(*m_shown);
-    } catch (const DbError&) {
-        return;
-    }
-    if (!record)
+    // A record that cannot be read is not printed, and nothing is said: printing stays quiet.
+    const Result<std::optional<MmRecord>> record = m_store.record(*m_shown);
+    if (!record || !*record)
         return;
     // Exactly the recipe shown, also when other recipes share its title; report errors stay quiet.
-    const PrintJob job{m_run.dataPath(QStringLiteral("mmzub.rpt")), mealMasterPrintTable(*record), m_run.printer,
+    const PrintJob job{m_run.dataPath(QStringLiteral("mmzub.rpt")), mealMasterPrintTable(**record), m_run.printer,
                        m_run.clock().today()};
     runReport(m_run.reports(), job, output);
 }
@@ -920,7 +923,7 @@ void Mm::runWholeFileImport(const std::optional<ImportFile>& given)
     if (!file)
         return;
 
-    MmImportResult result;
+    Result<MmImportResult> result = Failure{};
     {
         BusyPointer busy(m_run.dialogs());
         m_importing = true;
@@ -946,24 +949,18 @@ void Mm::runWholeFileImport(const std::optional<ImportFile>& given)
         // The window repaints while the commit waits for the disk; no input reaches the store.
         options.waitingForDisk = [] { QApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
         ++m_quiet;
-        try {
-            result = importMealMasterFile(m_store, file->path, options);
-        } catch (const DbError& e) {
-            --m_quiet;
-            m_importFrame->hide();
-            m_body->setEnabled(true);
-            m_menuBar->setEnabled(true);
-            m_importing = false;
-            showDatabaseError(m_run.dialogs(), e.message());
-            return;
-        }
+        result = importMealMasterFile(m_store, file->path, options);
         --m_quiet;
         m_importFrame->hide();
         m_body->setEnabled(true);
         m_menuBar->setEnabled(true);
         m_importing = false;
     }
-    m_run.dialogs().message(result.message, kProgramTitle);
+    if (!result) {
+        showDatabaseError(m_run.dialogs(), result.failure());
+        return;
+    }
+    m_run.dialogs().message(result->message, kProgramTitle);
     importFinished(true);
 }
 
@@ -1009,20 +1006,17 @@ void Mm::exportResult()
     if (!path || path->isEmpty())
         return;
     ++m_quiet;
-    MmExportResult result;
-    try {
-        result = exportMealMaster(m_store, m_result.ids, *path);
-    } catch (const DbError& e) {
-        --m_quiet;
-        showDatabaseError(m_run.dialogs(), e.message());
-        return;
-    }
+    const Result<MmExportResult> result = exportMealMaster(m_store, m_result.ids, *path);
     --m_quiet;
-    if (!result.written) {
-        showDatabaseError(m_run.dialogs(), result.error);
+    if (!result) {
+        showDatabaseError(m_run.dialogs(), result.failure());
         return;
     }
-    m_run.dialogs().message(result.message, kProgramTitle);
+    if (!result->written) {
+        showDatabaseError(m_run.dialogs(), result->error);
+        return;
+    }
+    m_run.dialogs().message(result->message, kProgramTitle);
 }
 
 } // namespace kostmo

@@ -1,8 +1,6 @@
 // What the Meal-Master windows share.
 #include "mealmaster/ui/mmcollection.h"
 
-#include "platform/dberror.h"
-
 namespace kostmo {
 
 QString rememberedCollection(UserStore& users, const QString& lastOpened)
@@ -12,14 +10,13 @@ QString rememberedCollection(UserStore& users, const QString& lastOpened)
     return users.lastCollection().valueOr(lastOpened);
 }
 
-void rememberCollection(UserStore& users, QString& lastOpened, const QString& path)
+Status rememberCollection(UserStore& users, QString& lastOpened, const QString& path)
 {
     lastOpened = path;
     if (!users.hasCurrentUserTable())
-        return;
+        return {};
     // Without a user record there is nobody to remember it for; `lastOpened` still has it.
-    if (const Status written = users.writeLastCollection(path); !written)
-        throw DbError(written.failure().kind, written.failure().cause);
+    return users.writeLastCollection(path);
 }
 
 std::optional<ImportFile> askImportFile(Dialogs& dialogs)

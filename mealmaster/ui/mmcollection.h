@@ -14,7 +14,7 @@ namespace kostmo {
 // `lastOpened` stands in when the users' database has none to tell.
 QString rememberedCollection(UserStore& users, const QString& lastOpened);
 // Remembers `path` as the collection opened last, in kobenutzer and in `lastOpened`.
-void rememberCollection(UserStore& users, QString& lastOpened, const QString& path);
+Status rememberCollection(UserStore& users, QString& lastOpened, const QString& path);
 
 // The file dialog of both imports, with its choice of character set.
 struct ImportFile {

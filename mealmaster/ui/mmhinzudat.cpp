@@ -153,17 +153,18 @@ void Mmhinzudat::checkRecordStillThere()
 {
     if (!m_id)
         return;
-    try {
-        if (!m_store.record(*m_id))
-            forgetRecord();
-    } catch (const DbError&) {
+    // A record that cannot be read counts as gone; the next use of the window says why.
+    const Result<std::optional<MmRecord>> rec = m_store.record(*m_id);
+    if (!rec || !*rec)
         forgetRecord();
-    }
 }
 
-bool Mmhinzudat::fill(qint64 id)
+Result<bool> Mmhinzudat::fill(qint64 id)
 {
-    const std::optional<MmRecord> rec = m_store.record(id);
+    const Result<std::optional<MmRecord>> read = m_store.record(id);
+    if (!read)
+        return read.failure();
+    const std::optional<MmRecord>& rec = *read;
     if (!rec)
         return false;
     m_id = id;
@@ -190,12 +191,12 @@ bool Mmhinzudat::openRecord(std::optional<qint64> id)
     bool filled = false;
     {
         BusyPointer busy(m_run.dialogs());
-        try {
-            filled = id && fill(*id);
-        } catch (const DbError& e) {
-            showDatabaseError(m_run.dialogs(), e);
+        const Result<bool> read = id ? fill(*id) : Result<bool>(false);
+        if (!read) {
+            showDatabaseError(m_run.dialogs(), read.failure());
             return false;
         }
+        filled = *read;
     }
     if (!filled) {
         m_run.dialogs().message(QStringLiteral("Kein Datensatz zum editieren vorhanden"), kProgramTitle);
@@ -285,34 +286,38 @@ void Mmhinzudat::saveRecord()
             dialogs.message(QStringLiteral("Kein Datensatz zum editieren vorhanden"), kProgramTitle);
         return;
     }
-    try {
-        std::optional<MmRecord> rec = m_store.record(*m_id);
-        if (!rec)
-            return;
-        for (int i = 0; i < mmrezepte::kIngredientCount; ++i)
-            rec->ingredients[std::size_t(i)] = i < m_ingredients->count() ? m_ingredients->itemText(i) : QString();
-        rec->title = m_fields[0]->text();
-        rec->categories = m_fields[2]->text();
-        rec->directions = mmentry::directionsForStore(boxText(m_directions));
-        std::vector<int> notWritten;
-        const QString servingsText = m_fields[1]->text();
-        if (const std::optional<double> servings = mmentry::servingsValue(servingsText))
-            rec->servings = int(std::lround(std::clamp(*servings, -100000.0, 100000.0)));
-        else if (!servingsText.trimmed().isEmpty() || rec->servings)
-            notWritten.push_back(mmrezepte::Personen);
-
-        const MmWriteResult written = m_store.update(*m_id, *rec);
-        if (written.id == 0)
-            return;
-        notWritten.insert(notWritten.end(), written.skippedFields.begin(), written.skippedFields.end());
-        std::sort(notWritten.begin(), notWritten.end());
-        notWritten.erase(std::unique(notWritten.begin(), notWritten.end()), notWritten.end());
-        if (!notWritten.empty())
-            dialogs.message(mmentry::notWrittenMessage(notWritten), kProgramTitle, MsgIcon::Exclamation);
-    } catch (const DbError& e) {
-        showDatabaseError(dialogs, e);
+    Result<std::optional<MmRecord>> read = m_store.record(*m_id);
+    if (!read) {
+        showDatabaseError(dialogs, read.failure());
         return;
     }
+    std::optional<MmRecord>& rec = read.value();
+    if (!rec)
+        return;
+    for (int i = 0; i < mmrezepte::kIngredientCount; ++i)
+        rec->ingredients[std::size_t(i)] = i < m_ingredients->count() ? m_ingredients->itemText(i) : QString();
+    rec->title = m_fields[0]->text();
+    rec->categories = m_fields[2]->text();
+    rec->directions = mmentry::directionsForStore(boxText(m_directions));
+    std::vector<int> notWritten;
+    const QString servingsText = m_fields[1]->text();
+    if (const std::optional<double> servings = mmentry::servingsValue(servingsText))
+        rec->servings = int(std::lround(std::clamp(*servings, -100000.0, 100000.0)));
+    else if (!servingsText.trimmed().isEmpty() || rec->servings)
+        notWritten.push_back(mmrezepte::Personen);
+
+    const Result<MmWriteResult> written = m_store.update(*m_id, *rec);
+    if (!written) {
+        showDatabaseError(dialogs, written.failure());
+        return;
+    }
+    if (written->id == 0)
+        return;
+    notWritten.insert(notWritten.end(), written->skippedFields.begin(), written->skippedFields.end());
+    std::sort(notWritten.begin(), notWritten.end());
+    notWritten.erase(std::unique(notWritten.begin(), notWritten.end()), notWritten.end());
+    if (!notWritten.empty())
+        dialogs.message(mmentry::notWrittenMessage(notWritten), kProgramTitle, MsgIcon::Exclamation);
     close();
 }
 
@@ -322,22 +327,27 @@ void Mmhinzudat::deleteRecord()
         return;
     if (!m_id)
         return;
-    std::optional<qint64> next;
-    try {
-        const MmTitleList all = m_store.search(MmSearch{});
-        const auto at = std::find(all.ids.begin(), all.ids.end(), *m_id);
-        if (at != all.ids.end() && at + 1 != all.ids.end())
-            next = *(at + 1);
-        if (clearTitle)
-            clearTitle();
-        m_store.remove(*m_id);
-        m_id.reset();
-        m_deletedHere = true;
-        if (next)
-            fill(*next);
-    } catch (const DbError& e) {
-        showDatabaseError(m_run.dialogs(), e);
+    const Result<MmTitleList> all = m_store.search(MmSearch{});
+    if (!all) {
+        showDatabaseError(m_run.dialogs(), all.failure());
+        return;
     }
+    std::optional<qint64> next;
+    const auto at = std::find(all->ids.begin(), all->ids.end(), *m_id);
+    if (at != all->ids.end() && at + 1 != all->ids.end())
+        next = *(at + 1);
+    if (clearTitle)
+        clearTitle();
+    if (const Result<bool> removed = m_store.remove(*m_id); !removed) {
+        showDatabaseError(m_run.dialogs(), removed.failure());
+        return;
+    }
+    m_id.reset();
+    m_deletedHere = true;
+    if (!next)
+        return;
+    if (const Result<bool> shown = fill(*next); !shown)
+        showDatabaseError(m_run.dialogs(), shown.failure());
 }
 
 void Mmhinzudat::back()

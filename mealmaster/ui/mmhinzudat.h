@@ -1,6 +1,8 @@
 // The Meal-Master record editor "mmhinzudat": changes or deletes a recipe of the open collection.
 #pragma once
 
+#include "platform/result.h"
+
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -50,7 +52,7 @@ protected:
     void enterEvent(QEnterEvent* event) override;
 
 private:
-    bool fill(qint64 id);
+    Result<bool> fill(qint64 id);
     // Forgets the record when it is gone from the store, or the collection changed.
     void checkRecordStillThere();
     void forgetRecord();

@@ -93,19 +93,18 @@ void Mmimplist::importMarked()
     options.option = m_run.settings.importoptionen;
     options.encoding = m_encoding;
     options.selection = marked;
-    MmImportResult result;
     Q_EMIT importStarted();
+    Result<MmImportResult> result = Failure{};
     {
         BusyPointer busy(m_run.dialogs());
-        try {
-            result = importMealMaster(m_store, m_data, options);
-        } catch (const DbError& e) {
+        result = importMealMaster(m_store, m_data, options);
+        if (!result) {
             Q_EMIT importFinished();
-            showDatabaseError(m_run.dialogs(), e.message());
+            showDatabaseError(m_run.dialogs(), result.failure());
             return;
         }
     }
-    m_run.dialogs().message(result.message, kProgramTitle);
+    m_run.dialogs().message(result->message, kProgramTitle);
     close();
     Q_EMIT importFinished();
 }

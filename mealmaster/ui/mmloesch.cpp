@@ -95,18 +95,18 @@ void Mmloesch::deleteMarked()
     const std::vector<int> rows = markedRows();
     Q_EMIT workStarted();
     bool deleted = false;
-    try {
-        // One record per marked entry, looked up by its title: equal titles go first in index order.
-        m_store.transaction([&] {
-            for (int row : rows) {
-                const std::optional<qint64> id = m_store.findTitle(m_titles.at(row));
-                if (id && m_store.remove(*id))
-                    deleted = true;
-            }
-        });
-    } catch (const DbError& e) {
+    // One record per marked entry, looked up by its title: equal titles go first in index order.
+    // A failure rolls every deletion back.
+    const Status removed = m_store.transaction([&] {
+        for (int row : rows) {
+            const std::optional<qint64> id = orThrow(m_store.findTitle(m_titles.at(row)));
+            if (id && orThrow(m_store.remove(*id)))
+                deleted = true;
+        }
+    });
+    if (!removed) {
         Q_EMIT workFinished(false);
-        showDatabaseError(m_run.dialogs(), e.message());
+        showDatabaseError(m_run.dialogs(), removed.failure());
         return;
     }
     Q_EMIT workFinished(deleted);
@@ -144,20 +144,17 @@ void Mmloesch::exportMarked()
         }
     }
     Q_EMIT workStarted();
-    MmExportResult result;
-    try {
-        result = exportMealMaster(m_store, ids, *path);
-    } catch (const DbError& e) {
-        Q_EMIT workFinished(false);
-        showDatabaseError(m_run.dialogs(), e.message());
-        return;
-    }
+    const Result<MmExportResult> result = exportMealMaster(m_store, ids, *path);
     Q_EMIT workFinished(false);
-    if (!result.written) {
-        showDatabaseError(m_run.dialogs(), result.error);
+    if (!result) {
+        showDatabaseError(m_run.dialogs(), result.failure());
         return;
     }
-    m_run.dialogs().message(result.message, kProgramTitle);
+    if (!result->written) {
+        showDatabaseError(m_run.dialogs(), result->error);
+        return;
+    }
+    m_run.dialogs().message(result->message, kProgramTitle);
     close();
 }
 

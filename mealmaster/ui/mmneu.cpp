@@ -304,49 +304,58 @@ Mmneu::SaveOutcome Mmneu::save()
         return SaveOutcome::Failed;
     }
 
-    try {
-        const std::optional<qint64> existing = m_store.findTitle(title);
-
-        std::array<QString, mmentry::kCategoryBoxes> boxes;
-        for (std::size_t i = 0; i < boxes.size(); ++i)
-            boxes[i] = m_categories[i]->currentText();
-        const QString joined = mmentry::joinCategories(boxes);
-        for (std::size_t i = 0; i < boxes.size(); ++i)
-            m_categories[i]->setEditText(boxes[i]);
-
-        MmRecord rec;
-        if (existing) {
-            if (dialogs.message(QStringLiteral("Dieser Rezeptname existiert bereits. Überschreiben ?"), kProgramTitle,
-                                MsgIcon::Stop, MsgButtons::YesNo) != MsgResult::Yes) {
-                m_lines.clear();
-                return SaveOutcome::Declined;
-            }
-            if (std::optional<MmRecord> old = m_store.record(*existing))
-                rec = *old;
-        }
-        rec.title = title;
-        rec.categories = joined;
-        rec.directions = mmentry::directionsForStore(boxText(m_directions));
-        for (int i = 0; i < mmrezepte::kIngredientCount; ++i)
-            rec.ingredients[std::size_t(i)] = i < m_lines.count() ? m_lines.lines().at(i) : QString();
-        std::vector<int> notWritten;
-        if (const std::optional<double> servings = mmentry::servingsValue(m_servings->text())) {
-            // Out of the 16-bit range the store refuses the value and reports it.
-            rec.servings = int(std::lround(std::clamp(*servings, -100000.0, 100000.0)));
-        } else {
-            notWritten.push_back(mmrezepte::Personen);
-        }
-
-        const MmWriteResult written = existing ? m_store.update(*existing, rec) : m_store.insert(rec);
-        notWritten.insert(notWritten.end(), written.skippedFields.begin(), written.skippedFields.end());
-        std::sort(notWritten.begin(), notWritten.end());
-        notWritten.erase(std::unique(notWritten.begin(), notWritten.end()), notWritten.end());
-        if (!notWritten.empty())
-            dialogs.message(mmentry::notWrittenMessage(notWritten), kProgramTitle, MsgIcon::Exclamation);
-    } catch (const DbError& e) {
-        showDatabaseError(dialogs, e);
+    const Result<std::optional<qint64>> found = m_store.findTitle(title);
+    if (!found) {
+        showDatabaseError(dialogs, found.failure());
         return SaveOutcome::Failed;
     }
+    const std::optional<qint64> existing = *found;
+
+    std::array<QString, mmentry::kCategoryBoxes> boxes;
+    for (std::size_t i = 0; i < boxes.size(); ++i)
+        boxes[i] = m_categories[i]->currentText();
+    const QString joined = mmentry::joinCategories(boxes);
+    for (std::size_t i = 0; i < boxes.size(); ++i)
+        m_categories[i]->setEditText(boxes[i]);
+
+    MmRecord rec;
+    if (existing) {
+        if (dialogs.message(QStringLiteral("Dieser Rezeptname existiert bereits. Überschreiben ?"), kProgramTitle,
+                            MsgIcon::Stop, MsgButtons::YesNo) != MsgResult::Yes) {
+            m_lines.clear();
+            return SaveOutcome::Declined;
+        }
+        const Result<std::optional<MmRecord>> old = m_store.record(*existing);
+        if (!old) {
+            showDatabaseError(dialogs, old.failure());
+            return SaveOutcome::Failed;
+        }
+        if (*old)
+            rec = **old;
+    }
+    rec.title = title;
+    rec.categories = joined;
+    rec.directions = mmentry::directionsForStore(boxText(m_directions));
+    for (int i = 0; i < mmrezepte::kIngredientCount; ++i)
+        rec.ingredients[std::size_t(i)] = i < m_lines.count() ? m_lines.lines().at(i) : QString();
+    std::vector<int> notWritten;
+    if (const std::optional<double> servings = mmentry::servingsValue(m_servings->text())) {
+        // Out of the 16-bit range the store refuses the value and reports it.
+        rec.servings = int(std::lround(std::clamp(*servings, -100000.0, 100000.0)));
+    } else {
+        notWritten.push_back(mmrezepte::Personen);
+    }
+
+    const Result<MmWriteResult> written = existing ? m_store.update(*existing, rec) : m_store.insert(rec);
+    if (!written) {
+        showDatabaseError(dialogs, written.failure());
+        return SaveOutcome::Failed;
+    }
+    notWritten.insert(notWritten.end(), written->skippedFields.begin(), written->skippedFields.end());
+    std::sort(notWritten.begin(), notWritten.end());
+    notWritten.erase(std::unique(notWritten.begin(), notWritten.end()), notWritten.end());
+    if (!notWritten.empty())
+        dialogs.message(mmentry::notWrittenMessage(notWritten), kProgramTitle, MsgIcon::Exclamation);
     m_lines.clear();
     return SaveOutcome::Saved;
 }

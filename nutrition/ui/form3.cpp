@@ -58,13 +58,12 @@ Form3::Form3(RunState& run, UserStore& users, std::function<void()> saved, QWidg
     layout->addSpacing(6);
     layout->addLayout(buttons);
 
-    try {
-        if (const auto rec = calculator::readUserRecord(m_users, m_run.currentUser))
-            for (Nutrient n : kAllNutrients)
-                m_boxes[index(n)]->setText(formatPlain(rec->values[n]));
-    } catch (const DbError& e) {
-        showDatabaseError(m_run.dialogs(), e.message());
-    }
+    const auto rec = calculator::readUserRecord(m_users, m_run.currentUser);
+    if (!rec)
+        showDatabaseError(m_run.dialogs(), rec.failure());
+    else if (*rec)
+        for (Nutrient n : kAllNutrients)
+            m_boxes[index(n)]->setText(formatPlain((*rec)->values[n]));
 
     setMinimumWidth(300);
     adjustSize();
@@ -87,10 +86,8 @@ void Form3::save()
         }
         values[n] = *v;
     }
-    try {
-        calculator::saveManualReference(m_run, m_users, values);
-    } catch (const DbError& e) {
-        showDatabaseError(m_run.dialogs(), e.message());
+    if (const Status saved = calculator::saveManualReference(m_run, m_users, values); !saved) {
+        showDatabaseError(m_run.dialogs(), saved.failure());
         return;
     }
     if (m_saved)

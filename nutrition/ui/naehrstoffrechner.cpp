@@ -97,12 +97,10 @@ void Naehrstoffrechner::open()
         m_captions[index(n)]->setText(nutrientCaption(n, m_units));
 
     if (m_run.userState == UserState::Normal) {
-        std::optional<UserRecord> rec;
-        try {
-            rec = readUserRecord(m_users, m_run.currentUser);
-        } catch (const DbError& e) {
-            showDatabaseError(m_run.dialogs(), e.message());
-        }
+        const auto read = readUserRecord(m_users, m_run.currentUser);
+        if (!read)
+            showDatabaseError(m_run.dialogs(), read.failure());
+        const std::optional<UserRecord> rec = read.valueOr(std::nullopt);
         if (rec) {
             std::array<QString, kNutrientCount> texts;
             for (Nutrient n : kAllNutrients)
@@ -191,10 +189,8 @@ void Naehrstoffrechner::save()
         return;
     const PersonalData person{activityText(activity()), m_age->text(), sexText(sex())};
     const bool creating = m_run.userState != UserState::Normal;
-    try {
-        saveReference(m_run, m_users, *values, person);
-    } catch (const DbError& e) {
-        showDatabaseError(m_run.dialogs(), e.message());
+    if (const Status saved = saveReference(m_run, m_users, *values, person); !saved) {
+        showDatabaseError(m_run.dialogs(), saved.failure());
         return;
     }
 

@@ -52,7 +52,7 @@ protected:
     {
         MmStore s;
         EXPECT_TRUE(s.open(collection).ok());
-        return s.search(MmSearch{}).titles;
+        return orThrow(s.search(MmSearch{})).titles;
     }
     std::unique_ptr<KostmoApp> start(const QStringList& files, QString* failure, bool* handedOver)
     {

@@ -11,10 +11,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QThread>
-#include <sqlite3.h>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 using namespace kostmo;
 using namespace Qt::StringLiterals;
@@ -181,7 +181,7 @@ TEST_F(MmCliTest, ADamagedCollectionIsReportedAndLeftAsItIs)
             r.title = u"Rezept %1"_s.arg(i, 2, 10, QChar(u'0'));
             r.servings = 2;
             r.directions = (i == 20 ? u"ZIELMARKE "_s : u"Kochen "_s).repeated(60) + u"\r\n"_s;
-            store.insert(r);
+            orThrow(store.insert(r));
         }
     }
     // A collection that passed the check once is checked again once it has changed.
@@ -220,14 +220,14 @@ TEST_F(MmCliTest, AnImportByAnotherProcessWaitsForTheWriterBeforeIt)
     {
         MmStore first;
         ASSERT_TRUE(first.open(db).ok());
-        first.transaction([&] {
+        orThrow(first.transaction([&] {
             MmRecord r;
             r.title = u"Erster"_s;
-            first.insert(r);
+            orThrow(first.insert(r));
             second.start(QString::fromUtf8(KOSTMO_EXECUTABLE), {u"mm-import"_s, db, file});
             ASSERT_TRUE(second.waitForStarted(5000));
             QThread::msleep(1000);
-        });
+        }));
     }
     ASSERT_TRUE(second.waitForFinished(15000));
     EXPECT_EQ(QString::fromUtf8(second.readAllStandardError()), QString());
@@ -252,15 +252,15 @@ TEST_F(MmCliTest, ACollectionHeldPastTheTimeoutIsReportedInUse)
         // Another import is writing.
         MmStore first;
         ASSERT_TRUE(first.open(db).ok());
-        first.transaction([&] {
+        orThrow(first.transaction([&] {
             MmRecord r0;
             r0.title = u"Erster"_s;
-            first.insert(r0);
+            orThrow(first.insert(r0));
             const Outcome r = run({u"mm-import"_s, db, file});
             EXPECT_EQ(r.code, 2);
             EXPECT_EQ(r.out, QString());
             EXPECT_EQ(r.err, expected);
-        });
+        }));
     }
     // Another program is committing: readers wait too.
     sqlite3* other = nullptr;

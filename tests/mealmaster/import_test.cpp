@@ -1,8 +1,8 @@
 // Import into a collection: the duplicate options, selection, progress and stop, the messages.
 #include "mealmaster/mmimport.h"
 #include "mealmaster/mmstore.h"
-#include "platform/dberror.h"
 #include "mmtestutil.h"
+#include "platform/dberror.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -35,10 +35,10 @@ protected:
     {
         MmImportOptions o;
         o.option = option;
-        return importMealMaster(store, data, o);
+        return orThrow(importMealMaster(store, data, o));
     }
 
-    MmRecord first(const QString& title) const { return *store.record(*store.findTitle(title)); }
+    MmRecord first(const QString& title) const { return *orThrow(store.record(*orThrow(store.findTitle(title)))); }
 
     QTemporaryDir dir;
     MmStore store;
@@ -74,13 +74,13 @@ TEST_F(MmImportTest, DuplicateOptions)
                   u"\nDavon nicht übernommen, da die Importoption ungültig ist: 3"_s},
          }) {
         SCOPED_TRACE(c.option.toStdString());
-        store.removeMany(store.search({}).ids);
-        store.insert(old);
-        store.insert(oldLong);
+        orThrow(store.removeMany(orThrow(store.search({})).ids));
+        orThrow(store.insert(old));
+        orThrow(store.insert(oldLong));
         const MmImportResult r = import(file, c.option);
         EXPECT_EQ(r.counter, 3); // counted whatever was stored
         EXPECT_EQ(r.message, u" 3  Rezepte wurden importiert !"_s + c.leftOut);
-        EXPECT_EQ(store.search({}).titles, c.titles);
+        EXPECT_EQ(orThrow(store.search({})).titles, c.titles);
         EXPECT_EQ(r.added, c.added);
         EXPECT_EQ(r.overwritten, c.overwritten);
         EXPECT_EQ(r.ignored, c.ignored);
@@ -104,9 +104,10 @@ TEST_F(MmImportTest, MessagesAndProblems)
     MmImportResult r = import(cut);
     EXPECT_TRUE(r.damaged);
     EXPECT_EQ(r.counter, 2);
-    EXPECT_EQ(r.message, u" 2  Rezepte wurden importiert !"_s + QString(59, u' ') +
-                             u"Einige Rezepte konnten nicht korrekt importiert werden, da das Archiv fehlerhaft war!"_s);
-    EXPECT_EQ(store.search({}).titles, (QStringList{u"Ganz"_s, u"Halb"_s}));
+    EXPECT_EQ(r.message,
+              u" 2  Rezepte wurden importiert !"_s + QString(59, u' ') +
+                  u"Einige Rezepte konnten nicht korrekt importiert werden, da das Archiv fehlerhaft war!"_s);
+    EXPECT_EQ(orThrow(store.search({})).titles, (QStringList{u"Ganz"_s, u"Halb"_s}));
 
     // Entries after the 50th: listed in the message; a yield too large for its field: reported, not stored.
     QStringList many;
@@ -130,7 +131,7 @@ TEST_F(MmImportTest, MessagesAndProblems)
     EXPECT_EQ(first(u"Breit"_s).directions, u"      1 C  chopped green onions, including green tops\r\n"_s);
 
     // A file that cannot be read, and files without recipes.
-    const MmImportResult none = importMealMasterFile(store, dir.filePath(u"missing.txt"_s), {});
+    const MmImportResult none = orThrow(importMealMasterFile(store, dir.filePath(u"missing.txt"_s), {}));
     EXPECT_TRUE(none.unreadable);
     EXPECT_EQ(none.message, u" 0  Rezepte wurden importiert !"_s);
     EXPECT_EQ(import(QByteArray()).message, u" 0  Rezepte wurden importiert !"_s);
@@ -143,10 +144,10 @@ TEST_F(MmImportTest, SelectedRecipes)
     ASSERT_EQ(MmReader::titles(file), (QStringList{u"A"_s, u"B"_s, u"A"_s}));
     MmImportOptions o;
     o.selection = std::vector<int>{2};
-    const MmImportResult r = importMealMaster(store, file, o);
+    const MmImportResult r = orThrow(importMealMaster(store, file, o));
     EXPECT_EQ(r.counter, 1);
     EXPECT_EQ(r.message, u" 1  Rezepte wurden importiert !"_s);
-    ASSERT_EQ(store.count(), 1);
+    ASSERT_EQ(orThrow(store.count()), 1);
     EXPECT_EQ(first(u"A"_s).ingredients[0], u"      9 c  zweites A"_s); // the marked one, not the first A
 }
 
@@ -162,10 +163,10 @@ TEST_F(MmImportTest, ProgressAndStop)
         calls.push_back(p);
         return calls.size() < 3; // stop at the third call: after the second recipe
     };
-    const MmImportResult r = importMealMaster(store, file, o);
+    const MmImportResult r = orThrow(importMealMaster(store, file, o));
     EXPECT_TRUE(r.stopped);
     EXPECT_EQ(r.counter, 2);
-    EXPECT_EQ(store.count(), 2); // kept and counted
+    EXPECT_EQ(orThrow(store.count()), 2); // kept and counted
     ASSERT_EQ(calls.size(), 3u);
     EXPECT_EQ(calls[0].bytesDone, 0);
     EXPECT_EQ(calls[0].bytesTotal, file.size());
@@ -179,7 +180,7 @@ TEST_F(MmImportTest, ProgressAndStop)
         calls.push_back(p);
         return true;
     };
-    importMealMaster(store, file, o);
+    orThrow(importMealMaster(store, file, o));
     EXPECT_EQ(calls.back().bytesDone, file.size());
     EXPECT_EQ(calls.back().counter, 5);
 }
@@ -208,20 +209,17 @@ TEST_F(MmImportTest, CommitWaitsWhileTheCallbackRuns)
         if (waits++ == 0) {
             progressAtFirstWait = progressCalls;
             // Meanwhile the collection is in use for anything the event loop runs.
-            try {
-                store.count();
-            } catch (const DbError& e) {
-                refused = e.kind() == DbErrorKind::FileInUse;
-            }
+            const Result<int> counted = store.count();
+            refused = !counted && counted.failure().kind == DbErrorKind::FileInUse;
         }
         if (waits == 2)
             sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
     };
-    const MmImportResult r = importMealMaster(store, file, o);
+    const MmImportResult r = orThrow(importMealMaster(store, file, o));
     sqlite3_close(reader);
     EXPECT_GE(waits, 2);
     EXPECT_EQ(progressAtFirstWait, progressCalls); // the full bar is reported before the wait
     EXPECT_TRUE(refused);
     EXPECT_EQ(r.counter, 3);
-    EXPECT_EQ(store.count(), 3);
+    EXPECT_EQ(orThrow(store.count()), 3);
 }

@@ -132,7 +132,7 @@ protected:
         MmStore store;
         EXPECT_TRUE(store.open(path).ok());
         for (const MmRecord& r : records)
-            store.insert(r);
+            orThrow(store.insert(r));
         return path;
     }
     // Starts the context with the settings and remembers `remembered` as the last collection.
@@ -219,7 +219,7 @@ protected:
     {
         MmStore s;
         EXPECT_TRUE(s.open(path).ok());
-        return s.search(MmSearch{}).titles;
+        return orThrow(s.search(MmSearch{})).titles;
     }
 
     TestEnv env;
@@ -610,7 +610,7 @@ TEST_F(MmWindow, EditAndNewRecipeGoToTheirHandlers)
     click(window.get(), "Command3D3");
     action("mmedit")->trigger();
     ASSERT_EQ(edited.size(), 2u);
-    EXPECT_EQ(edited[0], ctx->mealMaster->findTitle(QStringLiteral("Omas [Spezial] Suppe")));
+    EXPECT_EQ(edited[0], orThrow(ctx->mealMaster->findTitle(QStringLiteral("Omas [Spezial] Suppe"))));
     EXPECT_EQ(edited[1], edited[0]);
     action("mmneu1")->trigger();
     click(window.get(), "Command3D4");
@@ -626,7 +626,7 @@ TEST_F(MmWindow, ChangesElsewhereRefreshTheSearchUnderAutorefresh)
         ctx.reset();
         openSample("1", autorefresh);
         search("apfel");
-        ctx->mealMaster->insert(recipe("Apfelmus", "Desserts", 2, {}, "Kochen.\r\n"));
+        orThrow(ctx->mealMaster->insert(recipe("Apfelmus", "Desserts", 2, {}, "Kochen.\r\n")));
         const int expected = QString::fromUtf8(autorefresh) == QLatin1String("1") ? 3 : 2;
         EXPECT_EQ(titles()->count(), expected);
         window.reset();
@@ -677,7 +677,7 @@ TEST_F(MmWindow, DeleteFilteredOverARecordAlreadyGone)
         } else {
             MmStore other;
             ASSERT_TRUE(other.open(sample).ok());
-            ASSERT_TRUE(other.remove(*other.findTitle(QStringLiteral("Apfelstrudel"))));
+            ASSERT_TRUE(orThrow(other.remove(*orThrow(other.findTitle(QStringLiteral("Apfelstrudel"))))));
         }
         ASSERT_EQ(storedTitles(sample).size(), 5);
 
@@ -727,7 +727,7 @@ TEST_F(MmWindow, CopyFilteredByImportOption)
         EXPECT_EQ(storedTitles(target), c.titles);
         MmStore t;
         ASSERT_TRUE(t.open(target).ok());
-        const auto first = t.record(*t.findTitle(QStringLiteral("Apfelkuchen")));
+        const auto first = orThrow(t.record(*orThrow(t.findTitle(QStringLiteral("Apfelkuchen")))));
         EXPECT_EQ(first->categories, QString::fromUtf8(c.firstCategories));
     }
     // The source is unchanged; a target without mmrezepte is refused.
@@ -1294,8 +1294,8 @@ TEST_F(MmWindow, AnotherProgramImportsWhileTheWindowIsOpen)
     test::writeFile(more, mmText(QStringLiteral("Bohnensuppe"), {}, QStringLiteral("Kochen.")));
     MmStore first;
     ASSERT_TRUE(first.open(sample).ok());
-    first.transaction([&] {
-        first.insert(recipe("Linsensuppe", "Suppen", 4, {}, "Kochen.\r\n"));
+    orThrow(first.transaction([&] {
+        orThrow(first.insert(recipe("Linsensuppe", "Suppen", 4, {}, "Kochen.\r\n")));
         env.dialogs.clearShown();
         env.dialogs.answerMessage(MsgResult::No);
         env.dialogs.answerOpenFile(more, 0);
@@ -1304,7 +1304,7 @@ TEST_F(MmWindow, AnotherProgramImportsWhileTheWindowIsOpen)
         expectMessage(QStringLiteral("Die Datei rezepte.mdb in %1 wird gerade von einem anderen Programm verwendet.")
                           .arg(QDir::toNativeSeparators(QFileInfo(sample).absolutePath())),
                       QStringLiteral("Datenbankfehler"), MsgIcon::Stop);
-    });
+    }));
     EXPECT_EQ(storedTitles(sample).size(), 8); // the other program's recipe, none of the window's
 }
 

@@ -35,7 +35,7 @@ TEST(MmEntryRouting, PictureButtonsAndMenuOpenBothWindowsOnTheOpenCollection)
     first.servings = 2;
     first.directions = QStringLiteral("Kochen.\r\n");
     first.ingredients[0] = QStringLiteral("      1 kg Aepfel");
-    store.insert(first);
+    orThrow(store.insert(first));
 
     auto* mm = qobject_cast<Mm*>(main->showModule(Module::MealMaster));
     ASSERT_TRUE(mm);
@@ -107,7 +107,7 @@ TEST(MmEntryRouting, DeletingInTheEditorClearsTheTitleBox)
         MmRecord r;
         r.title = QString::fromUtf8(title);
         r.directions = QStringLiteral("Kochen.\r\n");
-        store.insert(r);
+        orThrow(store.insert(r));
     }
 
     auto* mm = qobject_cast<Mm*>(main->showModule(Module::MealMaster));
@@ -125,6 +125,6 @@ TEST(MmEntryRouting, DeletingInTheEditorClearsTheTitleBox)
     EXPECT_EQ(titles->count(), 0);
     EXPECT_EQ(titles->currentText(), QString());
     EXPECT_FALSE(mm->shownRecord());
-    EXPECT_EQ(store.count(), 1);
+    EXPECT_EQ(orThrow(store.count()), 1);
     EXPECT_TRUE(env.dialogs.shown().empty());
 }

@@ -68,11 +68,11 @@ protected:
     std::vector<MmRecord> records() const
     {
         std::vector<MmRecord> out;
-        for (qint64 id : store.search(MmSearch{}).ids)
-            out.push_back(*store.record(id));
+        for (qint64 id : orThrow(store.search(MmSearch{})).ids)
+            out.push_back(*orThrow(store.record(id)));
         return out;
     }
-    qint64 add(const MmRecord& rec) { return store.insert(rec).id; }
+    qint64 add(const MmRecord& rec) { return orThrow(store.insert(rec)).id; }
 
     // Makes every write into mmrezepte fail inside the store (triggers added from another connection).
     void breakWrites()

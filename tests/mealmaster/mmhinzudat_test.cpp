@@ -154,9 +154,9 @@ TEST_F(MmhinzudatTest, IngredientDialogChangesAppendsAndRemovesEveryEqualEntry)
     EXPECT_EQ(itemsOf(list(e)), (QStringList{QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")}));
 
     // Nothing is stored before "Rezept ändern".
-    EXPECT_EQ(*store.record(id), r);
+    EXPECT_EQ(*orThrow(store.record(id)), r);
     click(e, QStringLiteral("Command2"));
-    const MmRecord saved = *store.record(id);
+    const MmRecord saved = *orThrow(store.record(id));
     EXPECT_EQ(saved.ingredients[0], QStringLiteral("B"));
     EXPECT_EQ(saved.ingredients[1], QStringLiteral("C"));
     EXPECT_EQ(saved.ingredients[2], QStringLiteral("D"));
@@ -183,7 +183,7 @@ TEST_F(MmhinzudatTest, ATypedEntryKeepsItsCaseWhereAnotherEntryDiffersOnlyInCase
     click(e->ingredientDialog(), QStringLiteral("Command1"));
     EXPECT_EQ(itemsOf(list(e)), (QStringList{QStringLiteral("      1 T  Salz"), QStringLiteral("      1 T  SALZ")}));
     click(e, QStringLiteral("Command2"));
-    EXPECT_EQ(store.record(id)->ingredients[1], QStringLiteral("      1 T  SALZ"));
+    EXPECT_EQ(orThrow(store.record(id))->ingredients[1], QStringLiteral("      1 T  SALZ"));
 }
 
 TEST_F(MmhinzudatTest, LineBreakViewMarksEveryLineFeedAndDropsItsChanges)
@@ -214,7 +214,7 @@ TEST_F(MmhinzudatTest, LineBreakViewMarksEveryLineFeedAndDropsItsChanges)
         click(e, QString::fromLatin1(button));
         expectMessage(kBreakViewMessage, QStringLiteral("Fehler"), MsgIcon::Stop, MsgButtons::OkCancel);
     }
-    EXPECT_EQ(*store.record(id), r);
+    EXPECT_EQ(*orThrow(store.record(id)), r);
 
     typeInto(e, QStringLiteral("Text1"), QStringLiteral("Alles anders"));
     click(e, QStringLiteral("Command3D1"));
@@ -224,7 +224,7 @@ TEST_F(MmhinzudatTest, LineBreakViewMarksEveryLineFeedAndDropsItsChanges)
     // Back in the normal view the directions are saved as they were: short lines stay.
     click(e, QStringLiteral("Command2"));
     EXPECT_TRUE(closedAndGone(w));
-    EXPECT_EQ(*store.record(id), r);
+    EXPECT_EQ(*orThrow(store.record(id)), r);
 }
 
 TEST_F(MmhinzudatTest, ChangeWritesEveryFieldAndCloses)
@@ -255,7 +255,7 @@ TEST_F(MmhinzudatTest, ChangeWritesEveryFieldAndCloses)
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(searches, 0);
 
-    const MmRecord saved = *store.record(id);
+    const MmRecord saved = *orThrow(store.record(id));
     EXPECT_EQ(saved.title, QStringLiteral("Zielname"));
     EXPECT_EQ(saved.servings, 6);
     EXPECT_EQ(saved.categories, QStringLiteral("Gemuese, Ä 🍅"));
@@ -266,8 +266,8 @@ TEST_F(MmhinzudatTest, ChangeWritesEveryFieldAndCloses)
         EXPECT_EQ(saved.ingredients[std::size_t(i)], r.ingredients[std::size_t(i)]) << i;
     EXPECT_EQ(saved.ingredients[49], QStringLiteral("neu 50"));
     // A title another recipe has keeps both records.
-    EXPECT_EQ(store.record(other)->title, QStringLiteral("Zielname"));
-    EXPECT_EQ(store.count(), 2);
+    EXPECT_EQ(orThrow(store.record(other))->title, QStringLiteral("Zielname"));
+    EXPECT_EQ(orThrow(store.count()), 2);
 }
 
 TEST_F(MmhinzudatTest, ValuesThatDoNotFitAreSkippedAndNamed)
@@ -309,8 +309,8 @@ TEST_F(MmhinzudatTest, ValuesThatDoNotFitAreSkippedAndNamed)
                                                                                        : mmrezepte::Personen,
                               QString::fromLatin1(c.field) == QLatin1String("Text2_0") ? QVariant(c.typed)
                                                                                        : QVariant(c.typed.toInt()));
-        EXPECT_EQ(*store.record(id), expected);
-        store.remove(id);
+        EXPECT_EQ(*orThrow(store.record(id)), expected);
+        orThrow(store.remove(id));
     }
 
     // A recipe without a yield saved with the yield left empty says nothing.
@@ -320,7 +320,7 @@ TEST_F(MmhinzudatTest, ValuesThatDoNotFitAreSkippedAndNamed)
     const QPointer<QWidget> w = open(id);
     click(w, QStringLiteral("Command2"));
     EXPECT_TRUE(closedAndGone(w));
-    EXPECT_EQ(*store.record(id), none);
+    EXPECT_EQ(*orThrow(store.record(id)), none);
 }
 
 TEST_F(MmhinzudatTest, DeleteShowsTheNextRecipeInTitleOrder)
@@ -329,13 +329,13 @@ TEST_F(MmhinzudatTest, DeleteShowsTheNextRecipeInTitleOrder)
     const qint64 birne1 = add(recipe(QStringLiteral("Birne Helene"), 1));
     const qint64 apfel = add(recipe(QStringLiteral("Apfelstrudel")));
     const qint64 birne2 = add(recipe(QStringLiteral("birne helene"), 3));
-    const MmRecord apfelRecord = *store.record(apfel);
+    const MmRecord apfelRecord = *orThrow(store.record(apfel));
 
     Mmhinzudat* e = open(birne1);
     changes = 0;
     click(e, QStringLiteral("Command1"));
     EXPECT_TRUE(e->isVisible());
-    EXPECT_FALSE(store.record(birne1));
+    EXPECT_FALSE(orThrow(store.record(birne1)));
     EXPECT_EQ(e->recordId(), birne2);
     EXPECT_EQ(textOf(e, QStringLiteral("Text2_0")), QStringLiteral("birne helene"));
     EXPECT_EQ(list(e)->count(), 3);
@@ -358,11 +358,11 @@ TEST_F(MmhinzudatTest, DeleteShowsTheNextRecipeInTitleOrder)
     click(e, QStringLiteral("Command2"));
     expectMessage(QStringLiteral("Kein Datensatz zum editieren vorhanden"), kTitle);
     EXPECT_TRUE(e->isVisible());
-    ASSERT_EQ(store.count(), 1);
-    EXPECT_EQ(*store.record(apfel), apfelRecord);
+    ASSERT_EQ(orThrow(store.count()), 1);
+    EXPECT_EQ(*orThrow(store.record(apfel)), apfelRecord);
     // Deleting again does nothing.
     click(e, QStringLiteral("Command1"));
-    EXPECT_EQ(store.count(), 1);
+    EXPECT_EQ(orThrow(store.count()), 1);
     EXPECT_EQ(changes, 3);
     EXPECT_EQ(messageCount(), 0);
 }
@@ -386,7 +386,7 @@ TEST_F(MmhinzudatTest, StoreFailureShowsDatenbankfehlerAndLeavesTheRecord)
     EXPECT_TRUE(env.dialogs.lastMessage()->text.contains(QStringLiteral("Schreibfehler")));
     env.dialogs.clearShown();
     EXPECT_TRUE(e->isVisible());
-    EXPECT_EQ(*store.record(id), old);
+    EXPECT_EQ(*orThrow(store.record(id)), old);
     EXPECT_EQ(searches, 0);
 }
 
@@ -402,8 +402,8 @@ TEST_F(MmhinzudatTest, BackClosesAndSearchesWithAutorefresh)
         click(w, QStringLiteral("Command4"));
         EXPECT_TRUE(closedAndGone(w));
         EXPECT_EQ(searches, autorefresh[0] == '1' ? 1 : 0);
-        EXPECT_EQ(*store.record(id), old);
-        store.remove(id);
+        EXPECT_EQ(*orThrow(store.record(id)), old);
+        orThrow(store.remove(id));
     }
 }
 
@@ -415,25 +415,25 @@ TEST_F(MmhinzudatTest, ARecordGoneElsewhereIsNeverWrittenOver)
     typeInto(e, QStringLiteral("Text2_0"), QStringLiteral("Aus dem Editor"));
 
     // Deleted elsewhere, and a new recipe that may get the same id.
-    store.remove(last);
+    orThrow(store.remove(last));
     const MmRecord newcomer = recipe(QStringLiteral("Neu dazu"), 5);
     const qint64 added = add(newcomer);
     click(e, QStringLiteral("Command2"));
-    EXPECT_EQ(*store.record(added), newcomer);
+    EXPECT_EQ(*orThrow(store.record(added)), newcomer);
     EXPECT_EQ(messageCount(), 0);
     EXPECT_TRUE(e->isVisible());
 
     // Another collection opened meanwhile: its record of the same id stays as it is.
     const QString otherPath = env.path(QStringLiteral("andere.mdb"));
     ASSERT_TRUE(MmStore::create(otherPath).ok());
-    Mmhinzudat* e2 = open(store.findTitle(QStringLiteral("Erstes")));
+    Mmhinzudat* e2 = open(orThrow(store.findTitle(QStringLiteral("Erstes"))));
     ASSERT_TRUE(store.open(otherPath).ok());
     const MmRecord other = recipe(QStringLiteral("Andere Sammlung"));
     const qint64 otherId = add(other);
     typeInto(e2, QStringLiteral("Text2_0"), QStringLiteral("Aus dem Editor"));
     click(e2, QStringLiteral("Command2"));
     click(e2, QStringLiteral("Command1"));
-    EXPECT_EQ(*store.record(otherId), other);
-    EXPECT_EQ(store.count(), 1);
+    EXPECT_EQ(*orThrow(store.record(otherId)), other);
+    EXPECT_EQ(orThrow(store.count()), 1);
     EXPECT_EQ(messageCount(), 0);
 }

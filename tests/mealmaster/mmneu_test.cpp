@@ -257,7 +257,7 @@ TEST_F(MmneuTest, SaveChecksRunInOrder)
         EXPECT_EQ(textOf(f, QStringLiteral("Text1")), QString::fromUtf8(c.title));
     }
     EXPECT_EQ(textOf(f, QStringLiteral("Combo5")), QStringLiteral("Fisch"));
-    EXPECT_EQ(store.count(), 0);
+    EXPECT_EQ(orThrow(store.count()), 0);
     EXPECT_EQ(searches, 0);
 
     // The line entered before the refused saves is still there.
@@ -355,11 +355,11 @@ TEST_F(MmneuTest, DecliningTheOverwriteDiscardsAndCloses)
             expectMessage(QStringLiteral("Dieser Rezeptname existiert bereits. Überschreiben ?"), kTitle, MsgIcon::Stop,
                           MsgButtons::YesNo);
             EXPECT_TRUE(closedAndGone(f));
-            EXPECT_EQ(*store.record(id), old);
-            EXPECT_EQ(store.count(), 1);
+            EXPECT_EQ(*orThrow(store.record(id)), old);
+            EXPECT_EQ(orThrow(store.count()), 1);
         }
         EXPECT_EQ(searches, autorefresh[0] == '1' ? 2 : 0);
-        store.remove(id);
+        orThrow(store.remove(id));
     }
 }
 
@@ -408,7 +408,7 @@ TEST_F(MmneuTest, ValuesThatDoNotFitAreSkippedAndNamed)
         // The other fields are written.
         EXPECT_EQ(rec.directions, QStringLiteral("Alles verruehren."));
         EXPECT_EQ(rec.ingredients[0], QStringLiteral("      1 ea ") + pad(QStringLiteral("Ei"), 28));
-        store.removeMany(store.search(MmSearch{}).ids);
+        orThrow(store.removeMany(orThrow(store.search(MmSearch{})).ids));
     }
 }
 
@@ -435,7 +435,7 @@ TEST_F(MmneuTest, StoreFailureShowsDatenbankfehlerAndLeavesTheRecord)
     EXPECT_EQ(failure.icon, MsgIcon::Stop);
     EXPECT_TRUE(failure.text.contains(QStringLiteral("Schreibfehler"))) << failure.text.toStdString();
     env.dialogs.clearShown();
-    EXPECT_EQ(*store.record(id), old);
+    EXPECT_EQ(*orThrow(store.record(id)), old);
     EXPECT_TRUE(f->isVisible());
     EXPECT_EQ(searches, 0);
 
@@ -446,7 +446,7 @@ TEST_F(MmneuTest, StoreFailureShowsDatenbankfehlerAndLeavesTheRecord)
     ASSERT_EQ(messageCount(), 1);
     EXPECT_EQ(env.dialogs.lastMessage()->title, QStringLiteral("Datenbankfehler"));
     env.dialogs.clearShown();
-    EXPECT_EQ(store.count(), 1);
+    EXPECT_EQ(orThrow(store.count()), 1);
 }
 
 TEST_F(MmneuTest, ClearFormAndCloseWithoutSaving)
@@ -474,7 +474,7 @@ TEST_F(MmneuTest, ClearFormAndCloseWithoutSaving)
     typeInto(form, QStringLiteral("Text1"), QStringLiteral("Nicht gespeichert"));
     click(form, QStringLiteral("Command4"));
     EXPECT_TRUE(closedAndGone(f));
-    EXPECT_EQ(store.count(), 1);
+    EXPECT_EQ(orThrow(store.count()), 1);
     EXPECT_EQ(searches, 0);
 }
 
@@ -521,7 +521,7 @@ TEST_F(MmneuTest, TypedRecipeComesBackAfterExportAndImport)
     const MmRecord typed = only();
 
     const QString file = env.path(QStringLiteral("mmexp.txt"));
-    const MmExportResult exported = exportMealMaster(store, store.search(MmSearch{}).ids, file);
+    const MmExportResult exported = orThrow(exportMealMaster(store, orThrow(store.search(MmSearch{})).ids, file));
     ASSERT_TRUE(exported.written) << exported.error.toStdString();
     EXPECT_EQ(exported.exported, 1);
 
@@ -529,11 +529,11 @@ TEST_F(MmneuTest, TypedRecipeComesBackAfterExportAndImport)
     ASSERT_TRUE(MmStore::create(other).ok());
     MmStore second;
     ASSERT_TRUE(second.open(other).ok());
-    const MmImportResult imported = importMealMasterFile(second, file, MmImportOptions{});
+    const MmImportResult imported = orThrow(importMealMasterFile(second, file, MmImportOptions{}));
     EXPECT_EQ(imported.added, 1);
-    const MmTitleList back = second.search(MmSearch{});
+    const MmTitleList back = orThrow(second.search(MmSearch{}));
     ASSERT_EQ(back.size(), 1);
-    MmRecord again = *second.record(back.ids.front());
+    MmRecord again = *orThrow(second.record(back.ids.front()));
     // The export ends the directions with a line break (also in the source collection), and
     // writes the entries without the blanks that fill their column.
     MmRecord source = only();
@@ -565,8 +565,8 @@ TEST_F(MmneuTest, OverwriteActsOnTheFirstOfEqualTitlesInIndexOrder)
     click(f, QStringLiteral("Command3"));
     expectMessage(QStringLiteral("Dieser Rezeptname existiert bereits. Überschreiben ?"), kTitle, MsgIcon::Stop,
                   MsgButtons::YesNo);
-    EXPECT_EQ(store.record(first)->title, QStringLiteral("pfannkuchen"));
-    EXPECT_EQ(store.record(first)->directions, QStringLiteral("Alles verruehren."));
-    EXPECT_EQ(*store.record(second), b);
-    EXPECT_EQ(store.count(), 2);
+    EXPECT_EQ(orThrow(store.record(first))->title, QStringLiteral("pfannkuchen"));
+    EXPECT_EQ(orThrow(store.record(first))->directions, QStringLiteral("Alles verruehren."));
+    EXPECT_EQ(*orThrow(store.record(second)), b);
+    EXPECT_EQ(orThrow(store.count()), 2);
 }

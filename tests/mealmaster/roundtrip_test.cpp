@@ -39,14 +39,14 @@ int headersWithTitle(const QByteArray& data)
 // with the records as the export left them (directions end with a line break).
 void expectRoundTrip(MmStore& store, const QString& exportPath)
 {
-    std::vector<qint64> ids = store.search({}).ids;
+    std::vector<qint64> ids = orThrow(store.search({})).ids;
     std::sort(ids.begin(), ids.end());
-    const MmExportResult ex = exportMealMaster(store, ids, exportPath);
+    const MmExportResult ex = orThrow(exportMealMaster(store, ids, exportPath));
     ASSERT_TRUE(ex.written) << ex.error.toStdString();
     ASSERT_EQ(ex.exported, static_cast<int>(ids.size()));
     std::vector<MmRecord> before;
     for (qint64 id : ids) {
-        before.push_back(*store.record(id));
+        before.push_back(*orThrow(store.record(id)));
         ASSERT_TRUE(before.back().directions.endsWith(u'\n'));
     }
 
@@ -57,19 +57,19 @@ void expectRoundTrip(MmStore& store, const QString& exportPath)
     MmStore back;
     ASSERT_TRUE(back.open(path).ok());
     MmReader reader(test::fileBytes(exportPath));
-    back.transaction([&] {
+    orThrow(back.transaction([&] {
         MmRecipe r;
         while (reader.next(&r))
-            back.insert(r.record);
-    });
+            orThrow(back.insert(r.record));
+    }));
     EXPECT_FALSE(reader.damaged());
-    std::vector<qint64> backIds = back.search({}).ids;
+    std::vector<qint64> backIds = orThrow(back.search({})).ids;
     std::sort(backIds.begin(), backIds.end());
     ASSERT_EQ(backIds.size(), ids.size());
     int mismatches = 0;
     for (size_t i = 0; i < ids.size() && mismatches < 5; ++i) {
         const MmRecord& original = before[i];
-        MmRecord again = *back.record(backIds[i]);
+        MmRecord again = *orThrow(back.record(backIds[i]));
         // Entries are written without the blanks at their end; the rest of each must come back.
         for (size_t k = 0; k < original.ingredients.size(); ++k) {
             const QString& a = original.ingredients[k];
@@ -108,16 +108,16 @@ TEST(MmRoundTrip, GeneratedFile)
     ASSERT_TRUE(store.open(path).ok());
     MmImportOptions options;
     options.option = u"2"_s;
-    const MmImportResult r = importMealMaster(store, data, options);
+    const MmImportResult r = orThrow(importMealMaster(store, data, options));
     EXPECT_EQ(r.encoding, MmEncoding::Cp1252); // Latin-1 letters in an 8-bit file
     EXPECT_EQ(r.counter, 40);
-    EXPECT_EQ(store.count(), 40);
+    EXPECT_EQ(orThrow(store.count()), 40);
     EXPECT_TRUE(r.problems.empty());
     // A few things the generator wrote, seen in the store.
-    const MmTitleList all = store.search({});
+    const MmTitleList all = orThrow(store.search({}));
     bool heading = false, twoColumn = false, accented = false;
     for (qint64 id : all.ids) {
-        const MmRecord rec = *store.record(id);
+        const MmRecord rec = *orThrow(store.record(id));
         for (const QString& ing : rec.ingredients)
             heading = heading || MmRecord::isHeading(ing);
         twoColumn = twoColumn || rec.ingredientCount() >= 2;
@@ -146,7 +146,7 @@ TEST(MmRoundTrip, RealArchives)
     int moved = 0;
     for (const QString& name : archives.entryList(QDir::Files, QDir::Name)) {
         const QByteArray data = test::fileBytes(archives.filePath(name));
-        const MmImportResult r = importMealMaster(store, data, options);
+        const MmImportResult r = orThrow(importMealMaster(store, data, options));
         EXPECT_EQ(r.counter, headersWithTitle(data)) << name.toStdString();
         EXPECT_FALSE(r.damaged) << name.toStdString();
         for (const MmProblem& p : r.problems) {
@@ -157,7 +157,7 @@ TEST(MmRoundTrip, RealArchives)
         total += r.counter;
     }
     EXPECT_GE(total, 27856 + 1); // every bare header, and the indented one
-    EXPECT_EQ(store.count(), total);
+    EXPECT_EQ(orThrow(store.count()), total);
     EXPECT_GT(moved, 0); // long lists keep every entry (in the directions after the 50th)
     expectRoundTrip(store, dir.filePath(u"real-export.txt"_s));
 }

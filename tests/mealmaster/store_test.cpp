@@ -39,7 +39,7 @@ protected:
         ASSERT_TRUE(store.open(path).ok());
     }
 
-    QStringList titles(const MmSearch& s) const { return store.search(s).titles; }
+    QStringList titles(const MmSearch& s) const { return orThrow(store.search(s)).titles; }
 
     QTemporaryDir dir;
     QString path;
@@ -105,19 +105,19 @@ TEST_F(MmStoreTest, CreateAndOpenFailures)
     // A failed open closes the collection that was open.
     EXPECT_FALSE(store.open(plain).ok());
     EXPECT_FALSE(store.isOpen());
-    EXPECT_FALSE(store.close());
+    EXPECT_FALSE(orThrow(store.close()));
     EXPECT_TRUE(store.open(path).ok());
-    EXPECT_TRUE(store.close());
+    EXPECT_TRUE(orThrow(store.close()));
 }
 
 TEST_F(MmStoreTest, SearchCriteria)
 {
-    store.insert(rec(u"Zwiebelkuchen"_s, u"Kuchen, Gemuese"_s, u"Zwiebeln in Butter\r\n"_s));
-    store.insert(rec(u"apfelkuchen"_s, u"Kuchen, Obst"_s, u"Äpfel schälen\r\n"_s));
-    store.insert(rec(u"Apfelkuchen"_s, u"Kuchen"_s, u"Mit 50% Zucker\r\n"_s));
-    store.insert(rec(u"O'Brien's [Eintopf]_?"_s, u"Eintopf"_s, u"Kartoffeln\r\n"_s));
+    orThrow(store.insert(rec(u"Zwiebelkuchen"_s, u"Kuchen, Gemuese"_s, u"Zwiebeln in Butter\r\n"_s)));
+    orThrow(store.insert(rec(u"apfelkuchen"_s, u"Kuchen, Obst"_s, u"Äpfel schälen\r\n"_s)));
+    orThrow(store.insert(rec(u"Apfelkuchen"_s, u"Kuchen"_s, u"Mit 50% Zucker\r\n"_s)));
+    orThrow(store.insert(rec(u"O'Brien's [Eintopf]_?"_s, u"Eintopf"_s, u"Kartoffeln\r\n"_s)));
     MmRecord untitled = rec(QString(), u"Kuchen"_s);
-    store.insert(untitled);
+    orThrow(store.insert(untitled));
 
     MmSearch all;
     // Whole table: every record, untitled ones too; equal titles in stored order after the collation.
@@ -166,9 +166,9 @@ TEST_F(MmStoreTest, SearchCriteria)
         EXPECT_EQ(titles(c.search), c.expected);
     }
     // Ids belong to the titles.
-    const MmTitleList list = store.search(s(u"zwiebel"_s));
+    const MmTitleList list = orThrow(store.search(s(u"zwiebel"_s)));
     ASSERT_EQ(list.size(), 1);
-    EXPECT_EQ(store.record(list.ids[0])->title, u"Zwiebelkuchen"_s);
+    EXPECT_EQ(orThrow(store.record(list.ids[0]))->title, u"Zwiebelkuchen"_s);
 }
 
 TEST_F(MmStoreTest, WritesById)
@@ -176,10 +176,10 @@ TEST_F(MmStoreTest, WritesById)
     QSignalSpy changed(&store, &MmStore::changed);
     MmRecord r = rec(u"Suppe"_s, u"Suppen"_s, u"Kochen\r\n"_s);
     r.ingredients[1] = u"(SAUCE)"_s;
-    const MmWriteResult added = store.insert(r);
+    const MmWriteResult added = orThrow(store.insert(r));
     ASSERT_GT(added.id, 0);
     EXPECT_TRUE(added.skippedFields.empty());
-    EXPECT_EQ(store.record(added.id), r);
+    EXPECT_EQ(orThrow(store.record(added.id)), r);
     EXPECT_EQ(changed.count(), 1);
 
     // Values that do not fit: skipped and listed; on update the former value stays.
@@ -188,33 +188,33 @@ TEST_F(MmStoreTest, WritesById)
     bad.servings = 40000;
     bad.ingredients[2] = QString(51, u'x');
     bad.categories = u"Neu"_s;
-    const MmWriteResult upd = store.update(added.id, bad);
+    const MmWriteResult upd = orThrow(store.update(added.id, bad));
     EXPECT_EQ(upd.id, added.id);
     EXPECT_EQ(upd.skippedFields, (std::vector<int>{mmrezepte::Titel, mmrezepte::Personen, mmrezepte::zutat(3)}));
-    const MmRecord after = *store.record(added.id);
+    const MmRecord after = *orThrow(store.record(added.id));
     EXPECT_EQ(after.title, u"Suppe"_s);
     EXPECT_EQ(after.servings, 4);
     EXPECT_EQ(after.categories, u"Neu"_s);
     EXPECT_TRUE(after.ingredients[2].isNull());
 
-    const MmWriteResult fresh = store.insert(bad);
+    const MmWriteResult fresh = orThrow(store.insert(bad));
     EXPECT_EQ(fresh.skippedFields.size(), 3u);
-    EXPECT_TRUE(store.record(fresh.id)->title.isNull());
-    EXPECT_FALSE(store.record(fresh.id)->servings.has_value());
+    EXPECT_TRUE(orThrow(store.record(fresh.id))->title.isNull());
+    EXPECT_FALSE(orThrow(store.record(fresh.id))->servings.has_value());
 
-    EXPECT_EQ(store.update(9999, r).id, 0);
-    EXPECT_EQ(*store.findTitle(u"SUPPE"_s), added.id);
-    EXPECT_FALSE(store.findTitle(u"Supp"_s));
+    EXPECT_EQ(orThrow(store.update(9999, r)).id, 0);
+    EXPECT_EQ(*orThrow(store.findTitle(u"SUPPE"_s)), added.id);
+    EXPECT_FALSE(orThrow(store.findTitle(u"Supp"_s)));
 
-    const qint64 second = store.insert(rec(u"Suppe"_s)).id;
-    EXPECT_EQ(*store.findTitle(u"Suppe"_s), added.id); // first in index order
-    EXPECT_TRUE(store.remove(added.id));
-    EXPECT_FALSE(store.remove(added.id));
-    EXPECT_EQ(*store.findTitle(u"Suppe"_s), second);
+    const qint64 second = orThrow(store.insert(rec(u"Suppe"_s))).id;
+    EXPECT_EQ(*orThrow(store.findTitle(u"Suppe"_s)), added.id); // first in index order
+    EXPECT_TRUE(orThrow(store.remove(added.id)));
+    EXPECT_FALSE(orThrow(store.remove(added.id)));
+    EXPECT_EQ(*orThrow(store.findTitle(u"Suppe"_s)), second);
     changed.clear();
-    EXPECT_EQ(store.removeMany({second, fresh.id, 12345}), 2);
+    EXPECT_EQ(orThrow(store.removeMany({second, fresh.id, 12345})), 2);
     EXPECT_EQ(changed.count(), 1);
-    EXPECT_EQ(store.count(), 0);
+    EXPECT_EQ(orThrow(store.count()), 0);
 }
 
 // A record on an overwritten page is a failure naming the file, not a record that is not there:
@@ -226,49 +226,46 @@ TEST_F(MmStoreTest, ARecordOnADamagedPageIsAFailureNotAGap)
     for (int i = 0; i < 40; ++i) {
         const bool isTarget = i == 20;
         const QString directions = (isTarget ? u"ZIELMARKE "_s : u"Kochen "_s).repeated(60) + u"\r\n"_s;
-        ids.push_back(store.insert(rec(u"Rezept %1"_s.arg(i, 2, 10, QChar(u'0')), u"Suppen"_s, directions)).id);
+        ids.push_back(
+            orThrow(store.insert(rec(u"Rezept %1"_s.arg(i, 2, 10, QChar(u'0')), u"Suppen"_s, directions))).id);
         if (isTarget)
             target = ids.back();
     }
-    store.close();
+    orThrow(store.close());
     test::overwritePageHolding(path, "ZIELMARKE");
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
     ASSERT_TRUE(store.open(path).ok());
 
     const QString damaged =
         u"Die Datei mm.mdb in %1 ist beschädigt."_s.arg(QDir::toNativeSeparators(QFileInfo(path).absolutePath()));
-    try {
-        store.record(target);
-        ADD_FAILURE() << "no failure";
-    } catch (const DbError& e) {
-        EXPECT_EQ(e.kind(), DbErrorKind::Damaged);
-        EXPECT_EQ(e.message(), damaged);
-    }
+    const auto read = store.record(target);
+    ASSERT_FALSE(read.ok());
+    EXPECT_EQ(read.failure(), (Failure{DbErrorKind::Damaged, damaged}));
     const QString out = dir.filePath(u"mmexp.txt"_s);
-    try {
-        exportMealMaster(store, ids, out);
-        ADD_FAILURE() << "no failure";
-    } catch (const DbError& e) {
-        EXPECT_EQ(e.message(), damaged);
-    }
+    const auto exported = exportMealMaster(store, ids, out);
+    ASSERT_FALSE(exported.ok());
+    EXPECT_EQ(exported.failure().cause, damaged);
     EXPECT_FALSE(QFile::exists(out));
 }
 
 TEST_F(MmStoreTest, TransactionIsAllOrNothing)
 {
-    store.insert(rec(u"A"_s));
-    EXPECT_THROW(store.transaction([&] {
-        store.insert(rec(u"B"_s));
+    orThrow(store.insert(rec(u"A"_s)));
+    const Status failed = store.transaction([&] {
+        orThrow(store.insert(rec(u"B"_s)));
         throw DbError(DbErrorKind::Other, u"boom"_s);
-    }),
-                 DbError);
+    });
+    ASSERT_FALSE(failed.ok());
+    EXPECT_EQ(failed.failure(), (Failure{DbErrorKind::Other, u"boom"_s}));
     EXPECT_EQ(titles({}), QStringList{u"A"_s});
     // The collection stays open while a transaction runs (a progress callback may ask to close it).
-    store.transaction([&] {
-        EXPECT_THROW(store.close(), DbError);
+    orThrow(store.transaction([&] {
+        const auto closed = store.close();
+        ASSERT_FALSE(closed.ok());
+        EXPECT_EQ(closed.failure().kind, DbErrorKind::FileInUse);
         EXPECT_EQ(store.open(path).code, MmStatus::InUse);
-        store.insert(rec(u"C"_s));
-    });
+        orThrow(store.insert(rec(u"C"_s)));
+    }));
     EXPECT_EQ(titles({}), (QStringList{u"A"_s, u"C"_s}));
 }
 
@@ -281,12 +278,12 @@ TEST_F(MmStoreTest, CopyByImportOption)
         ASSERT_TRUE(target.open(targetPath).ok());
         MmRecord old = rec(u"Kuchen"_s, u"alt"_s);
         old.ingredients[5] = u"old sixth"_s;
-        target.insert(old);
+        orThrow(target.insert(old));
     }
     MmRecord kuchen = rec(u"Kuchen"_s, u"neu"_s);
-    store.insert(kuchen);
-    store.insert(rec(u"Brot"_s));
-    const std::vector<qint64> ids = store.search({}).ids;
+    orThrow(store.insert(kuchen));
+    orThrow(store.insert(rec(u"Brot"_s)));
+    const std::vector<qint64> ids = orThrow(store.search({})).ids;
 
     struct Case {
         QString option;
@@ -305,8 +302,8 @@ TEST_F(MmStoreTest, CopyByImportOption)
         EXPECT_EQ(res.copied, c.copied);
         MmStore target;
         ASSERT_TRUE(target.open(t).ok());
-        EXPECT_EQ(target.search({}).titles, c.titles);
-        const MmRecord first = *target.record(*target.findTitle(u"Kuchen"_s));
+        EXPECT_EQ(orThrow(target.search({})).titles, c.titles);
+        const MmRecord first = *orThrow(target.record(*orThrow(target.findTitle(u"Kuchen"_s))));
         EXPECT_EQ(first.categories, c.kuchenCategories);
         if (c.option == "1"_L1) {
             EXPECT_EQ(first, kuchen); // all 54 fields, the old sixth ingredient too
@@ -320,5 +317,5 @@ TEST_F(MmStoreTest, CopyByImportOption)
                                   u"Datenbank aus, oder legen Sie zuerst eine neue an !"_s);
     // Into the open collection itself.
     EXPECT_EQ(store.copyTo(ids, path, u"2"_s).copied, 2);
-    EXPECT_EQ(store.count(), 4);
+    EXPECT_EQ(orThrow(store.count()), 4);
 }

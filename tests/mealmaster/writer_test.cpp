@@ -179,32 +179,32 @@ TEST(MmWriter, ExportSavesTheLineFeedAndReports)
     ASSERT_TRUE(MmStore::create(db).ok());
     MmStore store;
     ASSERT_TRUE(store.open(db).ok());
-    const qint64 a = store.insert(sauce()).id;
+    const qint64 a = orThrow(store.insert(sauce())).id;
     MmRecord plain = sauce();
     plain.title = u"Plain"_s;
     plain.directions = u"Done.\r\n"_s;
-    const qint64 b = store.insert(plain).id;
+    const qint64 b = orThrow(store.insert(plain)).id;
 
     const QString out = dir.filePath(u"mmexp.txt"_s);
-    const MmExportResult r = exportMealMaster(store, {b, a, 999}, out);
+    const MmExportResult r = orThrow(exportMealMaster(store, {b, a, 999}, out));
     EXPECT_TRUE(r.written);
     EXPECT_EQ(r.exported, 2);
     EXPECT_EQ(r.message, u"Es wurden  2   Rezepte exportiert"_s);
-    EXPECT_EQ(store.record(a)->directions, u"Kräuter hacken.\r\nRühren.\r\n"_s); // saved
-    EXPECT_EQ(store.record(b)->directions, u"Done.\r\n"_s);
-    EXPECT_EQ(store.record(a)->ingredients[2], u"      6    Eier  "_s); // the record keeps its blanks
+    EXPECT_EQ(orThrow(store.record(a))->directions, u"Kräuter hacken.\r\nRühren.\r\n"_s); // saved
+    EXPECT_EQ(orThrow(store.record(b))->directions, u"Done.\r\n"_s);
+    EXPECT_EQ(orThrow(store.record(a))->ingredients[2], u"      6    Eier  "_s); // the record keeps its blanks
     QFile f(out);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    MmRecord savedA = *store.record(a);
+    MmRecord savedA = *orThrow(store.record(a));
     EXPECT_EQ(f.readAll(), mmEncodeFile(mmRecipeText(plain) + mmRecipeText(savedA))); // in the given order
 
     EXPECT_EQ(mmExportMessage(1), u"Es wurde  1   Rezept exportiert"_s);
     EXPECT_EQ(mmExportMessage(0), u"Sie haben kein Rezept exportiert"_s);
 
     // A file that cannot be written: nothing written, nothing changed in the store.
-    const qint64 c = store.insert(sauce()).id;
-    const MmExportResult bad = exportMealMaster(store, {c}, dir.filePath(u"no/such/dir/x.txt"_s));
+    const qint64 c = orThrow(store.insert(sauce())).id;
+    const MmExportResult bad = orThrow(exportMealMaster(store, {c}, dir.filePath(u"no/such/dir/x.txt"_s)));
     EXPECT_FALSE(bad.written);
     EXPECT_FALSE(bad.error.isEmpty());
-    EXPECT_EQ(store.record(c)->directions, sauce().directions);
+    EXPECT_EQ(orThrow(store.record(c))->directions, sauce().directions);
 }

@@ -199,8 +199,10 @@ TEST_F(CalculatorSave, FirstStartAddsUserAndCurrentUser)
     ASSERT_EQ(ctx->userState, UserState::FirstStart);
     ctx->currentUser = QStringLiteral("Anna");
 
-    saveReference(*ctx, ctx->users(), male30,
-                  {QStringLiteral("Mittelschwerarbeiter"), QStringLiteral(" 1"), QStringLiteral("maennlich")});
+    ASSERT_TRUE(
+        saveReference(*ctx, ctx->users(), male30,
+                      {QStringLiteral("Mittelschwerarbeiter"), QStringLiteral(" 1"), QStringLiteral("maennlich")})
+            .ok());
 
     const auto users = rows(kostat(), userdaten::kTable);
     ASSERT_EQ(users.size(), 1u);
@@ -227,7 +229,8 @@ TEST_F(CalculatorSave, FirstStartReplacesNameWithoutRecord)
     ASSERT_EQ(ctx->userState, UserState::FirstStart);
     ctx->currentUser = QStringLiteral("Anna");
 
-    saveReference(*ctx, ctx->users(), male30, {QString(), QStringLiteral("30"), QStringLiteral("weiblich")});
+    ASSERT_TRUE(
+        saveReference(*ctx, ctx->users(), male30, {QString(), QStringLiteral("30"), QStringLiteral("weiblich")}).ok());
 
     const auto current = rows(kostat(), kobenutzer::kTable);
     ASSERT_EQ(current.size(), 1u);
@@ -248,8 +251,9 @@ TEST_F(CalculatorSave, AddingUserAddsRecordAndBecomesCurrent)
     ctx->currentUser = QStringLiteral("Carla");
     ctx->userState = UserState::AddingUser;
 
-    saveReference(*ctx, ctx->users(), male30,
-                  {QStringLiteral("Schwerarbeiter"), QStringLiteral("41"), QStringLiteral("maennlich")});
+    ASSERT_TRUE(saveReference(*ctx, ctx->users(), male30,
+                              {QStringLiteral("Schwerarbeiter"), QStringLiteral("41"), QStringLiteral("maennlich")})
+                    .ok());
 
     const auto users = rows(kostat(), userdaten::kTable);
     ASSERT_EQ(users.size(), 2u);
@@ -272,8 +276,10 @@ TEST_F(CalculatorSave, NormalEditsOnlyTheCurrentUser)
     auto ctx = env.startContext();
     ASSERT_EQ(ctx->userState, UserState::Normal);
 
-    saveReference(*ctx, ctx->users(), male30,
-                  {QStringLiteral("Mittelschwerarbeiter"), QStringLiteral("30"), QStringLiteral("maennlich")});
+    ASSERT_TRUE(
+        saveReference(*ctx, ctx->users(), male30,
+                      {QStringLiteral("Mittelschwerarbeiter"), QStringLiteral("30"), QStringLiteral("maennlich")})
+            .ok());
 
     const auto users = rows(kostat(), userdaten::kTable);
     ASSERT_EQ(users.size(), 2u);
@@ -295,12 +301,15 @@ TEST_F(CalculatorSave, ManualValuesKeepPersonalData)
     auto ctx = env.startContext();
 
     const auto before = readUserRecord(ctx->users(), QStringLiteral("anna"));
-    ASSERT_TRUE(before);
-    EXPECT_EQ(before->values, test::sampleReference());
-    EXPECT_EQ(before->person.age, QStringLiteral("52"));
-    EXPECT_FALSE(readUserRecord(ctx->users(), QStringLiteral("Niemand")));
+    ASSERT_TRUE(before.ok());
+    ASSERT_TRUE(*before);
+    EXPECT_EQ((*before)->values, test::sampleReference());
+    EXPECT_EQ((*before)->person.age, QStringLiteral("52"));
+    const auto nobody = readUserRecord(ctx->users(), QStringLiteral("Niemand"));
+    ASSERT_TRUE(nobody.ok());
+    EXPECT_FALSE(*nobody);
 
-    saveManualReference(*ctx, ctx->users(), male30);
+    ASSERT_TRUE(saveManualReference(*ctx, ctx->users(), male30).ok());
     const auto users = rows(kostat(), userdaten::kTable);
     ASSERT_EQ(users.size(), 1u);
     expectUserRow(users[0], QStringLiteral("Anna"), male30, QStringLiteral("Schwerarbeiter"), QStringLiteral("52"),
@@ -308,6 +317,31 @@ TEST_F(CalculatorSave, ManualValuesKeepPersonalData)
     EXPECT_EQ(ctx->reference, male30);
 
     ctx->currentUser = QStringLiteral("Niemand");
-    EXPECT_THROW(saveManualReference(*ctx, ctx->users(), test::sampleReference()), DbError);
+    const Status missing = saveManualReference(*ctx, ctx->users(), test::sampleReference());
+    ASSERT_FALSE(missing.ok());
+    EXPECT_EQ(missing.failure().kind, DbErrorKind::NoCurrentRecord);
     EXPECT_EQ(ctx->reference, male30);
+}
+
+TEST_F(CalculatorSave, FailedSaveKeepsReferenceAndState)
+{
+    env.addUser(QStringLiteral("Anna"), test::sampleReference());
+    env.setCurrentUser(QStringLiteral("Anna"));
+    auto ctx = env.startContext();
+    ASSERT_EQ(ctx->userState, UserState::Normal);
+    const Naehrwerte shown = ctx->reference;
+    // A current user whose record is gone: nothing is written, the shown values stay.
+    ctx->currentUser = QStringLiteral("Niemand");
+
+    const Status saved =
+        saveReference(*ctx, ctx->users(), male30, {QString(), QStringLiteral("30"), QStringLiteral("weiblich")});
+
+    ASSERT_FALSE(saved.ok());
+    EXPECT_EQ(saved.failure().kind, DbErrorKind::NoCurrentRecord);
+    EXPECT_EQ(saved.failure().cause, QStringLiteral("Kein Datensatz für Niemand in userdaten"));
+    EXPECT_EQ(ctx->reference, shown);
+    const auto users = rows(kostat(), userdaten::kTable);
+    ASSERT_EQ(users.size(), 1u);
+    expectUserRow(users[0], QStringLiteral("Anna"), test::sampleReference(), QStringLiteral("Leichtarbeiter"),
+                  QStringLiteral("30"), QStringLiteral("weiblich"));
 }

@@ -344,6 +344,31 @@ TEST_F(CalculatorWindow, ManualReferenceDialog)
     EXPECT_FALSE(calculator);
 }
 
+TEST_F(CalculatorWindow, ManualSaveReportsAUserRecordGoneMeanwhile)
+{
+    start();
+    Naehrstoffrechner* w = openCalculator();
+    ASSERT_TRUE(w);
+    click(w, "Command3D2");
+    QPointer<Form3> dialog = w->manualDialog();
+    ASSERT_TRUE(dialog);
+    const auto anna = ctx->users().findUser(QStringLiteral("Anna"));
+    ASSERT_TRUE(anna.ok() && *anna);
+    ASSERT_TRUE(ctx->users().removeUser((*anna)->id(), QStringLiteral("Anna")).ok());
+    const Naehrwerte before = ctx->reference;
+
+    env.dialogs.answerMessage(MsgResult::Ok);
+    click(dialog, "Command3D2");
+    const ScriptedDialogs::Shown* m = env.dialogs.lastMessage();
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->title, QStringLiteral("Datenbankfehler"));
+    EXPECT_EQ(m->text, QStringLiteral("Kein Datensatz für Anna in userdaten"));
+    EXPECT_EQ(ctx->reference, before);
+    EXPECT_TRUE(users(env).empty());
+    settle();
+    EXPECT_TRUE(dialog);
+}
+
 TEST_F(CalculatorWindow, SaveRefreshesTheFoodBrowsersReferenceColumn)
 {
     for (const char* autorefresh : {"1", "0"}) {
