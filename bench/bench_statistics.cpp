@@ -65,6 +65,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    bench::Budgets budgets;
     QTemporaryDir tmp;
     const QString dir = tmp.filePath(QStringLiteral("programm"));
     const QString ini = tmp.filePath(QStringLiteral("ko20.ini"));
@@ -96,7 +97,7 @@ int main(int argc, char** argv)
     });
     const int dates = window.findChild<QListWidget*>(QStringLiteral("List1"))->count();
     const int entries = window.findChild<QListWidget*>(QStringLiteral("List2"))->count();
-    std::printf("statistics window fill: median %.1f ms (budget 50 ms); %d dates, %d entries on the last\n", fillMs,
+    std::printf("statistics window fill: median %.1f ms (budget 20 ms); %d dates, %d entries on the last\n", fillMs,
                 dates, entries);
 
     QStringList runs;
@@ -113,5 +114,7 @@ int main(int argc, char** argv)
     const double yearsMs = bench::timed(7, [&] { years = storedYears(ctx.intake()); });
     std::printf("years of every record (group dialog): median %.1f ms (%lld years)\n", yearsMs,
                 static_cast<long long>(years.size()));
+    budgets.add("statistics_fill_200k", fillMs, "ms", 20);
+    budgets.add("stored_years_200k", yearsMs, "ms", 10);
     return 0;
 }

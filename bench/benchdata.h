@@ -106,6 +106,27 @@ inline void addIntake(Database& users, int count, QDate firstDay)
     tx.commit();
 }
 
+// The closing figure lines: "BUDGET <name> <value> <unit> <budget>", printed in the order given.
+class Budgets {
+public:
+    void add(const char* name, double value, const char* unit, double budget)
+    {
+        m_lines.push_back(QStringLiteral("BUDGET %1 %2 %3 %4")
+                              .arg(QLatin1String(name), QString::number(value, 'f', value < 10 ? 2 : 1),
+                                   QLatin1String(unit), QString::number(budget)));
+    }
+    ~Budgets()
+    {
+        std::fflush(stdout);
+        for (const QString& line : m_lines)
+            std::printf("%s\n", qPrintable(line));
+        std::fflush(stdout);
+    }
+
+private:
+    std::vector<QString> m_lines;
+};
+
 inline double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
