@@ -21,6 +21,8 @@ struct IntakeRecord {
 
 // `user`'s records in statistiktabelle of `userDb`, in stored order.
 std::vector<IntakeRecord> readIntakeRecords(Database& userDb, const QString& user);
+// `user`'s records dated from `from` to `to` (both included): day by day, each day's in stored order.
+std::vector<IntakeRecord> readIntakeRecords(Database& userDb, const QString& user, QDate from, QDate to);
 
 // How many of `records` are dated from `from` to `to` (both included).
 int recordsInPeriod(const std::vector<IntakeRecord>& records, QDate from, QDate to);

@@ -239,4 +239,9 @@ std::vector<IntakeRecord> IntakeStore::records(const QString& user)
     return readIntakeRecords(db(), user);
 }
 
+std::vector<IntakeRecord> IntakeStore::records(const QString& user, QDate from, QDate to)
+{
+    return readIntakeRecords(db(), user, from, to);
+}
+
 } // namespace kostmo

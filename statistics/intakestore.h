@@ -75,6 +75,8 @@ public:
     IntakeChart chart(const QString& user, const ChartRequest& request);
     // The user's records in stored order.
     std::vector<IntakeRecord> records(const QString& user);
+    // The user's records dated from `from` to `to`, day by day (see readIntakeRecords()).
+    std::vector<IntakeRecord> records(const QString& user, QDate from, QDate to);
 
 Q_SIGNALS:
     void intakeAdded(const QString& user, const QString& date);

@@ -80,7 +80,7 @@ void Csvexport::exportRecords()
     }
     std::vector<IntakeRecord> records;
     try {
-        records = currentUserRecords(m_intake, m_run.currentUser);
+        records = m_intake.records(m_run.currentUser, from, to);
     } catch (const DbError& e) {
         showDatabaseError(m_run.dialogs(), e);
         return;
