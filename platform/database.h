@@ -144,6 +144,10 @@ public:
     virtual std::unique_ptr<Recordset> openRecordset(const QString& table, const Criterion& filter = {},
                                                      std::optional<SortClause> sort = std::nullopt) = 0;
 
+    // Every value of a field that occurs in the table, each once (text compared without case), in
+    // no particular order. NoSuchTable when the table is missing.
+    virtual QList<QVariant> distinctValues(const QString& table, const QString& field) = 0;
+
     // SQLite's quick check of the whole file: Damaged with its first findings when it fails.
     virtual void checkIntegrity() = 0;
 

@@ -213,18 +213,14 @@ int IntakeStore::removeUserRecords(const QString& user)
 
 QStringList IntakeStore::storedYears()
 {
-    auto all = db().openRecordset(kTable);
     std::set<QString> years;
-    QString previous;
-    for (const QVariant& v : all->column(statistiktabelle::Datum)) {
-        QString date = v.toString();
-        if (date == previous)
-            continue;
+    // Each stored date once, through the date index.
+    for (const QVariant& v : db().distinctValues(kTable, kDate)) {
+        const QString date = v.toString();
         const QStringView yy = QStringView(date).mid(6, 2);
         // Two-digit years 30..99 are 19xx, 00..29 are 20xx.
         if (date.size() == 8 && yy[0].isDigit() && yy[1].isDigit())
             years.insert((yy[0] >= QLatin1Char('3') ? QStringLiteral("19") : QStringLiteral("20")) + yy.toString());
-        previous = std::move(date);
     }
     return QStringList(years.begin(), years.end());
 }

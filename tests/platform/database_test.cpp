@@ -225,6 +225,26 @@ TEST_F(Store, EqualsAndSortIgnoreCaseAcrossUnicode)
     EXPECT_EQ(names(*liked), (QStringList{u("äpfel"), u("ÄPFEL"), u("apfel")}));
 }
 
+TEST_F(Store, DistinctValuesListEachValueOnce)
+{
+    add({u("äpfel"), u("Birne"), u("ÄPFEL"), QVariant(), u("birne"), u("Zwetschge"), u("Birne")});
+    // Name has an index, Anzahl none: both ways give each value once, without case for text.
+    auto sortedTexts = [](const QList<QVariant>& values) {
+        QStringList out;
+        for (const QVariant& v : values)
+            out << (v.isNull() ? QStringLiteral("<null>") : v.toString().toLower());
+        out.sort();
+        return out;
+    };
+    EXPECT_EQ(sortedTexts(db->distinctValues(QStringLiteral("probe"), QStringLiteral("name"))),
+              (QStringList{u("<null>"), u("birne"), u("zwetschge"), u("äpfel")}));
+    EXPECT_EQ(db->distinctValues(QStringLiteral("probe"), QStringLiteral("Anzahl")).size(), 7);
+    db->createTable(sampleTable(QStringLiteral("leer")));
+    EXPECT_TRUE(db->distinctValues(QStringLiteral("leer"), QStringLiteral("Name")).isEmpty());
+    EXPECT_EQ(kindOf([&] { db->distinctValues(QStringLiteral("fehlt"), QStringLiteral("Name")); }),
+              DbErrorKind::NoSuchTable);
+}
+
 TEST_F(Store, TableFollowsStoredOrIndexOrderAndSeeks)
 {
     const auto id = add({u("b"), u("A"), QVariant(), u("a"), u("B"), u("c")});
