@@ -55,6 +55,8 @@ QString fill(const QString& dir)
         intake->update();
     }
     tx.commit();
+    // The file as the program keeps it: its indexes there before the records came.
+    IntakeStore().attach(users.get());
     return date;
 }
 

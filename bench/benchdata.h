@@ -6,6 +6,7 @@
 #include "nutrition/kaltab.h"
 #include "core/naehrwerte.h"
 #include "platform/database.h"
+#include "statistics/intakestore.h"
 #include "statistics/statistiktabelle.h"
 
 #include <QDate>
@@ -104,6 +105,8 @@ inline void addIntake(Database& users, int count, QDate firstDay)
         intake->update();
     }
     tx.commit();
+    // The file as the program keeps it: its indexes there before the records came.
+    IntakeStore().attach(&users);
 }
 
 // The closing figure lines: "BUDGET <name> <value> <unit> <budget>", printed in the order given.

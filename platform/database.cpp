@@ -50,6 +50,12 @@ public:
         return store::makeRecordset(m_conn, m_conn->table(table), filter, std::move(sort));
     }
 
+    void addIndex(const QString& table, const QString& name, const QStringList& fields) override
+    {
+        m_conn->requireOpen();
+        m_conn->addIndex(table, name, fields);
+    }
+
     QList<QVariant> distinctValues(const QString& table, const QString& field) override
     {
         m_conn->requireOpen();

@@ -83,6 +83,13 @@ void IntakeStore::attach(Database* userDb)
     if (userDb != m_db)
         m_set.reset();
     m_db = userDb;
+    // The dates of a user's records come from this index alone; files written before it get it
+    // here. Without it (a write-protected file) everything works, only slower.
+    try {
+        if (m_db && m_db->isOpen() && m_db->hasTable(kTable))
+            m_db->addIndex(kTable, QStringLiteral("userdatum"), {kUser, kDate});
+    } catch (const DbError&) {
+    }
 }
 
 void IntakeStore::openSet()
