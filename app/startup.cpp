@@ -9,6 +9,8 @@
 #include "statistics/statistiktabelle.h"
 
 #include <functional>
+#include <future>
+#include <vector>
 
 namespace kostmo {
 
@@ -85,9 +87,19 @@ StartupResult runStartup(AppContext& ctx)
         };
         // The pages are checked unless the file is as a clean end of the last run left it.
         const CleanEnd cleanEnd(ctx.programDir);
+        // A page check reads the whole file: the files are checked side by side, the problem of
+        // the first in this order is the one reported.
+        std::vector<std::future<QString>> checks;
         for (const auto& [name, tables] : files) {
             const QString file = QString::fromLatin1(name);
-            const QString problem = databaseFileProblem(ctx.dataPath(file), tables, !cleanEnd.unchanged(file));
+            const bool checkPages = !cleanEnd.unchanged(file);
+            checks.push_back(std::async(checkPages ? std::launch::async : std::launch::deferred,
+                                        [path = ctx.dataPath(file), tables = tables, checkPages] {
+                                            return databaseFileProblem(path, tables, checkPages);
+                                        }));
+        }
+        for (std::future<QString>& check : checks) {
+            const QString problem = check.get();
             if (!problem.isEmpty())
                 return endedBy(Failure{DbErrorKind::Other, problem});
         }

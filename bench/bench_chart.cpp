@@ -19,6 +19,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    bench::Budgets budgets;
     QTemporaryDir tmp;
     const QString dir = tmp.filePath(QStringLiteral("programm"));
     const QString ini = tmp.filePath(QStringLiteral("ko20.ini"));
@@ -47,7 +48,11 @@ int main(int argc, char** argv)
         IntakeChart chart;
         const double ms =
             bench::timed(15, [&] { chart = currentUserChart(ctx, ctx.intake(), Nutrient::Energy, days).value(); });
-        std::printf("chart series, %3d days: median %.1f ms\n", days, ms);
+        std::printf("chart series, %3d days: median %.2f ms\n", days, ms);
+        if (days == 7)
+            budgets.add("chart_7_days", ms, "ms", 2);
+        else if (days == 365)
+            budgets.add("chart_365_days", ms, "ms", 20);
     }
 
     Verlauf window(ctx, ctx.intake());
@@ -59,14 +64,17 @@ int main(int argc, char** argv)
         window.fill();
         window.repaint();
     });
-    std::printf("Verlauf fill and paint, 365 days: median %.1f ms (budget 200 ms); %zu days\n", fillMs,
+    std::printf("Verlauf fill and paint, 365 days: median %.1f ms (budget 60 ms); %zu days\n", fillMs,
                 window.shown().days.size());
 
     QByteArray csv;
     const double csvMs = bench::timed(7, [&] {
-        csv = intakeCsv(currentUserRecords(ctx.intake(), ctx.currentUser).value(), today.addDays(-364), today,
+        // As the export dialog reads them: the period's records only.
+        csv = intakeCsv(ctx.intake().records(ctx.currentUser, today.addDays(-364), today).value(), today.addDays(-364), today,
                         ctx.settings.units());
     });
     std::printf("CSV of 365 days: median %.1f ms (%lld bytes)\n", csvMs, static_cast<long long>(csv.size()));
+    budgets.add("verlauf_365_days", fillMs, "ms", 60);
+    budgets.add("csv_365_days", csvMs, "ms", 50);
     return 0;
 }

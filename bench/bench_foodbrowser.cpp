@@ -48,6 +48,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    bench::Budgets budgets;
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     QTemporaryDir tmp;
@@ -92,6 +93,7 @@ int main(int argc, char** argv)
     browser->setSearchText(QString());
     const double all = measure(9, [&] { browser->searchByButton(); });
     std::printf("search listing all %d foods and showing the first: median %.1f ms\n", list->count(), all);
+    budgets.add("food_search_listed_10k", all, "ms", 5);
 
     browser->setSearchText(QStringLiteral("käse"));
     const double some = measure(9, [&] { browser->searchByButton(); });

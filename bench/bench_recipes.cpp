@@ -54,6 +54,7 @@ void addRecipes(Database& db, int count, int foods, unsigned seed)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    bench::Budgets budgets;
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     QTemporaryDir tmp;
@@ -73,17 +74,18 @@ int main(int argc, char** argv)
 
     struct Search {
         const char* what;
+        const char* budget; // figure name, or null
         RecipeCriteria criteria;
     };
     const QString alle = QStringLiteral("Alle");
     const Search searches[] = {
-        {"name contains \"suppe\"", {QStringLiteral("suppe"), alle, false, {}}},
-        {"category contains \"Suppen\"", {QString(), QStringLiteral("Suppen"), false, {}}},
-        {"preparation contains \"Lachs.\"", {QString(), alle, true, QStringLiteral("Lachs.")}},
-        {"all three", {QStringLiteral("suppe"), QStringLiteral("Suppen"), true, QStringLiteral("Lachs.")}},
-        {"every recipe", {QString(), alle, false, {}}},
+        {"name contains \"suppe\"", "recipe_search_name_10k", {QStringLiteral("suppe"), alle, false, {}}},
+        {"category contains \"Suppen\"", "recipe_search_category_10k", {QString(), QStringLiteral("Suppen"), false, {}}},
+        {"preparation contains \"Lachs.\"", "recipe_search_preparation_10k", {QString(), alle, true, QStringLiteral("Lachs.")}},
+        {"all three", nullptr, {QStringLiteral("suppe"), QStringLiteral("Suppen"), true, QStringLiteral("Lachs.")}},
+        {"every recipe", nullptr, {QString(), alle, false, {}}},
     };
-    std::printf("own recipe search, 10,000 recipes of 25 ingredients (budget < 30 ms):\n");
+    std::printf("own recipe search, 10,000 recipes of 25 ingredients (budget < 10 ms):\n");
     for (const Search& s : searches) {
         size_t found = 0;
         const double ms = bench::timed(21, [&] {
@@ -93,6 +95,8 @@ int main(int argc, char** argv)
                 (void)store.read(hits.front().id); // the browser shows the first one
         });
         std::printf("  %-34s %7.2f ms  (%zu found)\n", s.what, ms, found);
+        if (s.budget)
+            budgets.add(s.budget, ms, "ms", 10);
     }
 
     // The editor's save: look the name up, compute the values from 25 foods, write recipe and copy.
@@ -117,5 +121,6 @@ int main(int argc, char** argv)
         (void)store.save(r, existing, true).value();
     });
     std::printf("saving a recipe of 25 ingredients with its food copy (budget < 20 ms): %.2f ms\n", saveMs);
+    budgets.add("recipe_save_25", saveMs, "ms", 20);
     return 0;
 }

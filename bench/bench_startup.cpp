@@ -26,6 +26,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    bench::Budgets budgets;
     QTemporaryDir tmp;
     const QString dir = tmp.filePath(QStringLiteral("programm"));
     const QString ini = tmp.filePath(QStringLiteral("ko20.ini"));
@@ -70,6 +71,8 @@ int main(int argc, char** argv)
     std::printf("start-up to main window: first (pages checked) %.1f ms, median of %zu after a clean end %.1f ms "
                 "(budget 50 ms)\n",
                 first, starts.size(), bench::median(starts));
+    budgets.add("startup_pages_checked", first, "ms", 100);
+    budgets.add("startup_clean", bench::median(starts), "ms", 50);
 
     AppContext& ctx = program->context();
     struct Query {
@@ -95,6 +98,8 @@ int main(int argc, char** argv)
         std::printf("food search \"%s\" (Autojoker %s%s%s): %lld hits, median %.2f ms (budget 5 ms)\n", q.text,
                     q.autojoker, q.sort ? ", sorted " : "", q.sort ? q.sort : "", static_cast<long long>(hits),
                     bench::median(times));
+        if (q.text[0] == 0 && !q.sort)
+            budgets.add("food_search_all_10k", bench::median(times), "ms", 5);
     }
     return 0;
 }

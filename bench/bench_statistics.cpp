@@ -55,6 +55,8 @@ QString fill(const QString& dir)
         intake->update();
     }
     tx.commit();
+    // The file as the program keeps it: its indexes there before the records came.
+    IntakeStore().attach(users.get());
     return date;
 }
 
@@ -65,6 +67,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    bench::Budgets budgets;
     QTemporaryDir tmp;
     const QString dir = tmp.filePath(QStringLiteral("programm"));
     const QString ini = tmp.filePath(QStringLiteral("ko20.ini"));
@@ -96,7 +99,7 @@ int main(int argc, char** argv)
     });
     const int dates = window.findChild<QListWidget*>(QStringLiteral("List1"))->count();
     const int entries = window.findChild<QListWidget*>(QStringLiteral("List2"))->count();
-    std::printf("statistics window fill: median %.1f ms (budget 50 ms); %d dates, %d entries on the last\n", fillMs,
+    std::printf("statistics window fill: median %.1f ms (budget 20 ms); %d dates, %d entries on the last\n", fillMs,
                 dates, entries);
 
     QStringList runs;
@@ -116,5 +119,7 @@ int main(int argc, char** argv)
     const double yearsMs = bench::timed(7, [&] { years = storedYears(ctx.intake()).value(); });
     std::printf("years of every record (group dialog): median %.1f ms (%lld years)\n", yearsMs,
                 static_cast<long long>(years.size()));
+    budgets.add("statistics_fill_200k", fillMs, "ms", 20);
+    budgets.add("stored_years_200k", yearsMs, "ms", 10);
     return 0;
 }

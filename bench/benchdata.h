@@ -6,6 +6,7 @@
 #include "nutrition/kaltab.h"
 #include "core/naehrwerte.h"
 #include "platform/database.h"
+#include "statistics/intakestore.h"
 #include "statistics/statistiktabelle.h"
 
 #include <QDate>
@@ -104,7 +105,30 @@ inline void addIntake(Database& users, int count, QDate firstDay)
         intake->update();
     }
     tx.commit();
+    // The file as the program keeps it: its indexes there before the records came.
+    IntakeStore().attach(&users);
 }
+
+// The closing figure lines: "BUDGET <name> <value> <unit> <budget>", printed in the order given.
+class Budgets {
+public:
+    void add(const char* name, double value, const char* unit, double budget)
+    {
+        m_lines.push_back(QStringLiteral("BUDGET %1 %2 %3 %4")
+                              .arg(QLatin1String(name), QString::number(value, 'f', value < 10 ? 2 : 1),
+                                   QLatin1String(unit), QString::number(budget)));
+    }
+    ~Budgets()
+    {
+        std::fflush(stdout);
+        for (const QString& line : m_lines)
+            std::printf("%s\n", qPrintable(line));
+        std::fflush(stdout);
+    }
+
+private:
+    std::vector<QString> m_lines;
+};
 
 inline double median(std::vector<double> v)
 {

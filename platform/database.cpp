@@ -6,11 +6,14 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <sqlite3.h>
 #include <thread>
 
 namespace kostmo {
@@ -45,6 +48,61 @@ public:
                                              std::optional<SortClause> sort) override
     {
         return store::makeRecordset(m_conn, m_conn->table(table), filter, std::move(sort));
+    }
+
+    void addIndex(const QString& table, const QString& name, const QStringList& fields) override
+    {
+        m_conn->requireOpen();
+        m_conn->addIndex(table, name, fields);
+    }
+
+    QList<QVariant> distinctValues(const QString& table, const QString& field) override
+    {
+        m_conn->requireOpen();
+        m_conn->checkExternalChanges();
+        const auto info = m_conn->table(table);
+        const int pos = store::fieldPosition(*info, field);
+        const std::string& f = info->fields[static_cast<size_t>(pos)];
+        const FieldType type = info->def.fields[static_cast<size_t>(pos)].type;
+        const bool indexed = std::any_of(info->def.indexes.begin(), info->def.indexes.end(), [&](const IndexDef& ix) {
+            return info->def.position(ix.field) == pos;
+        });
+        QList<QVariant> values;
+        if (!indexed) {
+            Stmt st = m_conn->prepare("SELECT DISTINCT " + f + " FROM " + info->table);
+            while (st.step())
+                values << st.field(0, type);
+            return values;
+        }
+        // From one value to the next through the index: a seek per value, not a pass over every row.
+        const bool reads = m_conn->depth() == 0 && sqlite3_get_autocommit(m_conn->db());
+        if (reads)
+            m_conn->exec("BEGIN");
+        const auto end = qScopeGuard([&] {
+            if (reads && m_conn->isOpen() && !sqlite3_get_autocommit(m_conn->db()))
+                sqlite3_exec(m_conn->db(), "COMMIT", nullptr, nullptr, nullptr);
+        });
+        {
+            Stmt nulls = m_conn->prepare("SELECT 1 FROM " + info->table + " WHERE " + f + " IS NULL LIMIT 1");
+            if (nulls.step())
+                values << QVariant();
+        }
+        Stmt first = m_conn->prepare("SELECT " + f + " FROM " + info->table + " WHERE " + f + " IS NOT NULL ORDER BY " +
+                                     f + " LIMIT 1");
+        if (!first.step())
+            return values;
+        QVariant value = first.field(0, type);
+        Stmt next =
+            m_conn->prepare("SELECT " + f + " FROM " + info->table + " WHERE " + f + " > ?1 ORDER BY " + f + " LIMIT 1");
+        while (true) {
+            values << value;
+            next.bindValue(1, value);
+            if (!next.step())
+                break;
+            value = next.field(0, type);
+            next.reset();
+        }
+        return values;
     }
 
     void checkIntegrity() override

@@ -144,6 +144,15 @@ public:
     virtual std::unique_ptr<Recordset> openRecordset(const QString& table, const Criterion& filter = {},
                                                      std::optional<SortClause> sort = std::nullopt) = 0;
 
+    // Adds the index `name` over the fields in order (text compared without case) unless the table
+    // has an index of that name. Indexes over more than one field only speed up record sets: they
+    // are not part of the table's layout.
+    virtual void addIndex(const QString& table, const QString& name, const QStringList& fields) = 0;
+
+    // Every value of a field that occurs in the table, each once (text compared without case), in
+    // no particular order. NoSuchTable when the table is missing.
+    virtual QList<QVariant> distinctValues(const QString& table, const QString& field) = 0;
+
     // SQLite's quick check of the whole file: Damaged with its first findings when it fails.
     virtual void checkIntegrity() = 0;
 

@@ -485,12 +485,17 @@ private:
             if (refs.empty() || (refs.size() == 1 && refs[0] == f))
                 covering = static_cast<int>(i);
         }
+        const std::string* coveringName = covering >= 0 ? &m_info->indexes[static_cast<size_t>(covering)] : nullptr;
+        if (!coveringName) {
+            if (const TableInfo::KeyIndex* key = coveringKeyIndex(refs))
+                coveringName = &key->name;
+        }
         std::string sql = "SELECT rowid";
         for (int f : fields)
             sql += ", " + m_info->fields[static_cast<size_t>(f)];
         sql += " FROM " + m_info->table;
-        if (covering >= 0)
-            sql += " INDEXED BY " + m_info->indexes[static_cast<size_t>(covering)];
+        if (coveringName)
+            sql += " INDEXED BY " + *coveringName;
         std::vector<std::string> conditions;
         if (!m_compiled.where.empty())
             conditions.push_back(m_compiled.where);
@@ -504,14 +509,27 @@ private:
             const std::string& f = m_info->fields[static_cast<size_t>(m_sortPos)];
             const bool text = isText(m_info->def.fields[static_cast<size_t>(m_sortPos)]);
             // Without a covering index, sorting beats walking the index and fetching each row.
-            std::string key = covering >= 0 ? f : "+" + f + (text ? std::string(" COLLATE ") + store::kCollation : "");
+            std::string key = coveringName ? f : "+" + f + (text ? std::string(" COLLATE ") + store::kCollation : "");
             sql += " ORDER BY " + key + (m_sort->ascending ? " ASC" : " DESC") + ", rowid";
-        } else if (covering >= 0 && sortByRowid) {
+        } else if (coveringName && sortByRowid) {
             *sortByRowid = true;
         } else {
             sql += " ORDER BY rowid";
         }
         return sql;
+    }
+
+    // An index over several fields that holds all of `refs` (sorted) and begins with one of them.
+    const TableInfo::KeyIndex* coveringKeyIndex(const std::vector<int>& refs) const
+    {
+        for (const TableInfo::KeyIndex& key : m_info->keyIndexes) {
+            const bool holds = std::all_of(refs.begin(), refs.end(), [&](int f) {
+                return std::find(key.fields.begin(), key.fields.end(), f) != key.fields.end();
+            });
+            if (holds && !refs.empty() && std::binary_search(refs.begin(), refs.end(), key.fields.front()))
+                return &key;
+        }
+        return nullptr;
     }
 
     void ensure(int extra = -1) const
@@ -545,7 +563,12 @@ private:
                                                    [](const FieldDef& f) { return f.type == FieldType::Memo; });
         const bool byEquality = std::any_of(m_criterion.terms().begin(), m_criterion.terms().end(),
                                             [](const Criterion::Term& t) { return t.op == Criterion::Op::Equals; });
-        if (byEquality && narrow) {
+        // A whole column asked for that an index over several fields holds together with the
+        // criterion's is read from that index alone.
+        std::vector<int> keyRefs = fields;
+        std::sort(keyRefs.begin(), keyRefs.end());
+        const bool fromKeyIndex = extra >= 0 && coveringKeyIndex(keyRefs);
+        if (byEquality && narrow && !fromKeyIndex) {
             for (int i = 0; i < def.fieldCount(); ++i) {
                 if (!isText(def.fields[static_cast<size_t>(i)]))
                     want(i);

@@ -587,11 +587,21 @@ std::shared_ptr<const TableInfo> Connection::loadTable(const QString& storedName
     }
     {
         Stmt st = prepare("SELECT m.name, il.\"unique\", (SELECT ii.name FROM pragma_index_info(m.name) ii "
-                          "ORDER BY ii.seqno LIMIT 1) FROM sqlite_master m JOIN pragma_index_list(?1) il "
-                          "ON il.name = m.name WHERE m.type = 'index' ORDER BY m.rowid");
+                          "ORDER BY ii.seqno LIMIT 1), (SELECT group_concat(name, char(31)) FROM (SELECT ii.name "
+                          "FROM pragma_index_info(m.name) ii ORDER BY ii.seqno)) FROM sqlite_master m "
+                          "JOIN pragma_index_list(?1) il ON il.name = m.name WHERE m.type = 'index' ORDER BY m.rowid");
         st.bindText(1, storedName);
         while (st.step()) {
             const QString sqlName = st.field(0, FieldType::Text).toString();
+            const QStringList keys = st.field(3, FieldType::Text).toString().split(QChar(31));
+            if (keys.size() > 1) {
+                TableInfo::KeyIndex key{quoteName(sqlName), {}};
+                for (const QString& k : keys)
+                    key.fields.push_back(info->def.position(k));
+                if (std::find(key.fields.begin(), key.fields.end(), -1) == key.fields.end())
+                    info->keyIndexes.push_back(std::move(key));
+                continue;
+            }
             QString logical = sqlName;
             const QString prefix = storedName + QLatin1Char(':');
             if (sqlName.startsWith(prefix, Qt::CaseInsensitive))
@@ -666,6 +676,32 @@ void Connection::createTable(const TableDef& def)
         rollback();
         throw;
     }
+    bump();
+    refreshSchema();
+}
+
+void Connection::addIndex(const QString& table, const QString& name, const QStringList& fields)
+{
+    const auto info = this->table(table);
+    const QString sqlName = info->def.name + QLatin1Char(':') + name;
+    {
+        Stmt known = prepare("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?1 COLLATE NOCASE");
+        known.bindText(1, sqlName);
+        if (known.step())
+            return;
+    }
+    std::string sql = "CREATE INDEX " + quoteName(sqlName) + " ON " + info->table + " (";
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        const int pos = info->def.position(fields[i]);
+        if (pos < 0)
+            fail(DbErrorKind::Other, QStringLiteral("Das Indexfeld %1 gibt es nicht").arg(fields[i]));
+        const FieldDef& f = info->def.fields[static_cast<size_t>(pos)];
+        sql += (i ? ", " : "") + info->fields[static_cast<size_t>(pos)];
+        if (f.type == FieldType::Text || f.type == FieldType::Memo)
+            sql += std::string(" COLLATE ") + kCollation;
+    }
+    clearStatements();
+    exec(sql + ")");
     bump();
     refreshSchema();
 }

@@ -41,6 +41,12 @@ struct TableInfo {
     std::string table;                // quoted table name
     std::vector<std::string> fields;  // quoted field names
     std::vector<std::string> indexes; // quoted SQL index names, parallel to def.indexes
+    // Indexes on more than one field, outside the layout: quoted SQL name and field positions.
+    struct KeyIndex {
+        std::string name;
+        std::vector<int> fields;
+    };
+    std::vector<KeyIndex> keyIndexes;
     std::string selectRow;            // all fields by rowid
     std::string insert;
     std::string update;
@@ -133,6 +139,8 @@ public:
     std::shared_ptr<const TableInfo> table(const QString& name); // NoSuchTable when missing
     void createTable(const TableDef& def);
     void deleteTable(const QString& name);
+    // Creates the index "table:name" on the fields in order unless the table has one of that name.
+    void addIndex(const QString& table, const QString& name, const QStringList& fields);
 
     // Transactions; nested levels are savepoints inside the outer transaction.
     void begin();

@@ -100,15 +100,24 @@ IntakeChart intakeChart(const std::vector<std::pair<QString, double>>& records, 
 
 IntakeChart intakeChart(Database& userDb, const QString& user, const ChartRequest& request)
 {
-    auto set = userDb.openRecordset(QString::fromLatin1(statistiktabelle::kTable),
-                                    Criterion::equals(QString::fromLatin1(statistiktabelle::kUserField), user));
-    const QList<QVariant> dates = set->column(statistiktabelle::Datum);
-    const QList<QVariant> values = set->column(statistikPosition(request.nutrient));
+    // Only the shown days are read, each through the date index: the cost follows the period,
+    // not the size of the table.
+    const QString table = QString::fromLatin1(statistiktabelle::kTable);
+    const QString userField = QString::fromLatin1(statistiktabelle::kUserField);
+    const QString dateField = QString::fromLatin1(statistiktabelle::kDateField);
+    const int pos = statistikPosition(request.nutrient);
     std::vector<std::pair<QString, double>> records;
-    records.reserve(std::size_t(dates.size()));
-    // An empty field counts 0, as in the day totals.
-    for (qsizetype i = 0; i < dates.size() && i < values.size(); ++i)
-        records.emplace_back(dates[i].toString(), values[i].toDouble());
+    const QDate first = request.last.addDays(1 - request.days);
+    // One read transaction for all the days: no file locking per query.
+    Transaction reads(userDb);
+    for (int i = 0; i < request.days; ++i) {
+        const QString date = intakeDateText(first.addDays(i));
+        auto set = userDb.openRecordset(table, Criterion::equals(dateField, date).andEquals(userField, user));
+        // An empty field counts 0, as in the day totals.
+        for (const QVariant& v : set->column(pos))
+            records.emplace_back(date, v.toDouble());
+    }
+    reads.commit();
     return intakeChart(records, request);
 }
 

@@ -58,21 +58,24 @@ QStringList valueFields(const Naehrwerte& values, const DisplayUnits& units)
 
 } // namespace
 
-std::vector<IntakeRecord> readIntakeRecords(Database& userDb, const QString& user)
+namespace {
+
+// The records of the set, appended in set order.
+void appendRecords(Recordset& set, std::vector<IntakeRecord>& records)
 {
-    auto set = userDb.openRecordset(QString::fromLatin1(statistiktabelle::kTable),
-                                    Criterion::equals(QString::fromLatin1(statistiktabelle::kUserField), user));
     // Whole columns are much faster to read than field by field.
-    const QList<QVariant> texts = set->column(statistiktabelle::Nahrungsmittel);
-    const QList<QVariant> amounts = set->column(statistiktabelle::Menge);
-    const QList<QVariant> units = set->column(statistiktabelle::Einheit);
-    const QList<QVariant> dates = set->column(statistiktabelle::Datum);
+    const QList<QVariant> texts = set.column(statistiktabelle::Nahrungsmittel);
+    if (texts.isEmpty())
+        return;
+    const QList<QVariant> amounts = set.column(statistiktabelle::Menge);
+    const QList<QVariant> units = set.column(statistiktabelle::Einheit);
+    const QList<QVariant> dates = set.column(statistiktabelle::Datum);
     std::array<QList<QVariant>, kNutrientCount> values;
     for (Nutrient n : kAllNutrients)
-        values[index(n)] = set->column(statistikPosition(n));
-    std::vector<IntakeRecord> records(std::size_t(texts.size()));
+        values[index(n)] = set.column(statistikPosition(n));
+    records.reserve(records.size() + std::size_t(texts.size()));
     for (qsizetype i = 0; i < texts.size(); ++i) {
-        IntakeRecord& r = records[std::size_t(i)];
+        IntakeRecord& r = records.emplace_back();
         r.text = texts[i].toString();
         r.amount = amounts.value(i).toString();
         r.unit = units.value(i).toString();
@@ -80,6 +83,44 @@ std::vector<IntakeRecord> readIntakeRecords(Database& userDb, const QString& use
         for (Nutrient n : kAllNutrients)
             r.values[n] = values[index(n)].value(i).toDouble(); // an empty field counts 0
     }
+}
+
+} // namespace
+
+std::vector<IntakeRecord> readIntakeRecords(Database& userDb, const QString& user)
+{
+    auto set = userDb.openRecordset(QString::fromLatin1(statistiktabelle::kTable),
+                                    Criterion::equals(QString::fromLatin1(statistiktabelle::kUserField), user));
+    std::vector<IntakeRecord> records;
+    appendRecords(*set, records);
+    return records;
+}
+
+std::vector<IntakeRecord> readIntakeRecords(Database& userDb, const QString& user, QDate from, QDate to)
+{
+    // Day by day through the date index for a period of up to a few years; beyond that one pass
+    // over the user's records costs less.
+    constexpr qint64 kMaxDays = 1500;
+    if (!from.isValid() || !to.isValid() || from.daysTo(to) > kMaxDays) {
+        std::vector<IntakeRecord> all = readIntakeRecords(userDb, user);
+        std::erase_if(all, [&](const IntakeRecord& r) {
+            const QDate d = intakeDate(r.date);
+            return !d.isValid() || d < from || d > to;
+        });
+        return all;
+    }
+    const QString table = QString::fromLatin1(statistiktabelle::kTable);
+    const QString userField = QString::fromLatin1(statistiktabelle::kUserField);
+    const QString dateField = QString::fromLatin1(statistiktabelle::kDateField);
+    std::vector<IntakeRecord> records;
+    // One read transaction for all the days: no file locking per query.
+    Transaction reads(userDb);
+    for (QDate day = from; day <= to; day = day.addDays(1)) {
+        auto set = userDb.openRecordset(table,
+                                        Criterion::equals(dateField, intakeDateText(day)).andEquals(userField, user));
+        appendRecords(*set, records);
+    }
+    reads.commit();
     return records;
 }
 

@@ -22,6 +22,8 @@ struct IntakeRecord {
 
 // `user`'s records in statistiktabelle of `userDb`, in stored order.
 std::vector<IntakeRecord> readIntakeRecords(Database& userDb, const QString& user);
+// `user`'s records dated from `from` to `to` (both included): day by day, each day's in stored order.
+std::vector<IntakeRecord> readIntakeRecords(Database& userDb, const QString& user, QDate from, QDate to);
 
 // A date as typed: day, month and year joined by ".", the year with four digits or two (20yy);
 // nothing for any other text and for a day the month does not have (31.04.).

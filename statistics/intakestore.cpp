@@ -83,6 +83,13 @@ void IntakeStore::attach(Database* userDb)
     if (userDb != m_db)
         m_set.reset();
     m_db = userDb;
+    // The dates of a user's records come from this index alone; files written before it get it
+    // here. Without it (a write-protected file) everything works, only slower.
+    try {
+        if (m_db && m_db->isOpen() && m_db->hasTable(kTable))
+            m_db->addIndex(kTable, QStringLiteral("userdatum"), {kUser, kDate});
+    } catch (const DbError&) {
+    }
 }
 
 Status IntakeStore::openSet()
@@ -240,18 +247,14 @@ Result<QStringList> IntakeStore::storedYears()
 
 QStringList IntakeStore::readStoredYears()
 {
-    auto all = db().openRecordset(kTable);
     std::set<QString> years;
-    QString previous;
-    for (const QVariant& v : all->column(statistiktabelle::Datum)) {
-        QString date = v.toString();
-        if (date == previous)
-            continue;
+    // Each stored date once, through the date index.
+    for (const QVariant& v : db().distinctValues(kTable, kDate)) {
+        const QString date = v.toString();
         const QStringView yy = QStringView(date).mid(6, 2);
         // Two-digit years 30..99 are 19xx, 00..29 are 20xx.
         if (date.size() == 8 && yy[0].isDigit() && yy[1].isDigit())
             years.insert((yy[0] >= QLatin1Char('3') ? QStringLiteral("19") : QStringLiteral("20")) + yy.toString());
-        previous = std::move(date);
     }
     return QStringList(years.begin(), years.end());
 }
@@ -264,6 +267,11 @@ Result<IntakeChart> IntakeStore::chart(const QString& user, const ChartRequest& 
 Result<std::vector<IntakeRecord>> IntakeStore::records(const QString& user)
 {
     return guarded([&] { return readIntakeRecords(db(), user); });
+}
+
+Result<std::vector<IntakeRecord>> IntakeStore::records(const QString& user, QDate from, QDate to)
+{
+    return guarded([&] { return readIntakeRecords(db(), user, from, to); });
 }
 
 } // namespace kostmo

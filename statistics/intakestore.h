@@ -77,6 +77,8 @@ public:
     Result<IntakeChart> chart(const QString& user, const ChartRequest& request);
     // The user's records in stored order.
     Result<std::vector<IntakeRecord>> records(const QString& user);
+    // The user's records dated from `from` to `to`, day by day (see readIntakeRecords()).
+    Result<std::vector<IntakeRecord>> records(const QString& user, QDate from, QDate to);
 
 Q_SIGNALS:
     void intakeAdded(const QString& user, const QString& date);

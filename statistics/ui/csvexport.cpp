@@ -132,7 +132,7 @@ void Csvexport::exportRecords()
                                 MsgIcon::Exclamation, MsgButtons::Ok);
         return;
     }
-    const Result<std::vector<IntakeRecord>> read = currentUserRecords(m_intake, m_run.currentUser);
+    const Result<std::vector<IntakeRecord>> read = m_intake.records(m_run.currentUser, from, to);
     if (!read) {
         showDatabaseError(m_run.dialogs(), read.failure());
         return;

@@ -230,6 +230,66 @@ TEST_F(Store, EqualsAndSortIgnoreCaseAcrossUnicode)
     EXPECT_EQ(names(*liked), (QStringList{u("äpfel"), u("ÄPFEL"), u("apfel")}));
 }
 
+TEST_F(Store, AnIndexOverTwoFieldsKeepsSetsInStoredOrder)
+{
+    // Stored order differs from the index order of (Name, Anzahl).
+    const std::vector<qint64> ids = add({u("b"), u("a"), u("B"), u("a"), u("b"), u("Ä")});
+    auto counts = [&](const QVariant& name) {
+        auto set = db->openRecordset(QStringLiteral("probe"), Criterion::equals(QStringLiteral("Name"), name));
+        QList<int> out;
+        for (const QVariant& v : set->column(Count))
+            out << v.toInt();
+        return out;
+    };
+    const QList<int> before = counts(u("b"));
+    db->addIndex(QStringLiteral("probe"), QStringLiteral("namecount"), {QStringLiteral("name"), QStringLiteral("Anzahl")});
+    db->addIndex(QStringLiteral("probe"), QStringLiteral("NameCount"), {QStringLiteral("Anzahl")}); // there already
+    EXPECT_EQ(before, (QList<int>{0, 2, 4}));
+    EXPECT_EQ(counts(u("b")), before);
+    EXPECT_EQ(counts(u("a")), (QList<int>{1, 3}));
+    // Not part of the layout: the table keeps its one index.
+    ASSERT_EQ(db->tableDefinition(QStringLiteral("probe")).indexes.size(), 1u);
+
+    // A set over the index follows deletions and its own additions.
+    auto set = db->openRecordset(QStringLiteral("probe"), Criterion::equals(QStringLiteral("Name"), u("B")));
+    EXPECT_EQ(set->column(Count).size(), 3);
+    auto t = db->openTable(QStringLiteral("probe"));
+    t->moveToBookmark(ids[2]);
+    t->remove();
+    set->addNew();
+    set->setValue(Name, u("b"));
+    set->setValue(Count, 9);
+    set->update();
+    QList<int> after;
+    for (const QVariant& v : set->column(Count))
+        after << v.toInt();
+    EXPECT_EQ(after, (QList<int>{0, 4, 9}));
+    EXPECT_EQ(kindOf([&] {
+                  db->addIndex(QStringLiteral("probe"), QStringLiteral("bad"), {QStringLiteral("Name"), u("fehlt")});
+              }),
+              DbErrorKind::Other);
+}
+
+TEST_F(Store, DistinctValuesListEachValueOnce)
+{
+    add({u("äpfel"), u("Birne"), u("ÄPFEL"), QVariant(), u("birne"), u("Zwetschge"), u("Birne")});
+    // Name has an index, Anzahl none: both ways give each value once, without case for text.
+    auto sortedTexts = [](const QList<QVariant>& values) {
+        QStringList out;
+        for (const QVariant& v : values)
+            out << (v.isNull() ? QStringLiteral("<null>") : v.toString().toLower());
+        out.sort();
+        return out;
+    };
+    EXPECT_EQ(sortedTexts(db->distinctValues(QStringLiteral("probe"), QStringLiteral("name"))),
+              (QStringList{u("<null>"), u("birne"), u("zwetschge"), u("äpfel")}));
+    EXPECT_EQ(db->distinctValues(QStringLiteral("probe"), QStringLiteral("Anzahl")).size(), 7);
+    db->createTable(sampleTable(QStringLiteral("leer")));
+    EXPECT_TRUE(db->distinctValues(QStringLiteral("leer"), QStringLiteral("Name")).isEmpty());
+    EXPECT_EQ(kindOf([&] { db->distinctValues(QStringLiteral("fehlt"), QStringLiteral("Name")); }),
+              DbErrorKind::NoSuchTable);
+}
+
 TEST_F(Store, TableFollowsStoredOrIndexOrderAndSeeks)
 {
     const auto id = add({u("b"), u("A"), QVariant(), u("a"), u("B"), u("c")});

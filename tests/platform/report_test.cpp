@@ -111,6 +111,45 @@ TEST_F(ReportTest, FoodListPrintsEveryRowInStoredOrderWithHeaderOnEveryPage)
     EXPECT_TRUE(page2.contains(QLatin1String("Kohleh.")) && page2.contains(QStringLiteral("Füllung 40")));
 }
 
+TEST_F(ReportTest, LongFoodListPrintsEveryRowOnceAndWholeOnOnePage)
+{
+    // Names that wrap onto two or three lines, some rows without cholesterol: page breaks fall
+    // next to rows of every height.
+    std::vector<Row> rows;
+    const int count = 150;
+    for (int i = 1; i <= count; ++i) {
+        const QString name = i % 3 ? QStringLiteral("Eintrag %1 mit langem Namen zum Umbrechen Ende").arg(i, 3, 10,
+                                                                                                         QLatin1Char('0'))
+                                   : QStringLiteral("Eintrag %1 kurz Ende").arg(i, 3, 10, QLatin1Char('0'));
+        rows.push_back(food(name, i, i % 7, i % 5 ? QVariant(double(i)) : QVariant()));
+    }
+    const PrintJob j = job(tableOf(nmdruck::definition(), rows), "nahdruck.rpt");
+    const auto all = printedText(j);
+    SKIP_WITHOUT_PDFTOTEXT(all);
+    const int pages = int(all->count(QLatin1String("Kostmo Seite ")));
+    ASSERT_GE(pages, 4);
+    int seen = 0;
+    int last = 0;
+    for (int p = 1; p <= pages; ++p) {
+        const QString page = test::pdfText(path(QStringLiteral("out.pdf")), p);
+        EXPECT_TRUE(page.contains(QStringLiteral("Seite %1 von %2").arg(p).arg(pages))) << p;
+        EXPECT_TRUE(page.contains(QLatin1String("Kohleh.")) && page.contains(QLatin1String("Chol."))) << p;
+        // Each row's first and last words on the same page, the rows in order, none twice.
+        const int starts = int(page.count(QLatin1String("Eintrag ")));
+        EXPECT_EQ(starts, int(page.count(QLatin1String("Ende")))) << "page " << p;
+        for (qsizetype at = page.indexOf(QLatin1String("Eintrag ")); at >= 0;
+             at = page.indexOf(QLatin1String("Eintrag "), at + 1)) {
+            const int number = page.mid(at + 8, 3).toInt();
+            EXPECT_EQ(number, last + 1) << "page " << p;
+            last = number;
+        }
+        seen += starts;
+    }
+    EXPECT_EQ(seen, count);
+    EXPECT_TRUE(all->contains(QStringLiteral("Eintrag 150 kurz Ende Gemüse 150,0 3,0 11,4 0,3 12,0 0,5 144,0 7,0 5,0 "
+                                             "125,0")));
+}
+
 TEST_F(ReportTest, ExtrasOfARowPrintBesideItsFields)
 {
     TableDef def{QStringLiteral("nmdruck"), {textField(QStringLiteral("Nahrungsmittel"))}, {}};

@@ -3,9 +3,11 @@
 #include "statistics/statistics.h"
 #include "statistics/statistiktabelle.h"
 #include "tests/testlib/contexttestaccess.h"
+#include "tests/testlib/dbtestaccess.h"
 #include "tests/testlib/testenv.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 using namespace kostmo;
 using namespace Qt::StringLiterals;
@@ -141,6 +143,43 @@ TEST_F(Intake, TodaysTotalsSumOnlyTodayOfTheCurrentUser)
     const Naehrwerte got = ctx->intake().totals(ctx->currentUser, ctx->today).value();
     for (Nutrient n : kAllNutrients)
         EXPECT_DOUBLE_EQ(got[n], expected[n]) << "nutrient " << index(n);
+}
+
+TEST_F(Intake, AFileWithoutTheUserAndDateIndexGetsItOnOpen)
+{
+    const QString file = ctx->dataPath(QStringLiteral("kostat.mdb"));
+    const auto indexNames = [](Database& db) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(DatabaseTestAccess::handle(db),
+                           "SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'statistiktabelle' "
+                           "ORDER BY name",
+                           -1, &st, nullptr);
+        QStringList names;
+        while (sqlite3_step(st) == SQLITE_ROW)
+            names << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+        return names;
+    };
+    const QStringList withIndex{QStringLiteral("statistiktabelle:datumindex"),
+                                QStringLiteral("statistiktabelle:userdatum"),
+                                QStringLiteral("statistiktabelle:userindex")};
+    EXPECT_EQ(indexNames(AppContextTestAccess::userDatabase(*ctx)), withIndex);
+    ctx.reset();
+    {
+        // As an older version left the file.
+        auto db = Database::open(file);
+        sqlite3_exec(DatabaseTestAccess::handle(*db), "DROP INDEX \"statistiktabelle:userdatum\"", nullptr, nullptr,
+                     nullptr);
+        ASSERT_EQ(indexNames(*db).size(), 2);
+    }
+    ctx = env.startContext();
+    ASSERT_TRUE(ctx->intake().isOpen());
+    EXPECT_EQ(indexNames(AppContextTestAccess::userDatabase(*ctx)), withIndex);
+    // The layout stays as older versions read it.
+    EXPECT_EQ(AppContextTestAccess::userDatabase(*ctx)
+                  .tableDefinition(QString::fromLatin1(statistiktabelle::kTable))
+                  .indexes.size(),
+              2u);
 }
 
 TEST_F(Intake, DateRunsFollowStoredOrderOfTheCurrentUser)

@@ -75,6 +75,40 @@ TEST_F(IntakeCsv, BytesOfAPeriod)
     EXPECT_EQ(csv, expected) << csv.toStdString();
 }
 
+TEST_F(IntakeCsv, ThePeriodsRecordsAloneGiveTheSameBytes)
+{
+    Database& db = AppContextTestAccess::userDatabase(*ctx);
+    const auto all = readIntakeRecords(db, QStringLiteral("Anna"));
+    struct Case {
+        QDate from, to;
+        std::vector<const char*> texts; // day by day, each day's in stored order
+    };
+    const Case cases[] = {
+        {QDate(2026, 12, 21),
+         QDate(2026, 12, 22),
+         {"Käse  30 g", "Äpfel  150 g", "Milch  250 g", "(R)Müsli; \"Früchte\""}},
+        {QDate(2026, 12, 22), QDate(2026, 12, 22), {"(R)Müsli; \"Früchte\""}},
+        {QDate(2026, 12, 23), QDate(2027, 1, 5), {}},
+        // A period of many years is read in one pass over the user's records.
+        {QDate(2020, 1, 1),
+         QDate(2030, 1, 1),
+         {"Käse  30 g", "(R)Müsli; \"Früchte\"", "Äpfel  150 g", "Milch  250 g", "Brot  50 g"}},
+    };
+    for (const Case& c : cases) {
+        const auto period = readIntakeRecords(db, QStringLiteral("anna"), c.from, c.to);
+        QStringList texts;
+        for (const IntakeRecord& r : period)
+            texts << r.text;
+        QStringList expected;
+        for (const char* t : c.texts)
+            expected << QString::fromUtf8(t);
+        EXPECT_EQ(texts, expected) << c.from.toString().toStdString();
+        EXPECT_EQ(recordsInPeriod(period, c.from, c.to), recordsInPeriod(all, c.from, c.to));
+        EXPECT_EQ(intakeCsv(period, c.from, c.to, DisplayUnits{}), intakeCsv(all, c.from, c.to, DisplayUnits{}));
+    }
+    EXPECT_EQ(ctx->intake().records(QStringLiteral("Anna"), QDate(2026, 12, 21), QDate(2026, 12, 21)).value().size(), 3u);
+}
+
 TEST_F(IntakeCsv, DisplayUnitsNameTheColumnsAndConvertTheValues)
 {
     const auto records = readIntakeRecords(AppContextTestAccess::userDatabase(*ctx), QStringLiteral("Anna"));
