@@ -16,6 +16,8 @@
 #include "platform/numbers.h"
 #include "platform/ui/combos.h"
 
+#include "ui_mm.h"
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
@@ -28,9 +30,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
-#include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
@@ -102,167 +102,85 @@ public:
 } // namespace
 
 Mm::Mm(RunState& run, UserStore& users, MmStore& store, QWidget* parent)
-    : QWidget(parent), m_run(run), m_users(users), m_store(store)
+    : QWidget(parent), m_run(run), m_users(users), m_store(store), ui(std::make_unique<Ui::Mm>())
 {
-    setObjectName(QStringLiteral("mm"));
+    ui->setupUi(this);
     setWindowTitle(kCaption);
-    setMouseTracking(true);
+    // The menus, with their actions and the recent collections, are built in code.
+    buildMenus(ui->layout);
 
-    auto* layout = new QVBoxLayout(this);
-    buildMenus(layout);
+    m_body = ui->body;
+    m_titles = ui->Combo1;
+    m_categories = ui->Text3;
+    m_servings = ui->Label2;
+    m_count = ui->Label1;
+    m_ingredients = ui->List1;
+    m_directions = ui->Text1;
+    m_titleSearch = ui->Text2;
+    m_categoryChecks = {ui->Check3D1, ui->Check3D2, ui->Check3D3};
+    m_categoryBoxes = {ui->Combo2, ui->Combo3, ui->Combo4};
+    m_directionsCheck = ui->checkzutat;
+    m_directionsSearch = ui->Text7;
+    m_searchButton = ui->Command3D2;
+    m_markButton = ui->Command3D7;
+    m_importFrame = ui->Frame1;
+    m_importLabel = ui->Label4;
+    m_importProgress = ui->ProgressBar1;
+    m_importStop = ui->Command1;
 
-    m_body = new QWidget(this);
-    m_body->setMouseTracking(true);
-    auto* body = new QHBoxLayout(m_body);
-    body->setContentsMargins(0, 0, 0, 0);
-
-    // Left: the recipe shown.
-    auto* recipe = new QGridLayout;
-    m_titles = new QComboBox(m_body);
-    m_titles->setObjectName(QStringLiteral("Combo1"));
+    // Combo1: its own model, list and style.
     m_titleModel = new QStringListModel(m_titles);
     m_titles->setModel(m_titleModel);
     auto* titleStyle = new TitleBoxStyle;
     titleStyle->setParent(m_titles);
     m_titles->setStyle(titleStyle);
     // A hundred thousand titles: no measuring of every title for the box or its list.
-    m_titles->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    m_titles->setMinimumContentsLength(40);
     auto* titleView = new QListView(m_titles);
     titleView->setUniformItemSizes(true);
     m_titles->setView(titleView);
-    m_titles->setMaxVisibleItems(20);
-    m_categories = new QLineEdit(m_body);
-    m_categories->setObjectName(QStringLiteral("Text3"));
-    m_categories->setReadOnly(true);
-    m_servings = new QLabel(m_body);
-    m_servings->setObjectName(QStringLiteral("Label2"));
-    m_servings->setFrameShape(QFrame::Panel);
-    m_servings->setFrameShadow(QFrame::Sunken);
-    m_servings->setMinimumWidth(50);
-    // The number of recipes found.
-    m_count = new QLabel(m_body);
-    m_count->setObjectName(QStringLiteral("Label1"));
-    m_count->setFrameShape(QFrame::Panel);
-    m_count->setFrameShadow(QFrame::Sunken);
-    m_count->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_count->setMinimumWidth(60);
-    m_ingredients = new QListWidget(m_body);
-    m_ingredients->setObjectName(QStringLiteral("List1"));
+
+    // The ingredients are in a fixed-pitch font, 80 columns wide.
     m_ingredients->setFont(ingredientFont());
-    m_ingredients->setMinimumWidth(QFontMetrics(m_ingredients->font()).horizontalAdvance(QString(80, QLatin1Char('M'))) + 30);
-    m_ingredients->setMinimumHeight(220);
-    m_directions = new QPlainTextEdit(m_body);
-    m_directions->setObjectName(QStringLiteral("Text1"));
-    m_directions->setReadOnly(true);
-    m_directions->setMinimumHeight(160);
+    m_ingredients->setMinimumWidth(
+        QFontMetrics(m_ingredients->font()).horizontalAdvance(QString(80, QLatin1Char('M'))) + 30);
 
-    recipe->addWidget(new QLabel(QStringLiteral("Titel:"), m_body), 0, 0);
-    recipe->addWidget(m_titles, 0, 1, 1, 3);
-    recipe->addWidget(m_count, 0, 4);
-    recipe->addWidget(new QLabel(QStringLiteral("Kategorien:"), m_body), 1, 0);
-    recipe->addWidget(m_categories, 1, 1);
-    recipe->addWidget(new QLabel(QStringLiteral("Personen:"), m_body), 1, 2);
-    recipe->addWidget(m_servings, 1, 3);
-    recipe->addWidget(m_ingredients, 2, 0, 1, 5);
-    recipe->addWidget(m_directions, 3, 0, 1, 5);
-    recipe->setColumnStretch(1, 1);
-    recipe->setRowStretch(2, 3);
-    recipe->setRowStretch(3, 2);
-    body->addLayout(recipe, 1);
-
-    // Right: search mask, import and export, picture buttons.
-    auto* side = new QVBoxLayout;
-    auto* mask = new QGroupBox(QStringLiteral("Suchmaske"), m_body);
-    mask->setObjectName(QStringLiteral("Frame3D1"));
-    auto* maskLayout = new QGridLayout(mask);
-    m_titleSearch = new QLineEdit(mask);
-    m_titleSearch->setObjectName(QStringLiteral("Text2"));
     m_titleSearch->installEventFilter(this);
-    maskLayout->addWidget(new QLabel(QStringLiteral("Titel"), mask), 0, 0);
-    maskLayout->addWidget(m_titleSearch, 0, 1);
-    const QStringList& categories = recipeCategories();
-    for (int i = 0; i < 3; ++i) {
-        m_categoryChecks[i] = new QCheckBox(QStringLiteral("Kategorie %1").arg(i + 1), mask);
-        m_categoryChecks[i]->setObjectName(QStringLiteral("Check3D%1").arg(i + 1));
-        m_categoryBoxes[i] = new QComboBox(mask);
-        m_categoryBoxes[i]->setObjectName(QStringLiteral("Combo%1").arg(i + 2));
-        m_categoryBoxes[i]->setEditable(true);
-        m_categoryBoxes[i]->setInsertPolicy(QComboBox::NoInsert);
-        m_categoryBoxes[i]->addItems(categories);
-        keepTypedCase(m_categoryBoxes[i]);
-        m_categoryBoxes[i]->setCurrentIndex(0);
-        maskLayout->addWidget(m_categoryChecks[i], i + 1, 0);
-        maskLayout->addWidget(m_categoryBoxes[i], i + 1, 1);
-    }
-    m_directionsCheck = new QCheckBox(QStringLiteral("Zutat"), mask);
-    m_directionsCheck->setObjectName(QStringLiteral("checkzutat"));
-    m_directionsSearch = new QLineEdit(mask);
-    m_directionsSearch->setObjectName(QStringLiteral("Text7"));
     m_directionsSearch->installEventFilter(this);
-    maskLayout->addWidget(m_directionsCheck, 4, 0);
-    maskLayout->addWidget(m_directionsSearch, 4, 1);
-    m_searchButton = new QPushButton(QStringLiteral("Suchen"), mask);
-    m_searchButton->setObjectName(QStringLiteral("Command3D2"));
-    maskLayout->addWidget(m_searchButton, 5, 0, 1, 2);
-    side->addWidget(mask);
+    const QStringList& categories = recipeCategories();
+    for (QComboBox* box : m_categoryBoxes) {
+        box->addItems(categories);
+        keepTypedCase(box);
+        box->setCurrentIndex(0);
+    }
 
-    auto* exchange = new QGroupBox(QStringLiteral("Meal Master"), m_body);
-    exchange->setObjectName(QStringLiteral("Frame3D2"));
-    auto* exchangeLayout = new QHBoxLayout(exchange);
-    auto* importButton = new QPushButton(QStringLiteral("Import"), exchange);
-    importButton->setObjectName(QStringLiteral("Command3D5"));
-    auto* exportButton = new QPushButton(QStringLiteral("Export"), exchange);
-    exportButton->setObjectName(QStringLiteral("Command3D6"));
-    exchangeLayout->addWidget(importButton);
-    exchangeLayout->addWidget(exportButton);
-    side->addWidget(exchange);
-
-    auto* pictures = new QHBoxLayout;
-    QToolButton* print = pictureButton("Command3D1", QIcon(QStringLiteral(":/icons/drucken.png")),
-                                       QStringLiteral("Drucken"), QStringLiteral("Ausdruck des aktuellen Rezeptes"));
-    QToolButton* edit = pictureButton("Command3D3", QIcon(QStringLiteral(":/icons/editieren.png")),
-                                      QStringLiteral("Editieren"), QStringLiteral("Editieren des aktuellen Rezeptes"));
-    QToolButton* add =
-        pictureButton("Command3D4", QIcon(QStringLiteral(":/icons/hinzufuegen.png")), QStringLiteral("Neu"),
-                      QStringLiteral("Erstellen eines neuen Rezeptes im Meal-Master Format"));
-    m_markButton = pictureButton("Command3D7", style()->standardIcon(QStyle::SP_FileDialogDetailedView),
-                                 QStringLiteral("Markieren"),
-                                 QStringLiteral("Rezepte zum löschen, bzw. exportieren markieren"));
-    m_markButton->setEnabled(false);
-    QToolButton* close =
-        pictureButton("Command3D8", QIcon(QStringLiteral(":/icons/schliessen.png")), QStringLiteral("Schließen"), {});
-    for (QToolButton* b : {print, edit, add, m_markButton, close})
-        pictures->addWidget(b);
-    pictures->addStretch(1);
-    side->addLayout(pictures);
-    side->addStretch(1);
-    body->addLayout(side);
-    layout->addWidget(m_body, 1);
+    // The picture buttons' icons, and the texts the status line shows while the mouse is over them.
+    QToolButton* print = ui->Command3D1;
+    QToolButton* edit = ui->Command3D3;
+    QToolButton* add = ui->Command3D4;
+    QToolButton* close = ui->Command3D8;
+    print->setIcon(QIcon(QStringLiteral(":/icons/drucken.png")));
+    edit->setIcon(QIcon(QStringLiteral(":/icons/editieren.png")));
+    add->setIcon(QIcon(QStringLiteral(":/icons/hinzufuegen.png")));
+    m_markButton->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    close->setIcon(QIcon(QStringLiteral(":/icons/schliessen.png")));
+    const std::pair<QToolButton*, QString> statusTexts[] = {
+        {print, QStringLiteral("Ausdruck des aktuellen Rezeptes")},
+        {edit, QStringLiteral("Editieren des aktuellen Rezeptes")},
+        {add, QStringLiteral("Erstellen eines neuen Rezeptes im Meal-Master Format")},
+        {m_markButton, QStringLiteral("Rezepte zum löschen, bzw. exportieren markieren")}};
+    for (const auto& [b, status] : statusTexts) {
+        b->setProperty(kStatusProperty, status);
+        b->installEventFilter(this);
+    }
 
     // The import status, shown only while a whole file is being imported.
-    m_importFrame = new QGroupBox(QStringLiteral("Derzeitiger Importstatus"), this);
-    m_importFrame->setObjectName(QStringLiteral("Frame1"));
-    auto* importLayout = new QHBoxLayout(m_importFrame);
-    m_importLabel = new QLabel(m_importFrame);
-    m_importLabel->setObjectName(QStringLiteral("Label4"));
-    m_importLabel->setMinimumWidth(80);
-    m_importProgress = new QProgressBar(m_importFrame);
-    m_importProgress->setObjectName(QStringLiteral("ProgressBar1"));
     m_importProgress->setRange(0, 1000);
-    m_importProgress->setTextVisible(false);
-    m_importStop = new QPushButton(QStringLiteral("Abbrechen"), m_importFrame);
-    m_importStop->setObjectName(QStringLiteral("Command1"));
-    importLayout->addWidget(m_importLabel);
-    importLayout->addWidget(m_importProgress, 1);
-    importLayout->addWidget(m_importStop);
     m_importFrame->hide();
-    layout->addWidget(m_importFrame);
 
     connect(m_searchButton, &QPushButton::clicked, this, &Mm::search);
     connect(m_titles, &QComboBox::currentIndexChanged, this, &Mm::showChosenTitle);
-    connect(importButton, &QPushButton::clicked, this, &Mm::importFile);
-    connect(exportButton, &QPushButton::clicked, this, &Mm::exportResult);
+    connect(ui->Command3D5, &QPushButton::clicked, this, &Mm::importFile);
+    connect(ui->Command3D6, &QPushButton::clicked, this, &Mm::exportResult);
     connect(print, &QToolButton::clicked, this, [this] { printRecipe(ReportOutput::Printer); });
     connect(edit, &QToolButton::clicked, this, &Mm::editRecipe);
     connect(add, &QToolButton::clicked, this, &Mm::newRecipe);
@@ -342,21 +260,6 @@ void Mm::buildMenus(QVBoxLayout* layout)
     helfen->setObjectName(QStringLiteral("helfen"));
     item(helfen, "helpen", QStringLiteral("Index "), &Mm::openHelp);
     layout->setMenuBar(bar);
-}
-
-QToolButton* Mm::pictureButton(const char* name, const QIcon& icon, const QString& tip, const QString& status)
-{
-    auto* b = new QToolButton(m_body);
-    b->setObjectName(QString::fromUtf8(name));
-    b->setIcon(icon);
-    b->setIconSize(QSize(22, 22));
-    b->setToolTip(tip);
-    b->setAutoRaise(true);
-    if (!status.isEmpty()) {
-        b->setProperty(kStatusProperty, status);
-        b->installEventFilter(this);
-    }
-    return b;
 }
 
 void Mm::setStatus(const QString& text)

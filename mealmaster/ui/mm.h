@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -35,6 +36,10 @@ namespace kostmo {
 
 class Mmimplist;
 class Mmloesch;
+
+namespace Ui {
+class Mm;
+}
 
 class Mm : public QWidget {
     Q_OBJECT
@@ -82,7 +87,6 @@ protected:
 
 private:
     void buildMenus(QVBoxLayout* layout);
-    QToolButton* pictureButton(const char* name, const QIcon& icon, const QString& tip, const QString& status);
     void setStatus(const QString& text);
     void updateCaption();
 
@@ -162,6 +166,8 @@ private:
     bool m_takingFiles = false; // an import is being asked for or runs: files wait
     QPointer<Mmloesch> m_markList;
     QPointer<Mmimplist> m_importList;
+
+    std::unique_ptr<Ui::Mm> ui;
 };
 
 } // namespace kostmo

@@ -11,24 +11,21 @@
 #include "platform/ui/centre.h"
 #include "platform/ui/combos.h"
 
+#include "ui_mmhinzudat.h"
+
 #include <QComboBox>
 #include <QFontDatabase>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextDocument>
-#include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 
 namespace kostmo {
 
 using mmwidgets::boxText;
-using mmwidgets::button;
 
 namespace {
 
@@ -37,71 +34,30 @@ const QString kNormalViewCaption = QStringLiteral("Umbrüche");
 
 } // namespace
 
-Mmhinzudat::Mmhinzudat(RunState& run, MmStore& store, QWidget* parent) : QWidget(parent), m_run(run), m_store(store)
+Mmhinzudat::Mmhinzudat(RunState& run, MmStore& store, QWidget* parent)
+    : QWidget(parent), m_run(run), m_store(store), ui(std::make_unique<Ui::Mmhinzudat>())
 {
-    setObjectName(QStringLiteral("mmhinzudat"));
-    setWindowTitle(QStringLiteral("Datenbankeditor Meal Master"));
+    ui->setupUi(this);
     setWindowFlag(Qt::Window);
     setAttribute(Qt::WA_DeleteOnClose);
 
+    m_fields = {ui->Text2_0, ui->Text2_1, ui->Text2_2};
+    m_ingredients = ui->Eingabefeld;
+    m_directions = ui->Text1;
+    m_view = ui->Command3D1;
+
+    // Ingredients and directions are in a fixed-pitch font; the directions take 80 columns.
     QFont courier(QStringLiteral("Courier New"));
     courier.setStyleHint(QFont::Monospace);
     courier.setFixedPitch(true);
-
-    auto* grid = new QGridLayout;
-    const char* const captions[] = {"Rezeptname", "Personen", "Kategorien"};
-    for (int i = 0; i < 3; ++i) {
-        auto* e = new QLineEdit(this);
-        e->setObjectName(QStringLiteral("Text2_%1").arg(i));
-        m_fields[std::size_t(i)] = e;
-        auto* l = new QLabel(QString::fromUtf8(captions[i]), this);
-        l->setBuddy(e);
-        grid->addWidget(l, i, 0);
-        grid->addWidget(e, i, 1, 1, 2);
-    }
-    m_fields[1]->setMaximumWidth(80);
-
-    m_ingredients = new QComboBox(this);
-    m_ingredients->setObjectName(QStringLiteral("Eingabefeld"));
-    m_ingredients->setEditable(true);
-    m_ingredients->setInsertPolicy(QComboBox::NoInsert);
     m_ingredients->setFont(courier);
-    m_ingredients->setMinimumContentsLength(50);
+    m_directions->setFont(courier);
+    m_directions->setMinimumWidth(QFontMetrics(courier).horizontalAdvance(QString(80, QLatin1Char('x'))));
+
     keepTypedCase(m_ingredients);
     // Keys reach the list itself, which hands them on to its text box past that box's filters.
     m_ingredients->installEventFilter(this);
-    auto* ingredientsLabel = new QLabel(QStringLiteral("Zutaten"), this);
-    ingredientsLabel->setBuddy(m_ingredients);
-    grid->addWidget(ingredientsLabel, 3, 0);
-    grid->addWidget(m_ingredients, 3, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Änderungen mit >Return< abschliessen !"), this), 3, 2);
-
-    m_directions = new QPlainTextEdit(this);
-    m_directions->setObjectName(QStringLiteral("Text1"));
-    m_directions->setFont(courier);
-    m_directions->setTabChangesFocus(true);
-    m_directions->setMinimumWidth(QFontMetrics(courier).horizontalAdvance(QString(80, QLatin1Char('x'))));
-    m_directions->setMinimumHeight(300);
     m_directions->installEventFilter(this);
-
-    auto* buttons = new QHBoxLayout;
-    auto* change = button(this, QStringLiteral("Command2"), QStringLiteral("Rezept ändern"));
-    auto* remove = button(this, QStringLiteral("Command1"), QStringLiteral("Rezept löschen"));
-    m_view = button(this, QStringLiteral("Command3D1"), kNormalViewCaption);
-    auto* back = button(this, QStringLiteral("Command4"), QStringLiteral("Zurück"));
-    buttons->addWidget(change);
-    buttons->addWidget(remove);
-    buttons->addWidget(m_view);
-    buttons->addStretch();
-    buttons->addWidget(back);
-
-    auto* outer = new QVBoxLayout(this);
-    outer->addLayout(grid);
-    auto* directionsLabel = new QLabel(QStringLiteral("Zubereitung"), this);
-    directionsLabel->setBuddy(m_directions);
-    outer->addWidget(directionsLabel);
-    outer->addWidget(m_directions, 1);
-    outer->addLayout(buttons);
 
     m_dialog = new Form1(this);
     connect(m_dialog, &Form1::changeChosen, this, &Mmhinzudat::changeIngredient);
@@ -116,11 +72,13 @@ Mmhinzudat::Mmhinzudat(RunState& run, MmStore& store, QWidget* parent) : QWidget
 
     connect(m_ingredients, &QComboBox::activated, this,
             [this](int index) { m_remembered = m_ingredients->itemText(index); });
-    connect(change, &QPushButton::clicked, this, &Mmhinzudat::saveRecord);
-    connect(remove, &QPushButton::clicked, this, &Mmhinzudat::deleteRecord);
+    connect(ui->Command2, &QPushButton::clicked, this, &Mmhinzudat::saveRecord);
+    connect(ui->Command1, &QPushButton::clicked, this, &Mmhinzudat::deleteRecord);
     connect(m_view, &QPushButton::clicked, this, &Mmhinzudat::toggleView);
-    connect(back, &QPushButton::clicked, this, &Mmhinzudat::back);
+    connect(ui->Command4, &QPushButton::clicked, this, &Mmhinzudat::back);
 }
+
+Mmhinzudat::~Mmhinzudat() = default;
 
 bool Mmhinzudat::eventFilter(QObject* watched, QEvent* event)
 {

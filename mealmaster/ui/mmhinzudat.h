@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QComboBox;
@@ -19,10 +20,15 @@ class RunState;
 class Form1;
 class MmStore;
 
+namespace Ui {
+class Mmhinzudat;
+}
+
 class Mmhinzudat : public QWidget {
     Q_OBJECT
 public:
     Mmhinzudat(RunState& run, MmStore& store, QWidget* parent = nullptr);
+    ~Mmhinzudat() override;
 
     // Runs the Meal-Master search of the window that opened the editor, with Autorefresh, when the
     // editor closes without writing (a write reaches that window through the store's change signal).
@@ -76,6 +82,8 @@ private:
     QPlainTextEdit* m_directions = nullptr; // Text1
     QPushButton* m_view = nullptr;          // Command3D1
     Form1* m_dialog = nullptr;
+
+    std::unique_ptr<Ui::Mmhinzudat> ui;
 };
 
 } // namespace kostmo

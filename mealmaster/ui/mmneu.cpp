@@ -11,171 +11,76 @@
 #include "platform/ui/centre.h"
 #include "platform/ui/combos.h"
 
+#include "ui_mmneu.h"
+
 #include <QComboBox>
 #include <QFontDatabase>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextDocument>
-#include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 
 namespace kostmo {
 
 using mmwidgets::boxText;
-using mmwidgets::button;
 
 namespace {
 
-QComboBox* editableCombo(QWidget* parent, const QString& name, const QStringList& items)
+// Fills an editable list that keeps the case typed into it; `empty` leaves its box empty.
+void fillCombo(QComboBox* c, const QStringList& items, bool empty)
 {
-    auto* c = new QComboBox(parent);
-    c->setObjectName(name);
-    c->setEditable(true);
-    c->setInsertPolicy(QComboBox::NoInsert);
     c->addItems(items);
     keepTypedCase(c);
-    return c;
-}
-
-QLabel* caption(QWidget* parent, const QString& text, QWidget* buddy)
-{
-    auto* l = new QLabel(text, parent);
-    l->setBuddy(buddy);
-    return l;
+    if (empty) {
+        c->setCurrentIndex(-1);
+        c->setEditText(QString());
+    }
 }
 
 } // namespace
 
-Mmneu::Mmneu(RunState& run, MmStore& store, QWidget* parent) : QWidget(parent), m_run(run), m_store(store)
+Mmneu::Mmneu(RunState& run, MmStore& store, QWidget* parent)
+    : QWidget(parent), m_run(run), m_store(store), ui(std::make_unique<Ui::Mmneu>())
 {
-    setObjectName(QStringLiteral("mmneu"));
-    setWindowTitle(QStringLiteral("Meal-Master Datensatzeditor"));
+    ui->setupUi(this);
     setWindowFlag(Qt::Window);
     setAttribute(Qt::WA_DeleteOnClose);
 
+    m_title = ui->Text1;
+    m_categories = {ui->Combo4, ui->Combo5, ui->Combo6, ui->Combo7, ui->Combo8};
+    m_servings = ui->Text3;
+    m_directions = ui->Text2;
+    m_amount = ui->Text4;
+    m_unit = ui->Combo3;
+    m_name = ui->Text5;
+    m_translation = ui->Combo2;
+    m_calcAmount = ui->Text7;
+    m_calcUnit = ui->Combo1;
+    m_calcResult = ui->Text9;
+
+    // The directions and the translation table are in the fixed-pitch system font; the
+    // directions take 79 columns.
     const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-
-    m_title = new QLineEdit(this);
-    m_title->setObjectName(QStringLiteral("Text1"));
-    m_servings = new QLineEdit(this);
-    m_servings->setObjectName(QStringLiteral("Text3"));
-    m_servings->setMaximumWidth(80);
-    m_directions = new QPlainTextEdit(this);
-    m_directions->setObjectName(QStringLiteral("Text2"));
     m_directions->setFont(fixed);
-    m_directions->setTabChangesFocus(true);
     m_directions->setMinimumWidth(QFontMetrics(fixed).horizontalAdvance(QString(79, QLatin1Char('x'))));
+    m_translation->setFont(fixed);
 
-    auto* top = new QGridLayout;
-    top->addWidget(caption(this, QStringLiteral("Rezeptname"), m_title), 0, 0);
-    top->addWidget(m_title, 0, 1, 1, 5);
-    for (int i = 0; i < mmentry::kCategoryBoxes; ++i) {
-        QComboBox* c = editableCombo(this, QStringLiteral("Combo%1").arg(4 + i), recipeCategories());
-        c->setCurrentIndex(-1);
-        c->setEditText(QString());
-        c->setMinimumWidth(130);
-        m_categories[std::size_t(i)] = c;
-        top->addWidget(caption(this, QStringLiteral("Kategorie %1").arg(i + 1), c), 1, i + 1);
-        top->addWidget(c, 2, i + 1);
-    }
-    top->addWidget(caption(this, QStringLiteral("Portionen"), m_servings), 3, 0);
-    top->addWidget(m_servings, 3, 1);
-
-    // Ingredient entry.
-    auto* ingredients = new QGroupBox(QStringLiteral("Zutaten"), this);
-    m_amount = new QLineEdit(ingredients);
-    m_amount->setObjectName(QStringLiteral("Text4"));
-    m_amount->setMaximumWidth(90);
-    m_unit = editableCombo(ingredients, QStringLiteral("Combo3"), mmunits::codes());
-    m_unit->setCurrentIndex(-1);
-    m_unit->setEditText(QString());
-    m_unit->setMaximumWidth(70);
-    m_name = new QLineEdit(ingredients);
-    m_name->setObjectName(QStringLiteral("Text5"));
-    auto* next = button(ingredients, QStringLiteral("Command1"), QStringLiteral("Speichern / Nächste Zutat"));
-    auto* ig = new QGridLayout(ingredients);
-    ig->addWidget(caption(ingredients, QStringLiteral("Menge"), m_amount), 0, 0);
-    ig->addWidget(caption(ingredients, QStringLiteral("Einheit"), m_unit), 0, 1);
-    ig->addWidget(caption(ingredients, QStringLiteral("Zutat"), m_name), 0, 2);
-    ig->addWidget(m_amount, 1, 0);
-    ig->addWidget(m_unit, 1, 1);
-    ig->addWidget(m_name, 1, 2);
-    ig->addWidget(next, 1, 3);
-    ig->setColumnStretch(2, 1);
+    // The lists' entries, and the case of what is typed into them.
+    for (QComboBox* c : m_categories)
+        fillCombo(c, recipeCategories(), true);
+    fillCombo(m_unit, mmunits::codes(), true);
+    fillCombo(m_calcUnit, mmunits::calculatorCodes(), false);
 
     // Translation table: a read-only list whose box always shows the header.
-    m_translation = new QComboBox(this);
-    m_translation->setObjectName(QStringLiteral("Combo2"));
-    m_translation->setEditable(true);
-    m_translation->setInsertPolicy(QComboBox::NoInsert);
     m_translation->addItems(mmunits::translationRows());
-    m_translation->setFont(fixed);
     m_translation->lineEdit()->setReadOnly(true);
     m_translation->setCurrentIndex(-1);
     m_translation->setEditText(mmunits::translationHeader());
     connect(m_translation, &QComboBox::activated, this,
             [this] { m_translation->setEditText(mmunits::translationHeader()); });
-
-    // Unit calculator.
-    auto* calculator = new QGroupBox(QStringLiteral("Einheitenrechner"), this);
-    m_calcAmount = new QLineEdit(calculator);
-    m_calcAmount->setObjectName(QStringLiteral("Text7"));
-    m_calcUnit = editableCombo(calculator, QStringLiteral("Combo1"), mmunits::calculatorCodes());
-    m_calcResult = new QLineEdit(calculator);
-    m_calcResult->setObjectName(QStringLiteral("Text9"));
-    m_calcResult->setReadOnly(true);
-    auto* calc = button(calculator, QStringLiteral("Command3D1"), QStringLiteral("Berechnen"));
-    auto* cg = new QGridLayout(calculator);
-    cg->addWidget(caption(calculator, QStringLiteral("Menge"), m_calcAmount), 0, 0);
-    cg->addWidget(caption(calculator, QStringLiteral("Einheit"), m_calcUnit), 0, 1);
-    cg->addWidget(caption(calculator, QStringLiteral("Ergebnis"), m_calcResult), 0, 3);
-    cg->addWidget(m_calcAmount, 1, 0);
-    cg->addWidget(m_calcUnit, 1, 1);
-    cg->addWidget(calc, 1, 2);
-    cg->addWidget(m_calcResult, 1, 3);
-
-    auto* aids = new QHBoxLayout;
-    auto* tableBox = new QVBoxLayout;
-    tableBox->addWidget(caption(this, QStringLiteral("Übersetzungstabelle Meal Master Einheiten"), m_translation));
-    tableBox->addWidget(m_translation);
-    tableBox->addStretch();
-    aids->addLayout(tableBox, 1);
-    aids->addWidget(calculator);
-
-    auto* buttons = new QHBoxLayout;
-    auto* clear = button(this, QStringLiteral("Command2"), QStringLiteral("Maske löschen"));
-    auto* saveClose = button(this, QStringLiteral("Command3"), QStringLiteral("Zurück und speichern"));
-    auto* noSave = button(this, QStringLiteral("Command4"), QStringLiteral("Zurück ohne speichern"));
-    auto* saveStay = button(this, QStringLiteral("Command3D2"), QStringLiteral("Speichern "));
-    buttons->addWidget(saveStay);
-    buttons->addWidget(clear);
-    buttons->addStretch();
-    buttons->addWidget(saveClose);
-    buttons->addWidget(noSave);
-
-    auto* outer = new QVBoxLayout(this);
-    outer->addLayout(top);
-    outer->addWidget(caption(this, QStringLiteral("Zubereitung"), m_directions));
-    outer->addWidget(m_directions, 1);
-    outer->addWidget(ingredients);
-    outer->addLayout(aids);
-    outer->addLayout(buttons);
-
-    // Tab order: title, categories, servings, directions, ingredient entry, calculator.
-    QList<QWidget*> order{m_title};
-    for (QComboBox* c : m_categories)
-        order << c;
-    order << m_servings << m_directions << m_amount << m_unit << m_name << next << m_translation << m_calcAmount
-          << m_calcUnit << calc << m_calcResult << saveStay << clear << saveClose << noSave;
-    for (int i = 0; i + 1 < order.size(); ++i)
-        setTabOrder(order[i], order[i + 1]);
 
     watchSingleLine(m_title, false);
     for (QComboBox* c : m_categories)
@@ -187,13 +92,15 @@ Mmneu::Mmneu(RunState& run, MmStore& store, QWidget* parent) : QWidget(parent), 
     watchSingleLine(m_calcAmount, true);
     watchSingleLine(m_calcUnit, false);
 
-    connect(next, &QPushButton::clicked, this, &Mmneu::addIngredient);
-    connect(clear, &QPushButton::clicked, this, &Mmneu::clearForm);
-    connect(saveClose, &QPushButton::clicked, this, &Mmneu::saveAndClose);
-    connect(noSave, &QPushButton::clicked, this, &Mmneu::closeWithoutSaving);
-    connect(saveStay, &QPushButton::clicked, this, &Mmneu::saveAndStay);
-    connect(calc, &QPushButton::clicked, this, &Mmneu::calculate);
+    connect(ui->Command1, &QPushButton::clicked, this, &Mmneu::addIngredient);
+    connect(ui->Command2, &QPushButton::clicked, this, &Mmneu::clearForm);
+    connect(ui->Command3, &QPushButton::clicked, this, &Mmneu::saveAndClose);
+    connect(ui->Command4, &QPushButton::clicked, this, &Mmneu::closeWithoutSaving);
+    connect(ui->Command3D2, &QPushButton::clicked, this, &Mmneu::saveAndStay);
+    connect(ui->Command3D1, &QPushButton::clicked, this, &Mmneu::calculate);
 }
+
+Mmneu::~Mmneu() = default;
 
 void Mmneu::watchSingleLine(QWidget* w, bool numeric)
 {

@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <memory>
 
 class QComboBox;
 class QLineEdit;
@@ -17,10 +18,15 @@ namespace kostmo {
 class RunState;
 class MmStore;
 
+namespace Ui {
+class Mmneu;
+}
+
 class Mmneu : public QWidget {
     Q_OBJECT
 public:
     Mmneu(RunState& run, MmStore& store, QWidget* parent = nullptr);
+    ~Mmneu() override;
 
     // Runs the Meal-Master search of the window that opened the form, with Autorefresh, when the
     // form closes without writing (a write reaches that window through the store's change signal).
@@ -67,6 +73,8 @@ private:
     QLineEdit* m_calcResult = nullptr;                              // Text9
     QList<QObject*> m_numeric;
     QList<QObject*> m_singleLine;
+
+    std::unique_ptr<Ui::Mmneu> ui;
 };
 
 } // namespace kostmo
