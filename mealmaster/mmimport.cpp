@@ -67,10 +67,11 @@ QString mmImportMessage(int counter, bool damaged)
     return s;
 }
 
-MmImportResult importMealMaster(MmStore& store, const QByteArray& data, const MmImportOptions& options)
+namespace {
+
+MmImportResult importFrom(MmStore& store, MmReader& reader, const MmImportOptions& options)
 {
     MmImportResult result;
-    MmReader reader(data, options.encoding);
     result.encoding = reader.encoding();
 
     std::set<int> selected;
@@ -126,6 +127,14 @@ MmImportResult importMealMaster(MmStore& store, const QByteArray& data, const Mm
     return result;
 }
 
+} // namespace
+
+MmImportResult importMealMaster(MmStore& store, const QByteArray& data, const MmImportOptions& options)
+{
+    MmReader reader(data, options.encoding);
+    return importFrom(store, reader, options);
+}
+
 MmImportResult importMealMasterFile(MmStore& store, const QString& path, const MmImportOptions& options)
 {
     QFile file(path);
@@ -137,8 +146,9 @@ MmImportResult importMealMasterFile(MmStore& store, const QString& path, const M
         result.message = mmImportMessage(0, false);
         return result;
     }
-    const QByteArray data = file.readAll();
-    return importMealMaster(store, data, options);
+    // Read a window at a time: memory stays the same for any file size.
+    MmReader reader(&file, options.encoding);
+    return importFrom(store, reader, options);
 }
 
 } // namespace kostmo
