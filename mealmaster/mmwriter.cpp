@@ -69,12 +69,14 @@ QString mmRecipeText(const MmRecord& r)
     return s;
 }
 
-QByteArray mmEncodeFile(const QString& text)
+namespace {
+
+// The text in Windows-1252; false when a character is not in the code page.
+bool encodeCp1252(const QString& text, QByteArray* out)
 {
     const auto& map = cp1252Bytes();
-    QByteArray out;
-    out.resize(text.size());
-    char* p = out.data();
+    out->resize(text.size());
+    char* p = out->data();
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text.at(i).unicode();
         if (c < 0x80) {
@@ -83,10 +85,18 @@ QByteArray mmEncodeFile(const QString& text)
         }
         const auto it = map.constFind(c);
         if (it == map.constEnd())
-            return text.toUtf8();
+            return false;
         p[i] = it.value();
     }
-    return out;
+    return true;
+}
+
+} // namespace
+
+QByteArray mmEncodeFile(const QString& text)
+{
+    QByteArray out;
+    return encodeCp1252(text, &out) ? out : text.toUtf8();
 }
 
 QString mmExportMessage(int count)
@@ -100,38 +110,66 @@ QString mmExportMessage(int count)
 MmExportResult exportMealMaster(MmStore& store, const std::vector<qint64>& ids, const QString& path)
 {
     MmExportResult result;
-    QString text;
-    std::vector<std::pair<qint64, MmRecord>> extended; // records whose directions get their line feed
-    for (qint64 id : ids) {
-        std::optional<MmRecord> r = store.record(id);
-        if (!r)
+    const auto failed = [&](const QString& why) {
+        result.error = why;
+        result.exported = 0;
+        result.message = why;
+        return result;
+    };
+    // Recipe by recipe into the file, all read in one read transaction. Windows-1252 until a
+    // character does not fit; then the file is written again from the start, in UTF-8.
+    std::vector<qint64> extended; // records whose directions get their line feed
+    for (bool utf8 = false;;) {
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return failed(file.errorString());
+        result.exported = 0;
+        extended.clear();
+        bool restart = false;
+        bool writeFailed = false;
+        QByteArray bytes;
+        store.transaction([&] {
+            for (qint64 id : ids) {
+                std::optional<MmRecord> r = store.record(id);
+                if (!r)
+                    continue;
+                if (!r->directions.endsWith(u'\n')) {
+                    r->directions = withFinalLineFeed(r->directions);
+                    extended.push_back(id);
+                }
+                const QString text = mmRecipeText(*r);
+                if (utf8) {
+                    bytes = text.toUtf8();
+                } else if (!encodeCp1252(text, &bytes)) {
+                    restart = true;
+                    return;
+                }
+                if (file.write(bytes) != bytes.size()) {
+                    writeFailed = true;
+                    return;
+                }
+                ++result.exported;
+            }
+        });
+        if (restart) {
+            file.cancelWriting();
+            utf8 = true;
             continue;
-        if (!r->directions.endsWith(u'\n')) {
-            r->directions = withFinalLineFeed(r->directions);
-            extended.emplace_back(id, *r);
         }
-        text += mmRecipeText(*r);
-        ++result.exported;
-    }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        result.error = file.errorString();
-        result.exported = 0;
-        result.message = result.error;
-        return result;
-    }
-    file.write(mmEncodeFile(text));
-    if (!file.commit()) {
-        result.error = file.errorString();
-        result.exported = 0;
-        result.message = result.error;
-        return result;
+        if (writeFailed || !file.commit())
+            return failed(file.errorString());
+        break;
     }
     result.written = true;
     if (!extended.empty()) {
         store.transaction([&] {
-            for (const auto& [id, r] : extended)
-                store.update(id, r);
+            for (qint64 id : extended) {
+                std::optional<MmRecord> r = store.record(id);
+                if (!r || r->directions.endsWith(u'\n'))
+                    continue;
+                r->directions = withFinalLineFeed(r->directions);
+                store.update(id, *r);
+            }
         });
     }
     result.message = mmExportMessage(result.exported);
