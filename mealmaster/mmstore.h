@@ -77,6 +77,14 @@ public:
     // The open database (for the report engine); throws DbError when none is open.
     Database& database() const;
 
+    // Whether the collection's search index answers searches (collections made by older versions
+    // have none until it is built).
+    bool searchIndexReady() const;
+    // Builds the search index (again): `progress` gets the records done and their number; false
+    // from it stops, and nothing changes. False when stopped. Searches scan the table until it is
+    // built. Throws DbError (FileInUse) while a transaction of this store runs.
+    bool buildSearchIndex(const std::function<bool(qint64 done, qint64 total)>& progress = {});
+
     // Search in the window's order. Throws DbError (Other) when no collection is open.
     MmTitleList search(const MmSearch& criteria) const;
     // Number of records.

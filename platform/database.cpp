@@ -3,6 +3,7 @@
 
 #include "platform/databaseseam.h"
 #include "platform/dbcursor.h"
+#include "platform/textindex.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -65,6 +66,21 @@ public:
             fail(
                 DbErrorKind::Damaged,
                 QStringLiteral("Die Datenbank %1 ist beschädigt: %2").arg(m_path, findings.join(QStringLiteral("; "))));
+    }
+
+    SearchIndexState searchIndexState(const QString& table) const override
+    {
+        store::TextIndex* index = m_conn->textIndex(*m_conn->table(table));
+        if (!index)
+            return SearchIndexState::None;
+        return index->state() == store::TextIndex::State::Ready ? SearchIndexState::Ready
+                                                                : SearchIndexState::Outdated;
+    }
+
+    bool buildSearchIndex(const QString& table, const QStringList& fields, const QString& orderField,
+                          const std::function<bool(qint64, qint64)>& progress) override
+    {
+        return m_conn->buildTextIndex(table, fields, orderField, progress);
     }
 
     void beginTransaction() override { m_conn->begin(); }

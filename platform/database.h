@@ -113,6 +113,16 @@ public:
     virtual int removeAll() = 0;
 };
 
+// A table's search index: record sets selected by "like" patterns on the indexed fields (and
+// sorted by its order field, or in stored order) take their members from it instead of reading
+// the table, with the same members in the same order. Every write through this layer keeps it in
+// step in the same transaction; writes of other programs are taken in when it is next used.
+enum class SearchIndexState {
+    None,     // the table has none
+    Ready,    // answers searches
+    Outdated, // made by another version or no longer usable: build it again
+};
+
 // An open database file. Opening never creates a file.
 class Database {
 public:
@@ -143,6 +153,14 @@ public:
     // A record set over a table, on its first record.
     virtual std::unique_ptr<Recordset> openRecordset(const QString& table, const Criterion& filter = {},
                                                      std::optional<SortClause> sort = std::nullopt) = 0;
+
+    virtual SearchIndexState searchIndexState(const QString& table) const = 0;
+    // Creates (or makes again) the search index of a table over `fields`: text fields are kept as
+    // a compact copy, long texts by their words; `orderField`, one of the text fields, is the sort
+    // order it answers in. Runs in one transaction; `progress` gets the records done and their
+    // number, and false from it stops the build: false then, and nothing has changed.
+    virtual bool buildSearchIndex(const QString& table, const QStringList& fields, const QString& orderField,
+                                  const std::function<bool(qint64 done, qint64 total)>& progress = {}) = 0;
 
     // SQLite's quick check of the whole file: Damaged with its first findings when it fails.
     virtual void checkIntegrity() = 0;
