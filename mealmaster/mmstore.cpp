@@ -159,7 +159,8 @@ MmStatus MmStore::create(const QString& path)
         return {MmStatus::Exists, kExists};
     }
     try {
-        auto db = Database::create(path);
+        // Records of 1 to 2 KB and the index's blocks read in bulk: 16 KB pages.
+        auto db = Database::create(path, QLatin1String(kGeneralSortOrder), 16384);
         db->createTable(mmrezepte::definition());
         db->buildSearchIndex(QString::fromLatin1(mmrezepte::kTable), indexedFields(),
                              QString::fromLatin1(mmrezepte::kTitleField));
@@ -260,7 +261,11 @@ MmTitleList MmStore::search(const MmSearch& criteria) const
     d->require();
     const QString titleField = QString::fromLatin1(mmrezepte::kTitleField);
     if (searchIndexReady()) {
-        // One set in the window's order, its members from the index.
+        // The records and titles in the window's order straight from the index; else one set in
+        // that order, its members from the index where it can.
+        std::optional<Database::IndexedTexts> found = d->db->searchIndexed(d->def.name, criteria.criterion(), titleField);
+        if (found)
+            return {std::move(found->ids), std::move(found->texts)};
         auto set = d->db->openRecordset(d->def.name, criteria.criterion(), SortClause{titleField, true});
         MmTitleList out;
         out.ids = set->bookmarks();

@@ -77,6 +77,31 @@ public:
                                                                 : SearchIndexState::Outdated;
     }
 
+    std::optional<IndexedTexts> searchIndexed(const QString& table, const Criterion& filter,
+                                              const QString& sortField) override
+    {
+        const std::shared_ptr<const store::TableInfo> info = m_conn->table(table);
+        store::TextIndex* index = m_conn->textIndex(*info);
+        if (!index)
+            return std::nullopt;
+        m_conn->checkExternalChanges();
+        std::optional<store::IndexedMembers> found = index->search(*info, filter, SortClause{sortField, true}, maxRowid(*info));
+        if (!found)
+            return std::nullopt;
+        IndexedTexts out;
+        out.ids = std::move(found->ids);
+        const auto& order = found->order;
+        out.texts.reserve(static_cast<qsizetype>(order.size()));
+        for (size_t i = 0; i < order.size(); ++i) {
+            // The texts lie in stored order, read here in sort order: fetch ahead.
+            if (i + 16 < order.size())
+                __builtin_prefetch(found->arena.data() + order[i + 16].first);
+            const auto [offset, size] = order[i];
+            out.texts.push_back(size < 0 ? QString() : QString::fromUtf8(found->arena.data() + offset, size));
+        }
+        return out;
+    }
+
     bool buildSearchIndex(const QString& table, const QStringList& fields, const QString& orderField,
                           const std::function<bool(qint64, qint64)>& progress) override
     {
@@ -88,6 +113,15 @@ public:
     void rollback() override { m_conn->rollback(); }
 
     const Connection& connection() const { return *m_conn; }
+
+private:
+    qint64 maxRowid(const store::TableInfo& info)
+    {
+        Stmt st = m_conn->prepare("SELECT max(rowid) FROM " + info.table);
+        return st.step() ? st.int64(0) : 0;
+    }
+
+public:
 
 private:
     std::shared_ptr<Connection> m_conn;
@@ -125,11 +159,18 @@ std::unique_ptr<Database> Database::open(const QString& path)
 
 std::unique_ptr<Database> Database::create(const QString& path, const QString& sortOrder)
 {
+    return create(path, sortOrder, 0);
+}
+
+std::unique_ptr<Database> Database::create(const QString& path, const QString& sortOrder, int pageSize)
+{
     Q_UNUSED(sortOrder); // every database compares text the same case-free way
     if (QFileInfo::exists(path))
         fail(DbErrorKind::Other, QStringLiteral("Die Datenbank %1 existiert bereits.").arg(path));
     auto conn = Connection::open(path, true);
     try {
+        if (pageSize > 0)
+            conn->exec("PRAGMA page_size = " + std::to_string(pageSize));
         conn->exec("PRAGMA user_version = 1"); // writes the file header
     } catch (...) {
         conn->close();

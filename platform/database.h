@@ -135,6 +135,9 @@ public:
     // accepted for compatibility; every database compares text in the same case-free way.
     static std::unique_ptr<Database> create(const QString& path,
                                             const QString& sortOrder = QLatin1String(kGeneralSortOrder));
+    // As create(), with pages of `pageSize` bytes (a power of two from 512 to 65536): larger pages
+    // suit files of many long records read in bulk.
+    static std::unique_ptr<Database> create(const QString& path, const QString& sortOrder, int pageSize);
 
     virtual QString path() const = 0;
     virtual bool isOpen() const = 0;
@@ -155,6 +158,15 @@ public:
                                                      std::optional<SortClause> sort = std::nullopt) = 0;
 
     virtual SearchIndexState searchIndexState(const QString& table) const = 0;
+    // The members a record set over `table` with `filter`, sorted by `sortField` ascending, would
+    // have, with that field's text (an empty field as a null string), straight from the search
+    // index; nothing when the index cannot answer.
+    struct IndexedTexts {
+        std::vector<qint64> ids;
+        QStringList texts;
+    };
+    virtual std::optional<IndexedTexts> searchIndexed(const QString& table, const Criterion& filter,
+                                                      const QString& sortField) = 0;
     // Creates (or makes again) the search index of a table over `fields`: text fields are kept as
     // a compact copy, long texts by their words; `orderField`, one of the text fields, is the sort
     // order it answers in. Runs in one transaction; `progress` gets the records done and their

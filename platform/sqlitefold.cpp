@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <string_view>
 #include <sqlite3.h>
 
 namespace kostmo::store {
@@ -374,6 +375,45 @@ bool LikePattern::asciiMayHideFold(const char* text, size_t size) const
             return true;
     }
     return false;
+}
+
+bool LikePattern::findAll(const char* text, size_t size, std::vector<uint32_t>& starts, size_t* literalSize) const
+{
+    starts.clear();
+    if (m_kind != Kind::Contains)
+        return false;
+    if (m_literalHasKS) {
+        const std::string_view all(text, size);
+        if (all.find("\xC5\xBF") != std::string_view::npos || all.find("\xE2\x84\xAA") != std::string_view::npos)
+            return false;
+    }
+    *literalSize = m_literal.size();
+    const size_t m = m_literal.size();
+    if (m > size)
+        return true;
+    auto s = reinterpret_cast<const unsigned char*>(text);
+    const unsigned char lo = static_cast<unsigned char>(m_literal[m_anchor]);
+    const unsigned char up = (lo >= 'a' && lo <= 'z') ? static_cast<unsigned char>(lo - 32) : lo;
+    const unsigned char* first = s + m_anchor;
+    const unsigned char* limit = s + (size - m) + m_anchor + 1;
+    const auto find = [limit](const unsigned char* from, unsigned char c) -> const unsigned char* {
+        if (from >= limit)
+            return nullptr;
+        return static_cast<const unsigned char*>(std::memchr(from, c, static_cast<size_t>(limit - from)));
+    };
+    const unsigned char* pl = find(first, lo);
+    const unsigned char* pu = lo == up ? nullptr : find(first, up);
+    while (pl || pu) {
+        const bool takeLower = pl && (!pu || pl < pu);
+        const unsigned char* p = takeLower ? pl : pu;
+        if (equalsAsciiFolded(p - m_anchor, m_literal))
+            starts.push_back(static_cast<uint32_t>(p - m_anchor - s));
+        if (takeLower)
+            pl = find(p + 1, lo);
+        else
+            pu = find(p + 1, up);
+    }
+    return true;
 }
 
 bool LikePattern::matchUtf8(const char* text, size_t size) const

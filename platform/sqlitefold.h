@@ -25,6 +25,11 @@ public:
     bool matchUtf8(const char* text, size_t size) const;
     bool match(QStringView text) const;
 
+    // For "*literal*" with an ASCII literal: where the literal begins in `text` (all such
+    // places, in order), with the size of the literal. False for other patterns, and when `text`
+    // holds a character outside ASCII that folds into the literal: then match text by text.
+    bool findAll(const char* text, size_t size, std::vector<uint32_t>& starts, size_t* literalSize) const;
+
     // True for "*" (any text; a null field still matches nothing).
     bool matchesAnyText() const { return m_kind == Kind::Any; }
     // The runs of word characters (see FoldedWords) of the pattern's literal parts, folded, as

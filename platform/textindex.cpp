@@ -17,7 +17,7 @@ namespace kostmo::store {
 namespace {
 
 constexpr qint64 kFormat = 1;
-constexpr int kRowShift = 12;               // rows per block of the compact copy: 4096
+constexpr int kRowShift = 11;               // rows per block of the compact copy: 2048 (parts stay small)
 constexpr qint64 kRowMask = (1 << kRowShift) - 1;
 constexpr int kParts = 8;                   // per block: the row list, then one part per text field
 constexpr int kPostShift = 16;              // rows per word container: 65536
@@ -1197,8 +1197,13 @@ std::optional<IndexedMembers> TextIndex::search(const TableInfo& info, const Cri
                 return std::nullopt;
         }
         struct ColumnTerm {
+            ColumnTerm(size_t c, const QString& p) : column(c), pattern(p) {}
             size_t column;
             LikePattern pattern;
+            bool blobwise = false;       // matched by where the literal occurs in the block's part
+            std::vector<uint32_t> starts; // those places
+            size_t literal = 0;
+            size_t next = 0;
         };
         enum class Mode { AnyText, Exact, Candidates, Verify };
         struct WordTerm {
@@ -1220,7 +1225,7 @@ std::optional<IndexedMembers> TextIndex::search(const TableInfo& info, const Cri
             const QString pattern = t.value.toString();
             const auto c = std::find(x.columns.begin(), x.columns.end(), pos);
             if (c != x.columns.end()) {
-                columnTerms.push_back({size_t(c - x.columns.begin()), LikePattern(pattern)});
+                columnTerms.emplace_back(size_t(c - x.columns.begin()), pattern);
                 continue;
             }
             const auto w = std::find(x.wordFields.begin(), x.wordFields.end(), pos);
@@ -1321,22 +1326,43 @@ std::optional<IndexedMembers> TextIndex::search(const TableInfo& info, const Cri
             qint32 size;
         };
         std::vector<Hit> hits;
+        {
+            // At most the rows the long-text criteria allow, or all.
+            size_t bound = size_t(std::min<qint64>(std::max<qint64>(x.rows, 0), maxRowid + 1)) + 16;
+            for (const WordTerm& wt : wordTerms) {
+                if (wt.mode != Mode::Exact && wt.mode != Mode::Candidates)
+                    continue;
+                size_t n = 0;
+                for (quint64 w : wt.candidates.w)
+                    n += size_t(__builtin_popcountll(w));
+                bound = std::min(bound, n);
+            }
+            hits.reserve(bound);
+        }
         std::vector<size_t> toVerify;
-        const auto scanBlock = [&](qint64 number, const std::array<std::string, kParts>& parts) {
-            if (parts[0].size() < 4)
+        const size_t oc = size_t(x.orderColumn);
+        const auto scanBlock = [&](qint64 number, const std::array<std::pair<const unsigned char*, size_t>, kParts>& parts) {
+            if (parts[0].second < 4)
                 return;
-            const auto* h = reinterpret_cast<const unsigned char*>(parts[0].data());
+            const unsigned char* h = parts[0].first;
             const quint32 n = getU32(h);
-            if (parts[0].size() < 4 + size_t(n) * 7)
+            if (parts[0].second < 4 + size_t(n) * 7)
                 return;
             std::array<const unsigned char*, kParts> p{};
             std::array<const unsigned char*, kParts> end{};
             for (size_t c = 0; c < x.columns.size(); ++c) {
-                p[c] = reinterpret_cast<const unsigned char*>(parts[c + 1].data());
-                end[c] = p[c] + parts[c + 1].size();
+                p[c] = parts[c + 1].first;
+                end[c] = p[c] + parts[c + 1].second;
             }
             std::array<const unsigned char*, kParts> text{};
             std::array<qint64, kParts> size{};
+            // Criteria found in a whole part at once where they can be.
+            for (ColumnTerm& ct : columnTerms) {
+                const auto& part = parts[ct.column + 1];
+                ct.blobwise = part.first &&
+                              ct.pattern.findAll(reinterpret_cast<const char*>(part.first), part.second, ct.starts, &ct.literal);
+                ct.next = 0;
+            }
             for (quint32 i = 0; i < n; ++i) {
                 const unsigned char* e = h + 4 + size_t(i) * 7;
                 const qint64 rowid = (number << kRowShift) | getU16(e);
@@ -1345,7 +1371,7 @@ std::optional<IndexedMembers> TextIndex::search(const TableInfo& info, const Cri
                     if (!columnNeeded[c])
                         continue;
                     quint64 len = 0;
-                    if (!getVarint(p[c], end[c], &len))
+                    if (!p[c] || !getVarint(p[c], end[c], &len))
                         len = 0;
                     if (len == 0) {
                         size[c] = -1;
@@ -1359,13 +1385,6 @@ std::optional<IndexedMembers> TextIndex::search(const TableInfo& info, const Cri
                 if (rowid > maxRowid)
                     continue;
                 bool pass = true;
-                for (const ColumnTerm& ct : columnTerms) {
-                    if (size[ct.column] < 0 ||
-                        !ct.pattern.matchUtf8(reinterpret_cast<const char*>(text[ct.column]), size_t(size[ct.column]))) {
-                        pass = false;
-                        break;
-                    }
-                }
                 bool verify = false;
                 for (size_t k = 0; pass && k < wordTerms.size(); ++k) {
                     const WordTerm& wt = wordTerms[k];
@@ -1386,9 +1405,28 @@ std::optional<IndexedMembers> TextIndex::search(const TableInfo& info, const Cri
                         break;
                     }
                 }
+                for (size_t k = 0; k < columnTerms.size(); ++k) {
+                    ColumnTerm& ct = columnTerms[k];
+                    if (!ct.blobwise) {
+                        pass = pass && size[ct.column] >= 0 &&
+                               ct.pattern.matchUtf8(reinterpret_cast<const char*>(text[ct.column]),
+                                                    size_t(size[ct.column]));
+                        continue;
+                    }
+                    // The first place at or after the text's start: a match when the literal ends
+                    // inside the text.
+                    if (size[ct.column] < 0) {
+                        pass = false;
+                        continue;
+                    }
+                    const size_t from = size_t(text[ct.column] - parts[ct.column + 1].first);
+                    while (ct.next < ct.starts.size() && ct.starts[ct.next] < from)
+                        ++ct.next;
+                    pass = pass && ct.next < ct.starts.size() &&
+                           ct.starts[ct.next] + ct.literal <= from + size_t(size[ct.column]);
+                }
                 if (!pass)
                     continue;
-                const size_t oc = size_t(x.orderColumn);
                 Hit hit{rowid, getU32(e + 3), static_cast<quint32>(out.arena.size()), static_cast<qint32>(size[oc])};
                 if (size[oc] > 0)
                     out.arena.append(reinterpret_cast<const char*>(text[oc]), size_t(size[oc]));
@@ -1398,25 +1436,71 @@ std::optional<IndexedMembers> TextIndex::search(const TableInfo& info, const Cri
             }
         };
         {
-            Stmt st = x.conn.prepare("SELECT id, daten FROM " + x.qRows + " WHERE (id % " + std::to_string(kParts) +
-                                     ") IN (" + partList + ") ORDER BY id");
-            std::array<std::string, kParts> parts;
-            qint64 current = -1;
-            while (st.step()) {
-                const qint64 id = st.int64(0);
-                const qint64 number = id / kParts;
-                if (number != current) {
-                    if (current >= 0)
-                        scanBlock(current, parts);
-                    for (std::string& s : parts)
-                        s.clear();
-                    current = number;
+            // One statement per part, stepped side by side: each part is read in place. The file is
+            // mapped meanwhile (the parts lie all over it).
+            x.conn.exec("PRAGMA mmap_size = " + std::to_string(qint64(1) << 40));
+            struct Unmap {
+                Connection& c;
+                ~Unmap()
+                {
+                    try {
+                        c.exec("PRAGMA mmap_size = 0");
+                    } catch (...) {
+                    }
                 }
-                const auto* p = static_cast<const char*>(sqlite3_column_blob(st.get(), 1));
-                parts[size_t(id % kParts)].assign(p ? p : "", size_t(sqlite3_column_bytes(st.get(), 1)));
+            } unmap{x.conn};
+            std::vector<int> kinds = {0};
+            for (size_t c = 0; c < x.columns.size(); ++c)
+                if (columnNeeded[c])
+                    kinds.push_back(static_cast<int>(c) + 1);
+            std::vector<Stmt> parts;
+            for (int k : kinds)
+                parts.push_back(x.conn.prepare("SELECT id, daten FROM " + x.qRows + " WHERE (id % " +
+                                               std::to_string(kParts) + ") = " + std::to_string(k) + " ORDER BY id"));
+            // Rows the long-text criteria allow at all: blocks without any are not read.
+            const Bits* allowed = nullptr;
+            Bits both;
+            for (const WordTerm& wt : wordTerms) {
+                if (wt.mode != Mode::Exact && wt.mode != Mode::Candidates)
+                    continue;
+                if (!allowed) {
+                    allowed = &wt.candidates;
+                } else {
+                    if (allowed != &both)
+                        both = *allowed;
+                    both.andWith(wt.candidates);
+                    allowed = &both;
+                }
             }
-            if (current >= 0)
-                scanBlock(current, parts);
+            const auto anyAllowed = [&](qint64 number) {
+                const size_t from = size_t((number << kRowShift) >> 6);
+                const size_t to = std::min(allowed->w.size(), size_t(((number + 1) << kRowShift) >> 6));
+                for (size_t k = from; k < to; ++k)
+                    if (allowed->w[k])
+                        return true;
+                return false;
+            };
+            std::vector<bool> live(parts.size(), false);
+            for (size_t i = 0; i < parts.size(); ++i)
+                live[i] = parts[i].step();
+            while (live[0]) {
+                const qint64 number = parts[0].int64(0) / kParts;
+                if (allowed && !anyAllowed(number)) {
+                    live[0] = parts[0].step();
+                    continue;
+                }
+                std::array<std::pair<const unsigned char*, size_t>, kParts> blobs{};
+                for (size_t i = 0; i < parts.size(); ++i) {
+                    while (live[i] && parts[i].int64(0) / kParts < number)
+                        live[i] = parts[i].step();
+                    if (live[i] && parts[i].int64(0) / kParts == number) {
+                        const auto* b = static_cast<const unsigned char*>(sqlite3_column_blob(parts[i].get(), 1));
+                        blobs[size_t(kinds[i])] = {b, size_t(sqlite3_column_bytes(parts[i].get(), 1))};
+                    }
+                }
+                scanBlock(number, blobs);
+                live[0] = parts[0].step();
+            }
         }
 
         // Rows the words cannot decide are matched against the table, as a scan would.
@@ -1460,9 +1544,16 @@ std::optional<IndexedMembers> TextIndex::search(const TableInfo& info, const Cri
         }
 
         // The order: by the rows' places in the sort order; rows without one are put in between by
-        // comparing their texts.
-        if (sort) {
-            const auto less = [&](const Hit& a, const Hit& b) {
+        // comparing their texts. Hits are handled by their numbers.
+        std::vector<quint32> order;
+        order.reserve(hits.size());
+        if (!sort) {
+            for (size_t i = 0; i < hits.size(); ++i)
+                order.push_back(static_cast<quint32>(i));
+        } else {
+            const auto less = [&](quint32 i, quint32 j) {
+                const Hit& a = hits[i];
+                const Hit& b = hits[j];
                 if ((a.size < 0) != (b.size < 0))
                     return a.size < 0;
                 if (a.size >= 0) {
@@ -1473,21 +1564,48 @@ std::optional<IndexedMembers> TextIndex::search(const TableInfo& info, const Cri
                 }
                 return a.rowid < b.rowid;
             };
-            std::vector<Hit> ranked;
-            std::vector<Hit> unranked;
-            ranked.reserve(hits.size());
-            for (const Hit& h : hits)
-                (h.rank == kUnranked ? unranked : ranked).push_back(h);
-            std::sort(ranked.begin(), ranked.end(), [](const Hit& a, const Hit& b) { return a.rank < b.rank; });
-            std::sort(unranked.begin(), unranked.end(), less);
-            hits.clear();
-            std::merge(ranked.begin(), ranked.end(), unranked.begin(), unranked.end(), std::back_inserter(hits), less);
+            std::vector<quint32> unranked;
+            quint32 top = 0;
+            size_t ranked = 0;
+            for (size_t i = 0; i < hits.size(); ++i) {
+                if (hits[i].rank == kUnranked) {
+                    unranked.push_back(static_cast<quint32>(i));
+                } else {
+                    top = std::max(top, hits[i].rank);
+                    ++ranked;
+                }
+            }
+            // Places are 0..n-1: many hits go into slots by place, few are sorted.
+            std::vector<quint32> byPlace;
+            byPlace.reserve(ranked);
+            if (ranked > 4096 && ranked > size_t(top) / 16) {
+                std::vector<quint32> slot(size_t(top) + 1, kUnranked);
+                for (size_t i = 0; i < hits.size(); ++i)
+                    if (hits[i].rank != kUnranked)
+                        slot[hits[i].rank] = static_cast<quint32>(i);
+                for (quint32 i : slot)
+                    if (i != kUnranked)
+                        byPlace.push_back(i);
+            } else {
+                for (size_t i = 0; i < hits.size(); ++i)
+                    if (hits[i].rank != kUnranked)
+                        byPlace.push_back(static_cast<quint32>(i));
+                std::sort(byPlace.begin(), byPlace.end(),
+                          [&](quint32 i, quint32 j) { return hits[i].rank < hits[j].rank; });
+            }
+            if (unranked.empty()) {
+                order.swap(byPlace);
+            } else {
+                std::sort(unranked.begin(), unranked.end(), less);
+                std::merge(byPlace.begin(), byPlace.end(), unranked.begin(), unranked.end(), std::back_inserter(order),
+                           less);
+            }
         }
-        out.ids.reserve(hits.size());
-        out.order.reserve(hits.size());
-        for (const Hit& h : hits) {
-            out.ids.push_back(h.rowid);
-            out.order.emplace_back(h.offset, h.size);
+        out.ids.reserve(order.size());
+        out.order.reserve(order.size());
+        for (quint32 i : order) {
+            out.ids.push_back(hits[i].rowid);
+            out.order.emplace_back(hits[i].offset, hits[i].size);
         }
         return out;
     } catch (const DbError&) {
