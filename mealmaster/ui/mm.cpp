@@ -38,6 +38,7 @@
 #include <QPushButton>
 #include <QStringListModel>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -265,6 +266,8 @@ Mm::Mm(RunState& run, UserStore& users, MmStore& store, QWidget* parent)
             m_run.mealMasterOpened << remembered;
     }
     updateCaption();
+    // A collection of an older version gets its search index once the window shows.
+    QTimer::singleShot(0, this, &Mm::buildSearchIndex);
 }
 
 Mm::~Mm()
@@ -433,6 +436,7 @@ void Mm::openDatabase()
         m_hasResult = false;
         m_result = {};
         updateCaption();
+        buildSearchIndex();
         return;
     }
     m_hasResult = false;
@@ -495,6 +499,7 @@ void Mm::search()
     BusyPointer busy(m_run.dialogs());
     m_ingredients->clear();
     clearTitles();
+    m_result = {}; // the previous result goes before the next one is made
     if (!m_store.isOpen()) {
         showDatabaseError(m_run.dialogs(), kNoCollection);
         return;
@@ -802,6 +807,47 @@ void Mm::runWholeFileImport()
     }
     m_run.dialogs().message(result.message, kProgramTitle);
     importFinished(true);
+}
+
+void Mm::buildSearchIndex()
+{
+    if (m_importing || !m_store.isOpen())
+        return;
+    try {
+        if (m_store.searchIndexReady())
+            return;
+    } catch (const DbError&) {
+        return;
+    }
+    // In the import's frame, with its counter, bar and stop button; until the index is there,
+    // searches read the whole table.
+    BusyPointer busy(m_run.dialogs());
+    m_importing = true;
+    m_stopImport = false;
+    m_body->setEnabled(false);
+    m_menuBar->setEnabled(false);
+    m_importLabel->setText(QStringLiteral("0"));
+    m_importProgress->setValue(0);
+    m_importFrame->show();
+    QElapsedTimer shown;
+    shown.start();
+    try {
+        m_store.buildSearchIndex([this, &shown](qint64 done, qint64 total) {
+            if (done == 0 || shown.elapsed() >= 50 || done == total) {
+                shown.restart();
+                m_importLabel->setText(QString::number(done));
+                m_importProgress->setValue(total > 0 ? int(std::min<qint64>(1000, done * 1000 / total)) : 1000);
+                QApplication::processEvents();
+            }
+            return !m_stopImport;
+        });
+    } catch (const DbError&) {
+        // a file that cannot be written keeps being searched without the index
+    }
+    m_importFrame->hide();
+    m_body->setEnabled(true);
+    m_menuBar->setEnabled(true);
+    m_importing = false;
 }
 
 void Mm::importFinished(bool clearAll)

@@ -89,6 +89,8 @@ private:
     void setTitles(MmTitleList titles);
     bool requireCollection(const QString& message);
 
+    // Builds the collection's search index when it has none (with the progress frame).
+    void buildSearchIndex();
     void importFile();
     void runWholeFileImport();
     void importFinished(bool refreshTitles);

@@ -6,6 +6,7 @@
 #include "mealmaster/ui/mm.h"
 #include "mealmaster/ui/mmimplist.h"
 #include "mealmaster/ui/mmloesch.h"
+#include "mmtestutil.h"
 #include "platform/database.h"
 #include "tests/testlib/printtext.h"
 #include "tests/testlib/testenv.h"
@@ -1029,4 +1030,47 @@ TEST_F(MmWindow, TitleBoxAfterAnImportAndAfterOpeningAnotherCollection)
     EXPECT_EQ(categories(), QStringLiteral("aus der anderen"));
     EXPECT_EQ(servings(), QStringLiteral("9"));
     EXPECT_EQ(env.dialogs.messages().size(), 2);
+}
+
+// A collection of an older version gets its search index when the window opens it, in the
+// progress frame; a stop leaves it without, and searches find the same either way.
+TEST_F(MmWindow, AnOlderCollectionGetsItsIndexWhenOpened)
+{
+    std::vector<MmRecord> many;
+    for (int i = 0; i < 3000; ++i)
+        many.push_back(recipe(QStringLiteral("Rezept %1").arg(i).toUtf8().constData(), i % 3 ? "Suppen" : "Kuchen", 4,
+                              {QStringLiteral("    1 g  Salz")}, i % 7 ? "Umrühren.\r\n" : "Im Ofen backen.\r\n"));
+    const QString older = env.path(QStringLiteral("alt.mdb"));
+    {
+        ASSERT_TRUE(MmStore::create(older).ok());
+        MmStore store;
+        ASSERT_TRUE(store.open(older).ok());
+        store.transaction([&] {
+            for (const MmRecord& r : many)
+                store.insert(r);
+        });
+    }
+    ASSERT_TRUE(dropSearchIndex(older));
+    const QString stopped = env.path(QStringLiteral("alt2.mdb"));
+    ASSERT_TRUE(QFile::copy(older, stopped));
+    start("1", "1", "3", older);
+    openWindow();
+    EXPECT_FALSE(ctx->mealMaster->searchIndexReady());
+    bool frameShown = false;
+    QTimer::singleShot(0, window.get(), [&] { frameShown = child<QGroupBox>("Frame1")->isVisible(); });
+    QApplication::processEvents();
+    EXPECT_TRUE(frameShown);
+    EXPECT_FALSE(child<QGroupBox>("Frame1")->isVisible());
+    EXPECT_TRUE(ctx->mealMaster->searchIndexReady());
+    search("", {}, "ofen");
+    EXPECT_EQ(titles()->count(), 429);
+
+    // Opened through the menu and stopped: searched without the index.
+    QTimer::singleShot(0, window.get(), [&] { click("Command1"); });
+    env.dialogs.answerOpenFile(stopped);
+    action("dböffnen")->trigger();
+    EXPECT_FALSE(ctx->mealMaster->searchIndexReady());
+    EXPECT_FALSE(window->importRunning());
+    search("", {}, "ofen");
+    EXPECT_EQ(titles()->count(), 429);
 }

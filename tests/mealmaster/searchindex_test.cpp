@@ -68,20 +68,7 @@ QString scanningCopy(const QString& path, const QString& copy)
 {
     QFile::remove(copy);
     EXPECT_TRUE(QFile::copy(path, copy));
-    sqlite3* db = nullptr;
-    EXPECT_EQ(sqlite3_open(QFile::encodeName(copy).constData(), &db), SQLITE_OK);
-    std::vector<std::string> drops;
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "SELECT type, name FROM sqlite_master WHERE name LIKE '%:suche%' AND type IN ('table', 'trigger')",
-                       -1, &st, nullptr);
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        drops.push_back(std::string("DROP ") + reinterpret_cast<const char*>(sqlite3_column_text(st, 0)) + " \"" +
-                        reinterpret_cast<const char*>(sqlite3_column_text(st, 1)) + "\"");
-    }
-    sqlite3_finalize(st);
-    for (const std::string& sql : drops)
-        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
-    sqlite3_close(db);
+    EXPECT_TRUE(dropSearchIndex(copy));
     return copy;
 }
 
