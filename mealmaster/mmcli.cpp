@@ -74,8 +74,16 @@ int usageError(const QString& command, const QString& why, QTextStream& err)
 bool openStore(MmStore& store, const QString& path, QTextStream& err)
 {
     const MmStatus st = store.open(path);
-    if (st.ok())
+    if (st.ok()) {
+        // A collection of an older version gets its search index once; one that cannot be
+        // written is searched without.
+        try {
+            if (!store.searchIndexReady())
+                store.buildSearchIndex();
+        } catch (const DbError&) {
+        }
         return true;
+    }
     err << path << ": " << st.message << "\n";
     err.flush();
     return false;

@@ -135,3 +135,17 @@ TEST_F(MmCliTest, UsageAndFailures)
     EXPECT_TRUE(isMealMasterCommand(u"mm-import"_s));
     EXPECT_FALSE(isMealMasterCommand(u"mm-foo"_s));
 }
+
+// A collection of an older version gets its search index the first time a command opens it.
+TEST_F(MmCliTest, AnOlderCollectionGetsItsIndex)
+{
+    ASSERT_EQ(run({u"mm-create"_s, db}).code, 0);
+    const QString a = write(u"a.txt"_s, recipe(u"Zwiebelsuppe"_s, u"Suppen"_s, u"Zwiebeln schmoren."_s) +
+                                             recipe(u"Apfelkuchen"_s, u"Kuchen"_s, u"Äpfel schälen."_s));
+    ASSERT_EQ(run({u"mm-import"_s, db, a}).code, 0);
+    ASSERT_TRUE(dropSearchIndex(db));
+    EXPECT_EQ(run({u"mm-search"_s, u"--directions"_s, u"äpfel"_s, db}).out, u"Apfelkuchen\n"_s);
+    MmStore store;
+    ASSERT_TRUE(store.open(db).ok());
+    EXPECT_TRUE(store.searchIndexReady());
+}
