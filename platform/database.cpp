@@ -90,14 +90,19 @@ public:
             return std::nullopt;
         IndexedTexts out;
         out.ids = std::move(found->ids);
-        const auto& order = found->order;
+        // The texts are made in stored order, where they lie one after the other, and then put in
+        // the set's order.
+        std::vector<QString> stored;
+        stored.reserve(found->texts.size());
+        for (const auto& [offset, size] : found->texts)
+            stored.push_back(size < 0 ? QString() : QString::fromUtf8(found->arena.data() + offset, size));
+        found->arena = std::string();
+        const std::vector<quint32>& order = found->order;
         out.texts.reserve(static_cast<qsizetype>(order.size()));
-        for (size_t i = 0; i < order.size(); ++i) {
-            // The texts lie in stored order, read here in sort order: fetch ahead.
-            if (i + 16 < order.size())
-                __builtin_prefetch(found->arena.data() + order[i + 16].first);
-            const auto [offset, size] = order[i];
-            out.texts.push_back(size < 0 ? QString() : QString::fromUtf8(found->arena.data() + offset, size));
+        for (size_t k = 0; k < order.size(); ++k) {
+            if (k + 8 < order.size())
+                __builtin_prefetch(&stored[order[k + 8]]);
+            out.texts.push_back(std::move(stored[order[k]]));
         }
         return out;
     }

@@ -636,7 +636,8 @@ private:
             m_capFields.push_back(orderPos);
             m_capColumn[static_cast<size_t>(orderPos)] = 0;
             m_cells.reserve(found->order.size());
-            for (const auto& [offset, length] : found->order) {
+            for (quint32 k : found->order) {
+                const auto [offset, length] = found->texts[k];
                 Cell c;
                 c.i = 0;
                 if (length < 0) {

@@ -16,7 +16,7 @@ namespace kostmo::store {
 
 namespace {
 
-constexpr qint64 kFormat = 1;
+constexpr qint64 kFormat = 2;
 constexpr int kRowShift = 11;               // rows per block of the compact copy: 2048 (parts stay small)
 constexpr qint64 kRowMask = (1 << kRowShift) - 1;
 constexpr int kParts = 8;                   // per block: the row list, then one part per text field
@@ -47,6 +47,7 @@ enum Meta : int {
     kMetaDirty = 6,    // about how many rows are marked dirty
     kMetaSpec = 7,     // the fields: "Titel;Kategorien;Zubereitung|Titel"
     kMetaRows = 8,     // about how many rows the table has
+    kMetaOrdered = 9,  // places in the ordered copy
 };
 
 QString part(const QString& table, const char* suffix)
@@ -286,7 +287,7 @@ bool readStored(const Stmt& st, int col, StoredText* out)
 struct TextIndex::Impl {
     Connection& conn;
     QString table;
-    std::string qTable, qMeta, qRows, qWords, qPosts, qLog;
+    std::string qTable, qMeta, qRows, qWords, qPosts, qLog, qOrder;
 
     // The fields, from the index's own description.
     bool specLoaded = false;
@@ -304,6 +305,7 @@ struct TextIndex::Impl {
     qint64 unranked = 0;
     qint64 dirty = 0;
     qint64 rows = 0;
+    qint64 ordered = 0;
     bool countersChanged = false;
     bool flagOn = false;
     int flagDepth = 0;
@@ -316,6 +318,7 @@ struct TextIndex::Impl {
 
     // Changes not yet written.
     std::map<qint64, Block> blocks;
+    std::map<qint64, std::string> orderedBlocks; // blocks of the ordered copy with rows taken out
     std::unordered_map<quint64, std::vector<quint16>> posts;
     // The container rows of the block being filled, by word (rows mostly come in stored order).
     quint64 current = ~quint64(0); // field and block
@@ -334,6 +337,7 @@ struct TextIndex::Impl {
         qWords = quoteName(part(t, ":suche:woerter"));
         qPosts = quoteName(part(t, ":suche:posten"));
         qLog = quoteName(part(t, ":suche:log"));
+        qOrder = quoteName(part(t, ":suche:reihe"));
     }
 
     // ---- the triggers that log other programs' writes -------------------------------------
@@ -471,6 +475,7 @@ struct TextIndex::Impl {
         unranked = meta(kMetaUnranked).toLongLong();
         dirty = meta(kMetaDirty).toLongLong();
         rows = meta(kMetaRows).toLongLong();
+        ordered = meta(kMetaOrdered).toLongLong();
         countersChanged = false;
         loaded = true;
     }
@@ -483,6 +488,7 @@ struct TextIndex::Impl {
         setMeta(kMetaUnranked, std::max<qint64>(0, unranked));
         setMeta(kMetaDirty, std::max<qint64>(0, dirty));
         setMeta(kMetaRows, std::max<qint64>(0, rows));
+        setMeta(kMetaOrdered, std::max<qint64>(0, ordered));
         countersChanged = false;
     }
 
@@ -490,6 +496,7 @@ struct TextIndex::Impl {
     void markUnusable()
     {
         blocks.clear();
+        orderedBlocks.clear();
         dropPending();
         setMeta(kMetaFormat, qint64(0));
         usable = false;
@@ -616,6 +623,34 @@ struct TextIndex::Impl {
             if (b.changed)
                 write(number, b);
         blocks.clear();
+        Stmt put = conn.prepare("INSERT OR REPLACE INTO " + qOrder + " (id, daten) VALUES (?1, ?2)");
+        for (const auto& [number, blob] : orderedBlocks) {
+            put.bindInt64(1, number);
+            sqlite3_bind_blob(put.get(), 2, blob.data(), static_cast<int>(blob.size()), SQLITE_STATIC);
+            put.step();
+            put.reset();
+        }
+        orderedBlocks.clear();
+    }
+
+    // The ordered copy's row at `place` leaves it (its text changed or the row went).
+    void takeOutOfOrder(quint32 place)
+    {
+        const qint64 number = qint64(place) >> kRowShift;
+        auto it = orderedBlocks.find(number);
+        if (it == orderedBlocks.end()) {
+            Stmt get = conn.prepare("SELECT daten FROM " + qOrder + " WHERE id = ?1");
+            get.bindInt64(1, number);
+            if (!get.step())
+                return;
+            const auto* p = static_cast<const char*>(sqlite3_column_blob(get.get(), 0));
+            it = orderedBlocks.emplace(number, std::string(p ? p : "", size_t(sqlite3_column_bytes(get.get(), 0)))).first;
+        }
+        std::string& blob = it->second;
+        const size_t i = size_t(place) & size_t(kRowMask);
+        if (blob.size() < 4 || i >= getU32(reinterpret_cast<const unsigned char*>(blob.data())))
+            return;
+        std::memset(blob.data() + 4 + i * 4, 0, 4);
     }
 
     // ---- words ------------------------------------------------------------------------------
@@ -752,7 +787,7 @@ struct TextIndex::Impl {
     // added row and for changes found in the log).
     void put(qint64 rowid, const std::vector<StoredText>& values, const std::vector<StoredText>* before, bool foreign)
     {
-        if (rowid < 0 || rowid > kMaxRowid) {
+        if (rowid <= 0 || rowid > kMaxRowid) {
             markUnusable();
             return;
         }
@@ -790,6 +825,7 @@ struct TextIndex::Impl {
                 r.text[c].assign(v.bytes.constData(), size_t(v.bytes.size()));
             }
             if (static_cast<int>(c) == orderColumn && !isNew && r.rank != kUnranked) {
+                takeOutOfOrder(r.rank);
                 r.rank = kUnranked;
                 ++unranked;
             }
@@ -826,6 +862,8 @@ struct TextIndex::Impl {
             return;
         if (it->rank == kUnranked)
             --unranked;
+        else
+            takeOutOfOrder(it->rank);
         if (it->flags & kDirty)
             --dirty;
         b.rows.erase(it);
@@ -910,22 +948,58 @@ struct TextIndex::Impl {
     }
 
     // Every row gets its place in the order field's sort order (the order of the table's index).
+    // The ordered copy is made again from the table's order (its index on the order field), and
+    // every row gets its place in it.
     void rebuildRanks()
     {
         flush();
         const TableInfo& info = *conn.table(table);
         std::vector<quint32> rankOf(size_t(std::min(high, kMaxRowid) + 1), kUnranked);
+        conn.exec("DELETE FROM " + qOrder);
+        orderedBlocks.clear();
         {
             const std::string& f = info.fields[size_t(columns[size_t(orderColumn)])];
-            Stmt st = conn.prepare("SELECT rowid FROM " + qTable + " ORDER BY " + f + " COLLATE " + kCollation +
-                                   ", rowid");
+            Stmt st = conn.prepare("SELECT rowid, " + f + " FROM " + qTable + " ORDER BY " + f + " COLLATE " +
+                                   kCollation + ", rowid");
+            Stmt put = conn.prepare("INSERT INTO " + qOrder + " (id, daten) VALUES (?1, ?2)");
+            std::vector<quint32> ids;
+            std::string texts;
+            std::string blob;
+            qint64 number = 0;
+            const auto writeBlock = [&] {
+                if (ids.empty())
+                    return;
+                blob.clear();
+                putU32(blob, static_cast<quint32>(ids.size()));
+                for (quint32 id : ids)
+                    putU32(blob, id);
+                blob += texts;
+                put.bindInt64(1, number++);
+                sqlite3_bind_blob(put.get(), 2, blob.data(), static_cast<int>(blob.size()), SQLITE_STATIC);
+                put.step();
+                put.reset();
+                ids.clear();
+                texts.clear();
+            };
             quint32 rank = 0;
+            StoredText v;
             while (st.step()) {
                 const qint64 id = st.int64(0);
-                if (id >= 0 && size_t(id) < rankOf.size())
-                    rankOf[size_t(id)] = rank;
-                ++rank;
+                if (id <= 0 || size_t(id) >= rankOf.size() || !readStored(st, 1, &v))
+                    continue; // not in the copy (the index no longer answers then)
+                rankOf[size_t(id)] = rank++;
+                ids.push_back(static_cast<quint32>(id));
+                if (v.null) {
+                    putVarint(texts, 0);
+                } else {
+                    putVarint(texts, quint64(v.bytes.size()) + 1);
+                    texts.append(v.bytes.data(), size_t(v.bytes.size()));
+                }
+                if (ids.size() == size_t(1) << kRowShift)
+                    writeBlock();
             }
+            writeBlock();
+            ordered = rank;
         }
         // Only the row lists change.
         Stmt get = conn.prepare("SELECT daten FROM " + qRows + " WHERE id = ?1");
@@ -1042,13 +1116,14 @@ void TextIndex::build(Connection& conn, const TableInfo& info, const QStringList
     if (!x.configure(info, spec))
         fail(DbErrorKind::Other, QStringLiteral("Ungültige Felder für den Suchindex von %1").arg(info.def.name));
     x.dropTriggers();
-    for (const std::string* name : {&x.qMeta, &x.qRows, &x.qWords, &x.qPosts, &x.qLog})
+    for (const std::string* name : {&x.qMeta, &x.qRows, &x.qWords, &x.qPosts, &x.qLog, &x.qOrder})
         conn.exec("DROP TABLE IF EXISTS " + *name);
     conn.exec("CREATE TABLE " + x.qMeta + " (id INTEGER PRIMARY KEY, wert)");
     conn.exec("CREATE TABLE " + x.qRows + " (id INTEGER PRIMARY KEY, daten BLOB NOT NULL)");
     conn.exec("CREATE TABLE " + x.qWords + " (id INTEGER PRIMARY KEY, wort BLOB NOT NULL)");
     conn.exec("CREATE TABLE " + x.qPosts + " (id INTEGER PRIMARY KEY, daten BLOB NOT NULL)");
     conn.exec("CREATE TABLE " + x.qLog + " (id INTEGER PRIMARY KEY)");
+    conn.exec("CREATE TABLE " + x.qOrder + " (id INTEGER PRIMARY KEY, daten BLOB NOT NULL)");
     x.createTriggers();
     x.setMeta(kMetaFormat, qint64(0));
     x.setMeta(kMetaUnicode, static_cast<qint64>(QChar::currentUnicodeVersion()));
@@ -1079,7 +1154,7 @@ void TextIndex::build(Connection& conn, const TableInfo& info, const QStringList
                 ok = readStored(st, col++, &values[size_t(pos)]) && ok;
             for (int pos : x.wordFields)
                 ok = readStored(st, col++, &values[size_t(pos)]) && ok;
-            if (!ok || id < 0 || id > kMaxRowid) {
+            if (!ok || id <= 0 || id > kMaxRowid) {
                 // A value the index cannot hold: the index stays empty and unused.
                 x.markUnusable();
                 x.blocks.clear();
@@ -1153,8 +1228,8 @@ void TextIndex::beforeSavepoint()
 
 void TextIndex::beforeCommit()
 {
-    if (!d->flagOn && !d->triggersAway && d->blocks.empty() && d->posts.empty() && d->currentWords.empty() &&
-        !d->countersChanged)
+    if (!d->flagOn && !d->triggersAway && d->blocks.empty() && d->orderedBlocks.empty() && d->posts.empty() &&
+        d->currentWords.empty() && !d->countersChanged)
         return;
     if (d->usable) {
         d->flush();
@@ -1175,6 +1250,7 @@ void TextIndex::beforeCommit()
 void TextIndex::rolledBack()
 {
     d->blocks.clear();
+    d->orderedBlocks.clear();
     d->dropPending();
     d->dropCaches();
     if (d->conn.depth() < d->flagDepth)
@@ -1310,169 +1386,80 @@ std::optional<IndexedMembers> TextIndex::search(const TableInfo& info, const Cri
             wt.mode = containsOnly && used == runs.size() ? Mode::Exact : Mode::Candidates;
         }
 
-        // The compact copy, block by block: the short-text criteria, the words, the order text.
-        std::vector<bool> columnNeeded(x.columns.size(), false);
-        columnNeeded[size_t(x.orderColumn)] = true;
-        for (const ColumnTerm& ct : columnTerms)
-            columnNeeded[ct.column] = true;
-        std::string partList = "0";
-        for (size_t c = 0; c < x.columns.size(); ++c)
-            if (columnNeeded[c])
-                partList += ", " + std::to_string(c + 1);
+        // Rows the long-text criteria allow at all (by rowid); none: nothing is found.
+        const Bits* allowed = nullptr;
+        Bits both;
+        for (const WordTerm& wt : wordTerms) {
+            if (wt.mode != Mode::Exact && wt.mode != Mode::Candidates)
+                continue;
+            if (!allowed) {
+                allowed = &wt.candidates;
+            } else {
+                if (allowed != &both)
+                    both = *allowed;
+                both.andWith(wt.candidates);
+                allowed = &both;
+            }
+        }
+        if (allowed && std::all_of(allowed->w.begin(), allowed->w.end(), [](quint64 w) { return w == 0; }))
+            return out;
+
+        // Criteria on the order field are matched in the ordered copy, the others in the blocks by
+        // rowid; so are the rows that have no place in the order yet.
+        const size_t oc = size_t(x.orderColumn);
+        std::vector<ColumnTerm*> orderTerms;
+        std::vector<ColumnTerm*> otherTerms;
+        for (ColumnTerm& ct : columnTerms)
+            (ct.column == oc ? orderTerms : otherTerms).push_back(&ct);
+        const bool restricted = !wordTerms.empty() || !otherTerms.empty();
+        const qint64 places = std::max<qint64>(0, x.ordered);
+        Bits placePass(restricted ? places : 0);
+        Bits placeVerify(restricted ? places : 0);
         struct Hit {
             qint64 rowid;
-            quint32 rank;
             quint32 offset;
             qint32 size;
+            bool verify;
         };
-        std::vector<Hit> hits;
-        {
-            // At most the rows the long-text criteria allow, or all.
-            size_t bound = size_t(std::min<qint64>(std::max<qint64>(x.rows, 0), maxRowid + 1)) + 16;
-            for (const WordTerm& wt : wordTerms) {
-                if (wt.mode != Mode::Exact && wt.mode != Mode::Candidates)
-                    continue;
-                size_t n = 0;
-                for (quint64 w : wt.candidates.w)
-                    n += size_t(__builtin_popcountll(w));
-                bound = std::min(bound, n);
-            }
-            hits.reserve(bound);
-        }
-        std::vector<size_t> toVerify;
-        const size_t oc = size_t(x.orderColumn);
-        const auto scanBlock = [&](qint64 number, const std::array<std::pair<const unsigned char*, size_t>, kParts>& parts) {
-            if (parts[0].second < 4)
-                return;
-            const unsigned char* h = parts[0].first;
-            const quint32 n = getU32(h);
-            if (parts[0].second < 4 + size_t(n) * 7)
-                return;
-            std::array<const unsigned char*, kParts> p{};
-            std::array<const unsigned char*, kParts> end{};
-            for (size_t c = 0; c < x.columns.size(); ++c) {
-                p[c] = parts[c + 1].first;
-                end[c] = p[c] + parts[c + 1].second;
-            }
-            std::array<const unsigned char*, kParts> text{};
-            std::array<qint64, kParts> size{};
-            // Criteria found in a whole part at once where they can be.
-            for (ColumnTerm& ct : columnTerms) {
-                const auto& part = parts[ct.column + 1];
-                ct.blobwise = part.first &&
-                              ct.pattern.findAll(reinterpret_cast<const char*>(part.first), part.second, ct.starts, &ct.literal);
-                ct.next = 0;
-            }
-            for (quint32 i = 0; i < n; ++i) {
-                const unsigned char* e = h + 4 + size_t(i) * 7;
-                const qint64 rowid = (number << kRowShift) | getU16(e);
-                const quint8 flags = e[2];
-                for (size_t c = 0; c < x.columns.size(); ++c) {
-                    if (!columnNeeded[c])
-                        continue;
-                    quint64 len = 0;
-                    if (!p[c] || !getVarint(p[c], end[c], &len))
-                        len = 0;
-                    if (len == 0) {
-                        size[c] = -1;
-                        text[c] = nullptr;
-                        continue;
-                    }
-                    size[c] = std::min<qint64>(qint64(len - 1), end[c] - p[c]);
-                    text[c] = p[c];
-                    p[c] += size[c];
-                }
-                if (rowid > maxRowid)
-                    continue;
-                bool pass = true;
-                bool verify = false;
-                for (size_t k = 0; pass && k < wordTerms.size(); ++k) {
-                    const WordTerm& wt = wordTerms[k];
-                    switch (wt.mode) {
-                    case Mode::AnyText:
-                        pass = !(flags & nullBit(wt.field));
-                        break;
-                    case Mode::Exact:
-                        pass = wt.candidates.test(rowid);
-                        verify = verify || (pass && (flags & kDirty));
-                        break;
-                    case Mode::Candidates:
-                        pass = wt.candidates.test(rowid);
-                        verify = verify || pass;
-                        break;
-                    case Mode::Verify:
-                        verify = true;
-                        break;
-                    }
-                }
-                for (size_t k = 0; k < columnTerms.size(); ++k) {
-                    ColumnTerm& ct = columnTerms[k];
-                    if (!ct.blobwise) {
-                        pass = pass && size[ct.column] >= 0 &&
-                               ct.pattern.matchUtf8(reinterpret_cast<const char*>(text[ct.column]),
-                                                    size_t(size[ct.column]));
-                        continue;
-                    }
-                    // The first place at or after the text's start: a match when the literal ends
-                    // inside the text.
-                    if (size[ct.column] < 0) {
-                        pass = false;
-                        continue;
-                    }
-                    const size_t from = size_t(text[ct.column] - parts[ct.column + 1].first);
-                    while (ct.next < ct.starts.size() && ct.starts[ct.next] < from)
-                        ++ct.next;
-                    pass = pass && ct.next < ct.starts.size() &&
-                           ct.starts[ct.next] + ct.literal <= from + size_t(size[ct.column]);
-                }
-                if (!pass)
-                    continue;
-                Hit hit{rowid, getU32(e + 3), static_cast<quint32>(out.arena.size()), static_cast<qint32>(size[oc])};
-                if (size[oc] > 0)
-                    out.arena.append(reinterpret_cast<const char*>(text[oc]), size_t(size[oc]));
-                if (verify)
-                    toVerify.push_back(hits.size());
-                hits.push_back(hit);
-            }
+        std::vector<Hit> fresh; // rows without a place
+        std::vector<Hit> hits;  // rows in the ordered copy, in order
+        const auto matchesOrderTerms = [&](const unsigned char* text, qint64 size) {
+            for (const ColumnTerm* ct : orderTerms)
+                if (size < 0 || !ct->pattern.matchUtf8(reinterpret_cast<const char*>(text), size_t(size)))
+                    return false;
+            return true;
         };
-        {
-            // One statement per part, stepped side by side: each part is read in place. The file is
-            // mapped meanwhile (the parts lie all over it).
-            x.conn.exec("PRAGMA mmap_size = " + std::to_string(qint64(1) << 40));
-            struct Unmap {
-                Connection& c;
-                ~Unmap()
-                {
-                    try {
-                        c.exec("PRAGMA mmap_size = 0");
-                    } catch (...) {
-                    }
+
+        x.conn.exec("PRAGMA mmap_size = " + std::to_string(qint64(1) << 40)); // the copy lies all over the file
+        struct Unmap {
+            Connection& c;
+            ~Unmap()
+            {
+                try {
+                    c.exec("PRAGMA mmap_size = 0");
+                } catch (...) {
                 }
-            } unmap{x.conn};
-            std::vector<int> kinds = {0};
+            }
+        } unmap{x.conn};
+
+        if (restricted || x.unranked > 0) {
+            // The blocks by rowid: header, the columns of the other criteria, and the order texts of
+            // rows without a place. One statement per part, stepped side by side, each part read in
+            // place, only where needed.
+            std::vector<size_t> neededColumns;
             for (size_t c = 0; c < x.columns.size(); ++c)
-                if (columnNeeded[c])
-                    kinds.push_back(static_cast<int>(c) + 1);
+                if (c == oc || std::any_of(otherTerms.begin(), otherTerms.end(), [c](const ColumnTerm* t) { return t->column == c; }))
+                    neededColumns.push_back(c);
+            std::vector<int> kinds = {0};
+            for (size_t c : neededColumns)
+                kinds.push_back(static_cast<int>(c) + 1);
             std::vector<Stmt> parts;
             for (int k : kinds)
                 parts.push_back(x.conn.prepare("SELECT id, daten FROM " + x.qRows + " WHERE (id % " +
                                                std::to_string(kParts) + ") = " + std::to_string(k) + " ORDER BY id"));
-            // Rows the long-text criteria allow at all: blocks without any are not read.
-            const Bits* allowed = nullptr;
-            Bits both;
-            for (const WordTerm& wt : wordTerms) {
-                if (wt.mode != Mode::Exact && wt.mode != Mode::Candidates)
-                    continue;
-                if (!allowed) {
-                    allowed = &wt.candidates;
-                } else {
-                    if (allowed != &both)
-                        both = *allowed;
-                    both.andWith(wt.candidates);
-                    allowed = &both;
-                }
-            }
             const auto anyAllowed = [&](qint64 number) {
+                if (!allowed)
+                    return true;
                 const size_t from = size_t((number << kRowShift) >> 6);
                 const size_t to = std::min(allowed->w.size(), size_t(((number + 1) << kRowShift) >> 6));
                 for (size_t k = from; k < to; ++k)
@@ -1483,28 +1470,194 @@ std::optional<IndexedMembers> TextIndex::search(const TableInfo& info, const Cri
             std::vector<bool> live(parts.size(), false);
             for (size_t i = 0; i < parts.size(); ++i)
                 live[i] = parts[i].step();
-            while (live[0]) {
+            for (; live[0]; live[0] = parts[0].step()) {
                 const qint64 number = parts[0].int64(0) / kParts;
-                if (allowed && !anyAllowed(number)) {
-                    live[0] = parts[0].step();
+                if (!anyAllowed(number))
                     continue;
-                }
-                std::array<std::pair<const unsigned char*, size_t>, kParts> blobs{};
-                for (size_t i = 0; i < parts.size(); ++i) {
+                const auto* h = static_cast<const unsigned char*>(sqlite3_column_blob(parts[0].get(), 1));
+                const size_t hsize = size_t(sqlite3_column_bytes(parts[0].get(), 1));
+                if (!h || hsize < 4)
+                    continue;
+                const quint32 n = getU32(h);
+                if (hsize < 4 + size_t(n) * 7)
+                    continue;
+                bool anyFresh = false;
+                for (quint32 i = 0; i < n && !anyFresh; ++i)
+                    anyFresh = getU32(h + 4 + size_t(i) * 7 + 3) == kUnranked;
+                if (!restricted && !anyFresh)
+                    continue;
+                std::array<const unsigned char*, kParts> p{};
+                std::array<const unsigned char*, kParts> end{};
+                for (size_t i = 1; i < parts.size(); ++i) {
+                    const size_t c = size_t(kinds[i] - 1);
+                    if (!restricted && c != oc)
+                        continue;
                     while (live[i] && parts[i].int64(0) / kParts < number)
                         live[i] = parts[i].step();
                     if (live[i] && parts[i].int64(0) / kParts == number) {
-                        const auto* b = static_cast<const unsigned char*>(sqlite3_column_blob(parts[i].get(), 1));
-                        blobs[size_t(kinds[i])] = {b, size_t(sqlite3_column_bytes(parts[i].get(), 1))};
+                        p[c] = static_cast<const unsigned char*>(sqlite3_column_blob(parts[i].get(), 1));
+                        end[c] = p[c] + sqlite3_column_bytes(parts[i].get(), 1);
                     }
                 }
-                scanBlock(number, blobs);
-                live[0] = parts[0].step();
+                std::array<const unsigned char*, kParts> text{};
+                std::array<qint64, kParts> size{};
+                for (ColumnTerm* ct : otherTerms) {
+                    ct->blobwise = p[ct->column] && ct->pattern.findAll(reinterpret_cast<const char*>(p[ct->column]),
+                                                                        size_t(end[ct->column] - p[ct->column]),
+                                                                        ct->starts, &ct->literal);
+                    ct->next = 0;
+                }
+                std::array<const unsigned char*, kParts> begin = p;
+                for (quint32 i = 0; i < n; ++i) {
+                    const unsigned char* e = h + 4 + size_t(i) * 7;
+                    const qint64 rowid = (number << kRowShift) | getU16(e);
+                    const quint8 flags = e[2];
+                    const quint32 place = getU32(e + 3);
+                    for (size_t c = 0; c < x.columns.size(); ++c) {
+                        size[c] = -1;
+                        text[c] = nullptr;
+                        quint64 len = 0;
+                        if (!p[c] || !getVarint(p[c], end[c], &len) || len == 0)
+                            continue;
+                        size[c] = std::min<qint64>(qint64(len - 1), end[c] - p[c]);
+                        text[c] = p[c];
+                        p[c] += size[c];
+                    }
+                    if (rowid > maxRowid || (!restricted && place != kUnranked))
+                        continue;
+                    bool pass = true;
+                    bool verify = false;
+                    for (size_t k = 0; pass && k < wordTerms.size(); ++k) {
+                        const WordTerm& wt = wordTerms[k];
+                        switch (wt.mode) {
+                        case Mode::AnyText:
+                            pass = !(flags & nullBit(wt.field));
+                            break;
+                        case Mode::Exact:
+                            pass = wt.candidates.test(rowid);
+                            verify = verify || (pass && (flags & kDirty));
+                            break;
+                        case Mode::Candidates:
+                            pass = wt.candidates.test(rowid);
+                            verify = verify || pass;
+                            break;
+                        case Mode::Verify:
+                            verify = true;
+                            break;
+                        }
+                    }
+                    for (size_t k = 0; pass && k < otherTerms.size(); ++k) {
+                        ColumnTerm& ct = *otherTerms[k];
+                        if (size[ct.column] < 0) {
+                            pass = false;
+                        } else if (!ct.blobwise) {
+                            pass = ct.pattern.matchUtf8(reinterpret_cast<const char*>(text[ct.column]),
+                                                        size_t(size[ct.column]));
+                        } else {
+                            // The first place of the literal at or after the text's start: a match
+                            // when the literal ends inside the text.
+                            const size_t from = size_t(text[ct.column] - begin[ct.column]);
+                            while (ct.next < ct.starts.size() && ct.starts[ct.next] < from)
+                                ++ct.next;
+                            pass = ct.next < ct.starts.size() &&
+                                   ct.starts[ct.next] + ct.literal <= from + size_t(size[ct.column]);
+                        }
+                    }
+                    if (!pass)
+                        continue;
+                    if (place != kUnranked) {
+                        if (qint64(place) < places) {
+                            placePass.set(place);
+                            if (verify)
+                                placeVerify.set(place);
+                        }
+                        continue;
+                    }
+                    if (!matchesOrderTerms(text[oc], size[oc]))
+                        continue;
+                    fresh.push_back({rowid, static_cast<quint32>(out.arena.size()), static_cast<qint32>(size[oc]), verify});
+                    if (size[oc] > 0)
+                        out.arena.append(reinterpret_cast<const char*>(text[oc]), size_t(size[oc]));
+                }
+            }
+        }
+
+        // The ordered copy, block by block: the order texts in order. With other criteria only the
+        // places they let pass.
+        {
+            Stmt st = x.conn.prepare("SELECT id, daten FROM " + x.qOrder + " ORDER BY id");
+            const auto anyPlace = [&](qint64 number) {
+                const size_t from = size_t((number << kRowShift) >> 6);
+                const size_t to = std::min(placePass.w.size(), size_t(((number + 1) << kRowShift) >> 6));
+                for (size_t k = from; k < to; ++k)
+                    if (placePass.w[k])
+                        return true;
+                return false;
+            };
+            while (st.step()) {
+                const qint64 number = st.int64(0);
+                if (restricted && !anyPlace(number))
+                    continue;
+                const auto* blob = static_cast<const unsigned char*>(sqlite3_column_blob(st.get(), 1));
+                const size_t bsize = size_t(sqlite3_column_bytes(st.get(), 1));
+                if (!blob || bsize < 4)
+                    continue;
+                const quint32 n = getU32(blob);
+                if (bsize < 4 + size_t(n) * 4)
+                    continue;
+                const unsigned char* texts = blob + 4 + size_t(n) * 4;
+                const unsigned char* end = blob + bsize;
+                for (ColumnTerm* ct : orderTerms) {
+                    ct->blobwise = ct->pattern.findAll(reinterpret_cast<const char*>(texts), size_t(end - texts),
+                                                       ct->starts, &ct->literal);
+                    ct->next = 0;
+                }
+                const unsigned char* t = texts;
+                for (quint32 i = 0; i < n; ++i) {
+                    const qint64 rowid = getU32(blob + 4 + size_t(i) * 4);
+                    quint64 len = 0;
+                    const unsigned char* text = nullptr;
+                    qint64 size = -1;
+                    if (getVarint(t, end, &len) && len > 0) {
+                        size = std::min<qint64>(qint64(len - 1), end - t);
+                        text = t;
+                        t += size;
+                    }
+                    const qint64 place = (number << kRowShift) + i;
+                    if (rowid == 0 || rowid > maxRowid || (restricted && !placePass.test(place)))
+                        continue;
+                    bool pass = true;
+                    for (size_t k = 0; pass && k < orderTerms.size(); ++k) {
+                        ColumnTerm& ct = *orderTerms[k];
+                        if (size < 0) {
+                            pass = false;
+                        } else if (!ct.blobwise) {
+                            pass = ct.pattern.matchUtf8(reinterpret_cast<const char*>(text), size_t(size));
+                        } else {
+                            const size_t from = size_t(text - texts);
+                            while (ct.next < ct.starts.size() && ct.starts[ct.next] < from)
+                                ++ct.next;
+                            pass = ct.next < ct.starts.size() && ct.starts[ct.next] + ct.literal <= from + size_t(size);
+                        }
+                    }
+                    if (!pass)
+                        continue;
+                    hits.push_back({rowid, static_cast<quint32>(out.arena.size()), static_cast<qint32>(size),
+                                    restricted && placeVerify.test(place)});
+                    if (size > 0)
+                        out.arena.append(reinterpret_cast<const char*>(text), size_t(size));
+                }
             }
         }
 
         // Rows the words cannot decide are matched against the table, as a scan would.
-        if (!toVerify.empty()) {
+        const auto verified = [&](std::vector<Hit>& list) {
+            std::vector<size_t> toVerify;
+            for (size_t i = 0; i < list.size(); ++i)
+                if (list[i].verify)
+                    toVerify.push_back(i);
+            if (toVerify.empty())
+                return;
             // The long-text criteria as given.
             Criterion wordCriterion;
             for (const Criterion::Term& t : criterion.terms()) {
@@ -1512,20 +1665,18 @@ std::optional<IndexedMembers> TextIndex::search(const TableInfo& info, const Cri
                 if (std::find(x.wordFields.begin(), x.wordFields.end(), pos) != x.wordFields.end())
                     wordCriterion.andLike(t.field, t.value.toString());
             }
-            std::vector<bool> keep(hits.size(), true);
-            const qint64 tableRows = std::max<qint64>(1, x.rows);
-            if (qint64(toVerify.size()) * 4 < tableRows) {
-                const CompiledCriterion c = compileCriterion(info, wordCriterion, 2);
+            std::vector<bool> keep(list.size(), true);
+            const CompiledCriterion c = compileCriterion(info, wordCriterion, 2);
+            if (qint64(toVerify.size()) * 4 < std::max<qint64>(1, x.rows)) {
                 Stmt st = x.conn.prepare("SELECT 1 FROM " + x.qTable + " WHERE rowid = ?1 AND (" + c.where + ")");
                 for (size_t k = 0; k < c.values.size(); ++k)
                     st.bindValue(static_cast<int>(k) + 2, c.values[k]);
                 for (size_t i : toVerify) {
-                    st.bindInt64(1, hits[i].rowid);
+                    st.bindInt64(1, list[i].rowid);
                     keep[i] = st.step();
                     st.reset();
                 }
             } else {
-                const CompiledCriterion c = compileCriterion(info, wordCriterion, 2);
                 Stmt st = x.conn.prepare("SELECT rowid FROM " + x.qTable + " WHERE rowid <= ?1 AND (" + c.where + ")");
                 for (size_t k = 0; k < c.values.size(); ++k)
                     st.bindValue(static_cast<int>(k) + 2, c.values[k]);
@@ -1534,78 +1685,50 @@ std::optional<IndexedMembers> TextIndex::search(const TableInfo& info, const Cri
                 while (st.step())
                     matched.set(st.int64(0));
                 for (size_t i : toVerify)
-                    keep[i] = matched.test(hits[i].rowid);
+                    keep[i] = matched.test(list[i].rowid);
             }
             size_t w = 0;
-            for (size_t i = 0; i < hits.size(); ++i)
+            for (size_t i = 0; i < list.size(); ++i)
                 if (keep[i])
-                    hits[w++] = hits[i];
-            hits.resize(w);
-        }
+                    list[w++] = list[i];
+            list.resize(w);
+        };
+        verified(hits);
+        verified(fresh);
 
-        // The order: by the rows' places in the sort order; rows without one are put in between by
-        // comparing their texts. Hits are handled by their numbers.
-        std::vector<quint32> order;
-        order.reserve(hits.size());
+        // The order: the ordered copy's rows as they come; rows without a place are put in between
+        // by comparing their texts, or, without a sort, all by rowid.
+        const auto less = [&](const Hit& a, const Hit& b) {
+            if ((a.size < 0) != (b.size < 0))
+                return a.size < 0;
+            if (a.size >= 0) {
+                const int cmp = foldCompareUtf8(out.arena.data() + a.offset, a.size, out.arena.data() + b.offset, b.size);
+                if (cmp != 0)
+                    return cmp < 0;
+            }
+            return a.rowid < b.rowid;
+        };
+        std::vector<Hit> all;
         if (!sort) {
-            for (size_t i = 0; i < hits.size(); ++i)
-                order.push_back(static_cast<quint32>(i));
+            all = std::move(hits);
+            all.insert(all.end(), fresh.begin(), fresh.end());
+            std::sort(all.begin(), all.end(), [](const Hit& a, const Hit& b) { return a.rowid < b.rowid; });
+        } else if (fresh.empty()) {
+            all = std::move(hits);
         } else {
-            const auto less = [&](quint32 i, quint32 j) {
-                const Hit& a = hits[i];
-                const Hit& b = hits[j];
-                if ((a.size < 0) != (b.size < 0))
-                    return a.size < 0;
-                if (a.size >= 0) {
-                    const int c = foldCompareUtf8(out.arena.data() + a.offset, a.size, out.arena.data() + b.offset,
-                                                  b.size);
-                    if (c != 0)
-                        return c < 0;
-                }
-                return a.rowid < b.rowid;
-            };
-            std::vector<quint32> unranked;
-            quint32 top = 0;
-            size_t ranked = 0;
-            for (size_t i = 0; i < hits.size(); ++i) {
-                if (hits[i].rank == kUnranked) {
-                    unranked.push_back(static_cast<quint32>(i));
-                } else {
-                    top = std::max(top, hits[i].rank);
-                    ++ranked;
-                }
-            }
-            // Places are 0..n-1: many hits go into slots by place, few are sorted.
-            std::vector<quint32> byPlace;
-            byPlace.reserve(ranked);
-            if (ranked > 4096 && ranked > size_t(top) / 16) {
-                std::vector<quint32> slot(size_t(top) + 1, kUnranked);
-                for (size_t i = 0; i < hits.size(); ++i)
-                    if (hits[i].rank != kUnranked)
-                        slot[hits[i].rank] = static_cast<quint32>(i);
-                for (quint32 i : slot)
-                    if (i != kUnranked)
-                        byPlace.push_back(i);
-            } else {
-                for (size_t i = 0; i < hits.size(); ++i)
-                    if (hits[i].rank != kUnranked)
-                        byPlace.push_back(static_cast<quint32>(i));
-                std::sort(byPlace.begin(), byPlace.end(),
-                          [&](quint32 i, quint32 j) { return hits[i].rank < hits[j].rank; });
-            }
-            if (unranked.empty()) {
-                order.swap(byPlace);
-            } else {
-                std::sort(unranked.begin(), unranked.end(), less);
-                std::merge(byPlace.begin(), byPlace.end(), unranked.begin(), unranked.end(), std::back_inserter(order),
-                           less);
-            }
+            std::sort(fresh.begin(), fresh.end(), less);
+            all.reserve(hits.size() + fresh.size());
+            std::merge(hits.begin(), hits.end(), fresh.begin(), fresh.end(), std::back_inserter(all), less);
         }
-        out.ids.reserve(order.size());
-        out.order.reserve(order.size());
-        for (quint32 i : order) {
-            out.ids.push_back(hits[i].rowid);
-            out.order.emplace_back(hits[i].offset, hits[i].size);
+        // Texts stay where they are in the arena; set order and stored order are the same here
+        // but for the rows put in between.
+        out.ids.reserve(all.size());
+        out.texts.reserve(all.size());
+        out.order.reserve(all.size());
+        for (size_t k = 0; k < all.size(); ++k) {
+            out.ids.push_back(all[k].rowid);
+            out.texts.emplace_back(all[k].offset, all[k].size);
+            out.order.push_back(static_cast<quint32>(k));
         }
         return out;
     } catch (const DbError&) {

@@ -34,9 +34,10 @@ struct StoredText {
 // Members of a record set found through the index, in set order, with the text of the index's
 // order field (for the record set's captured column).
 struct IndexedMembers {
-    std::vector<qint64> ids;
-    std::string arena;                      // order texts, back to back
-    std::vector<std::pair<quint32, qint32>> order; // offset and size in arena; size -1: null
+    std::vector<qint64> ids;                       // in set order
+    std::string arena;                             // order texts, back to back, in stored order
+    std::vector<std::pair<quint32, qint32>> texts; // offset and size in arena (-1: null), stored order
+    std::vector<quint32> order;                    // member k of the set has texts[order[k]]
 };
 
 class TextIndex {

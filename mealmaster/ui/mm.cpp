@@ -42,6 +42,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace kostmo {
 
 namespace {
@@ -538,6 +542,11 @@ void Mm::search()
     }
     const qint64 firstId = found.ids.front();
     setTitles(std::move(found));
+#ifdef __GLIBC__
+    // What the search needed meanwhile goes back to the system: repeated searches stay the size
+    // of their result.
+    malloc_trim(0);
+#endif
     if (first) {
         m_shown = firstId;
         // Over the whole table the list ends at the first empty field, else every filled field shows.
