@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <exception>
@@ -92,13 +93,24 @@ public:
         out.ids = std::move(found->ids);
         // The texts are made in stored order, where they lie one after the other, and then put in
         // the set's order.
+        const std::vector<quint32>& order = found->order;
+        const bool inOrder = std::all_of(order.begin(), order.end(),
+                                         [k = quint32(0)](quint32 i) mutable { return i == k++; });
+        const auto text = [&](size_t i) {
+            const auto [offset, size] = found->texts[i];
+            return size < 0 ? QString() : QString::fromUtf8(found->arena.data() + offset, size);
+        };
+        out.texts.reserve(static_cast<qsizetype>(order.size()));
+        if (inOrder) {
+            for (size_t i = 0; i < order.size(); ++i)
+                out.texts.push_back(text(i));
+            return out;
+        }
         std::vector<QString> stored;
         stored.reserve(found->texts.size());
-        for (const auto& [offset, size] : found->texts)
-            stored.push_back(size < 0 ? QString() : QString::fromUtf8(found->arena.data() + offset, size));
+        for (size_t i = 0; i < found->texts.size(); ++i)
+            stored.push_back(text(i));
         found->arena = std::string();
-        const std::vector<quint32>& order = found->order;
-        out.texts.reserve(static_cast<qsizetype>(order.size()));
         for (size_t k = 0; k < order.size(); ++k) {
             if (k + 8 < order.size())
                 __builtin_prefetch(&stored[order[k + 8]]);

@@ -1411,7 +1411,16 @@ std::optional<IndexedMembers> TextIndex::search(const TableInfo& info, const Cri
         std::vector<ColumnTerm*> otherTerms;
         for (ColumnTerm& ct : columnTerms)
             (ct.column == oc ? orderTerms : otherTerms).push_back(&ct);
-        const bool restricted = !wordTerms.empty() || !otherTerms.empty();
+        // Only words to test, every row in the ordered copy and none marked: the ordered copy's rowids
+        // are tested against the words' rows, and the blocks by rowid are not read at all.
+        const bool wordsOnly = allowed && otherTerms.empty() && x.dirty == 0 && x.unranked == 0 &&
+                               std::all_of(wordTerms.begin(), wordTerms.end(), [](const WordTerm& wt) {
+                                   return wt.mode == Mode::Exact || wt.mode == Mode::Candidates;
+                               });
+        const bool verifyAll = wordsOnly && std::any_of(wordTerms.begin(), wordTerms.end(), [](const WordTerm& wt) {
+                                   return wt.mode == Mode::Candidates;
+                               });
+        const bool restricted = !wordsOnly && (!wordTerms.empty() || !otherTerms.empty());
         const qint64 places = std::max<qint64>(0, x.ordered);
         Bits placePass(restricted ? places : 0);
         Bits placeVerify(restricted ? places : 0);
@@ -1585,6 +1594,14 @@ std::optional<IndexedMembers> TextIndex::search(const TableInfo& info, const Cri
         // The ordered copy, block by block: the order texts in order. With other criteria only the
         // places they let pass.
         {
+            size_t expected = size_t(places);
+            if (restricted || wordsOnly) {
+                expected = 0;
+                for (quint64 w : (restricted ? placePass : *allowed).w)
+                    expected += size_t(__builtin_popcountll(w));
+            }
+            hits.reserve(expected);
+            out.arena.reserve(out.arena.size() + expected * 40);
             Stmt st = x.conn.prepare("SELECT id, daten FROM " + x.qOrder + " ORDER BY id");
             const auto anyPlace = [&](qint64 number) {
                 const size_t from = size_t((number << kRowShift) >> 6);
@@ -1624,7 +1641,8 @@ std::optional<IndexedMembers> TextIndex::search(const TableInfo& info, const Cri
                         t += size;
                     }
                     const qint64 place = (number << kRowShift) + i;
-                    if (rowid == 0 || rowid > maxRowid || (restricted && !placePass.test(place)))
+                    if (rowid == 0 || rowid > maxRowid || (restricted && !placePass.test(place)) ||
+                        (wordsOnly && !allowed->test(rowid)))
                         continue;
                     bool pass = true;
                     for (size_t k = 0; pass && k < orderTerms.size(); ++k) {
@@ -1643,7 +1661,7 @@ std::optional<IndexedMembers> TextIndex::search(const TableInfo& info, const Cri
                     if (!pass)
                         continue;
                     hits.push_back({rowid, static_cast<quint32>(out.arena.size()), static_cast<qint32>(size),
-                                    restricted && placeVerify.test(place)});
+                                    verifyAll || (restricted && placeVerify.test(place))});
                     if (size > 0)
                         out.arena.append(reinterpret_cast<const char*>(text), size_t(size));
                 }
