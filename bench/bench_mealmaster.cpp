@@ -1,7 +1,12 @@
-// Meal-Master collections: whole-file import of the real archives against the bare reader-and-insert
-// loop, the command-line import, search in 100,000 recipes and memory with them listed.
-#include "benchdata.h"
-#include "mealmaster/mmimport.h"
+// Meal-Master collections as whole processes: the command-line import against the bare
+// reader-and-insert loop (real archives and synthetic files of 100,000 and, with --million,
+// 1,000,000 recipes), peak memory, searches, export, the collection's size with its search index
+// and the window's searches (through bench_mmwindow). Every figure ends as a BUDGET line.
+//
+//   bench_mealmaster [--million] [--dir DIR] [--runs N]
+//
+// DIR keeps the generated files and collections between runs (the 1,000,000-recipe file takes
+// minutes to write); without it everything goes into a temporary folder.
 #include "mealmaster/mmstore.h"
 
 #include <QCoreApplication>
@@ -9,169 +14,243 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <QRegularExpression>
+#include <QStringList>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
-#include <random>
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 using namespace kostmo;
 using namespace Qt::StringLiterals;
 
 namespace {
 
-const char* kAdj[] = {"Spicy", "Creamy", "Easy", "Quick", "Hearty", "Savory", "Sweet", "Tangy", "Crispy", "Baked"};
-const char* kMain[] = {"Chicken", "Beef", "Pork", "Turkey", "Salmon", "Shrimp", "Tofu", "Mushroom", "Potato", "Apple"};
-const char* kDish[] = {"Casserole", "Soup", "Stew", "Salad", "Pie", "Bread", "Cake", "Muffins", "Curry", "Chili"};
-const char* kWords[] = {"add",   "the",   "and",    "stir",   "until", "heat",    "pan",    "bowl",  "mix",
-                        "well",  "bake",  "minutes", "oven",  "cool",  "serve",   "with",   "cover", "simmer",
-                        "boil",  "water", "sugar",  "flour",  "butter", "salt",   "pepper", "onion", "garlic",
-                        "sauce", "cream", "cheese", "chopped", "sliced", "large", "small",  "over",  "medium"};
-
-long statusKb(const char* key)
-{
-    QFile f(u"/proc/self/status"_s);
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(static_cast<qsizetype>(qstrlen(key))).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
-
-QString words(std::mt19937& rng, int n)
-{
-    QString s;
-    for (int i = 0; i < n; ++i) {
-        if (i)
-            s += i % 12 ? u" "_s : u"\r\n"_s;
-        s += QLatin1String(kWords[rng() % std::size(kWords)]);
-    }
-    return s + u"\r\n"_s;
-}
-
-struct Rate {
-    int recipes = 0;
+struct Run {
     double seconds = 0;
-    double perSecond() const { return seconds > 0 ? recipes / seconds : 0; }
+    double peakMb = 0;
+    int exitCode = -1;
+    QByteArray out;
 };
 
-// The bare loop on the archive folder; the best of `runs`.
-Rate bareLoop(const QString& folder, const QString& out, int runs)
+// Runs a program as a process of its own: wall time, its peak resident memory (as /usr/bin/time -v
+// reports it) and its standard output.
+Run runProcess(const QString& program, const QStringList& args)
 {
-    Rate best;
-    for (int i = 0; i < runs; ++i) {
-        QProcess p;
-        p.start(QStringLiteral(KOSTMO_BARE_LOOP), {folder, out});
-        p.waitForFinished(-1);
-        const QString text = QString::fromUtf8(p.readAllStandardOutput());
-        static const QRegularExpression re(u"(\\d+) recipes; read [\\d.]+ s; total ([\\d.]+) s"_s);
-        const auto m = re.match(text);
-        if (!m.hasMatch()) {
-            std::fprintf(stderr, "bare loop: unexpected output: %s\n", qPrintable(text));
-            return {};
-        }
-        const Rate r{m.captured(1).toInt(), m.captured(2).toDouble()};
-        if (best.seconds == 0 || r.seconds < best.seconds)
-            best = r;
-    }
-    return best;
-}
-
-// Whole-file import of every file of the folder into a new collection, file read and reader
-// included; the best of `runs`. One import run is one transaction (as mm-import does it); file by
-// file, each file is its own import and transaction (as the window does it).
-Rate importAll(const QString& folder, const QString& dir, bool oneRun, int runs)
-{
-    Rate best;
-    const QStringList files = QDir(folder).entryList(QDir::Files, QDir::Name);
-    for (int i = 0; i < runs; ++i) {
-        const QString path = dir + u"/import-%1-%2.mdb"_s.arg(oneRun).arg(i);
-        QFile::remove(path);
-        QElapsedTimer t;
-        t.start();
-        MmStore::create(path);
-        MmStore store;
-        store.open(path);
-        MmImportOptions options;
-        options.option = u"3"_s;
-        options.progress = [](const MmImportProgress&) { return true; };
-        Rate r;
-        const auto all = [&] {
-            for (const QString& f : files)
-                r.recipes += orThrow(importMealMasterFile(store, folder + u"/"_s + f, options)).counter;
-        };
-        if (oneRun)
-            orThrow(store.transaction(all));
-        else
-            all();
-        r.seconds = t.nsecsElapsed() / 1e9;
-        if (best.seconds == 0 || r.seconds < best.seconds)
-            best = r;
-    }
-    return best;
-}
-
-Rate commandLineImport(const QString& folder, const QString& dir)
-{
-    QStringList args = {u"mm-import"_s, u"--option"_s, u"3"_s, dir + u"/cli.mdb"_s};
-    for (const QString& f : QDir(folder).entryList(QDir::Files, QDir::Name))
-        args << folder + u"/"_s + f;
-    QFile::remove(dir + u"/cli.mdb"_s);
-    QProcess create;
-    create.start(QStringLiteral(KOSTMO_PROGRAM), {u"mm-create"_s, dir + u"/cli.mdb"_s});
-    create.waitForFinished(-1);
+    std::vector<QByteArray> bytes;
+    bytes.push_back(QFile::encodeName(program));
+    for (const QString& a : args)
+        bytes.push_back(a.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& b : bytes)
+        argv.push_back(b.data());
+    argv.push_back(nullptr);
+    int pipeFd[2];
+    if (pipe(pipeFd) != 0)
+        return {};
     QElapsedTimer t;
     t.start();
-    QProcess p;
-    p.start(QStringLiteral(KOSTMO_PROGRAM), args);
-    p.waitForFinished(-1);
-    Rate r;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(pipeFd[1], 1);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 2);
+        close(pipeFd[0]);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(pipeFd[1]);
+    Run r;
+    char buf[65536];
+    for (ssize_t n; (n = read(pipeFd[0], buf, sizeof buf)) > 0;)
+        if (r.out.size() < 1 << 20)
+            r.out.append(buf, static_cast<qsizetype>(n));
+    close(pipeFd[0]);
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
     r.seconds = t.nsecsElapsed() / 1e9;
-    for (const QByteArray& line : p.readAllStandardOutput().split('\n'))
-        r.recipes += line.trimmed().split(' ').value(0).toInt();
+    r.peakMb = usage.ru_maxrss / 1024.0;
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return r;
 }
 
-void fill(MmStore& store, int count)
+double median(std::vector<double> v)
 {
-    std::mt19937 rng(11);
-    orThrow(store.transaction([&] {
-        for (int i = 0; i < count; ++i) {
-            MmRecord r;
-            r.title = u"%1 %2 %3 %4"_s.arg(QLatin1String(kAdj[rng() % std::size(kAdj)]),
-                                           QLatin1String(kMain[rng() % std::size(kMain)]),
-                                           QLatin1String(kDish[rng() % std::size(kDish)]))
-                          .arg(i);
-            r.categories = u"Main dish, %1"_s.arg(QLatin1String(kMain[rng() % std::size(kMain)]));
-            r.servings = 2 + static_cast<int>(rng() % 8);
-            r.directions = words(rng, 60 + static_cast<int>(rng() % 90));
-            const int n = 6 + static_cast<int>(rng() % 10);
-            for (int k = 0; k < n; ++k)
-                r.ingredients[static_cast<size_t>(k)] =
-                    u"%1 c  %2"_s.arg(1 + rng() % 4, 7).arg(words(rng, 2).trimmed());
-            orThrow(store.insert(r));
-        }
-    }));
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
 }
 
-// In a fresh process: open the collection, list every title, show the first recipe.
-int memoryRun(const QString& path)
+struct Budget {
+    QString name;
+    double value;
+    const char* unit;
+    double budget;
+};
+std::vector<Budget> g_budgets;
+
+void budget(const QString& name, double value, const char* unit, double limit)
 {
-    MmStore store;
-    if (!store.open(path).ok())
-        return 1;
-    const MmTitleList all = orThrow(store.search({}));
-    const std::optional<MmRecord> first = orThrow(store.record(all.ids.front()));
-    std::printf("memory, %d-recipe collection open, all titles listed, first recipe read: VmRSS %ld MB, peak VmHWM "
-                "%ld MB (budget 200 MB)\n",
-                all.size(), statusKb("VmRSS:") / 1024, statusKb("VmHWM:") / 1024);
-    MmSearch directions;
-    directions.directions = u"simmer"_s;
-    const int hits = orThrow(store.search(directions)).size();
-    std::printf("memory after a directions search as well (%d hits): VmRSS %ld MB, peak VmHWM %ld MB\n", hits,
-                statusKb("VmRSS:") / 1024, statusKb("VmHWM:") / 1024);
-    return first ? 0 : 1;
+    g_budgets.push_back({name, value, unit, limit});
+}
+
+// The collection file without its search index, as older versions made them.
+bool dropSearchIndex(const QString& path)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open(QFile::encodeName(path).constData(), &db) != SQLITE_OK)
+        return false;
+    std::vector<std::string> drops;
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT type, name FROM sqlite_master WHERE name LIKE '%:suche%' AND type IN ('table', 'trigger')",
+                       -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW)
+        drops.push_back(std::string("DROP ") + reinterpret_cast<const char*>(sqlite3_column_text(st, 0)) + " \"" +
+                        reinterpret_cast<const char*>(sqlite3_column_text(st, 1)) + "\"");
+    sqlite3_finalize(st);
+    bool ok = true;
+    for (const std::string& sql : drops)
+        ok = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK && ok;
+    sqlite3_close(db);
+    return ok;
+}
+
+const QString kProgram = QStringLiteral(KOSTMO_PROGRAM);
+const QString kBare = QStringLiteral(KOSTMO_BARE_LOOP);
+
+struct ImportRun {
+    double seconds = 0;
+    double peakMb = 0;
+    double bareSeconds = 0;
+};
+
+// The command-line import of `files` into a new collection (option 2: every recipe stored, as
+// the bare loop stores them) against the bare loop on `folder`, in turn, `runs` times each;
+// the collection of the last run stays at `keep`. `withoutIndex` imports into a collection
+// without a search index.
+ImportRun importAgainstBare(const QString& folder, const QStringList& files, const QString& keep, int runs,
+                            bool withoutIndex = false)
+{
+    std::vector<double> ours;
+    std::vector<double> bare;
+    std::vector<double> peak;
+    const QString empty = keep + u".empty"_s;
+    QFile::remove(empty);
+    runProcess(kProgram, {u"mm-create"_s, empty});
+    if (withoutIndex)
+        dropSearchIndex(empty);
+    for (int i = 0; i < runs; ++i) {
+        if (!kBare.isEmpty()) {
+            const Run b = runProcess(kBare, {folder, keep + u".bare"_s});
+            bare.push_back(b.seconds);
+            QFile::remove(keep + u".bare"_s);
+        }
+        QFile::remove(keep);
+        QFile::copy(empty, keep);
+        QStringList args = {u"mm-import"_s, u"--option"_s, u"2"_s, keep};
+        args += files;
+        const Run r = runProcess(kProgram, args);
+        ours.push_back(r.seconds);
+        peak.push_back(r.peakMb);
+    }
+    QFile::remove(empty);
+    return {median(ours), median(peak), median(bare)};
+}
+
+// The figures of one synthetic file of `n` recipes.
+void syntheticFigures(const QString& dir, int n, int runs)
+{
+    const QString tag = n >= 1000000 ? u"%1m"_s.arg(n / 1000000) : u"%1k"_s.arg(n / 1000);
+    const QString folder = dir + u"/gen-"_s + tag;
+    const QString file = folder + u"/recipes.mmf"_s;
+    QDir().mkpath(folder);
+    if (!QFileInfo::exists(file)) {
+        std::printf("writing %d recipes with the generator ...\n", n);
+        std::fflush(stdout);
+        runProcess(u"/usr/bin/python3"_s, {QStringLiteral(KOSTMO_SHARED_TOOLS) + u"/gen_mealmaster.py"_s,
+                                           QString::number(n), file});
+    }
+    if (!QFileInfo::exists(file)) {
+        std::printf("%s: no generated file, skipped\n", qPrintable(tag));
+        return;
+    }
+    const QString db = dir + u"/collection-"_s + tag + u".mdb"_s;
+    const ImportRun imp = importAgainstBare(folder, {file}, db, runs);
+    std::printf("%s (%.0f MB): import %.2f s, peak %.0f MB; bare loop %.2f s in the same run; ratio %.2f\n",
+                qPrintable(tag), QFileInfo(file).size() / 1e6, imp.seconds, imp.peakMb, imp.bareSeconds,
+                imp.seconds > 0 ? imp.bareSeconds / imp.seconds : 0);
+    if (imp.bareSeconds > 0)
+        budget(u"mm_import_ratio_"_s + tag, imp.bareSeconds / imp.seconds, "ratio", 0.6);
+    budget(u"mm_import_peak_"_s + tag, imp.peakMb, "MB", 200);
+
+    // The same file into a collection without the index: its size, for the index's share.
+    const QString plain = dir + u"/plain-"_s + tag + u".mdb"_s;
+    const ImportRun withoutIndex = importAgainstBare(folder, {file}, plain, 1, true);
+    const double growth = double(QFileInfo(db).size()) / double(std::max<qint64>(1, QFileInfo(plain).size()));
+    std::printf("%s: collection %.0f MB with the search index, %.0f MB without (import without it %.2f s)\n",
+                qPrintable(tag), QFileInfo(db).size() / 1e6, QFileInfo(plain).size() / 1e6, withoutIndex.seconds);
+    budget(u"mm_collection_growth_"_s + tag, growth, "ratio", 2.0);
+    QFile::remove(plain);
+
+    struct Search {
+        const char* name;
+        QStringList args;
+        double limit;
+    };
+    const std::vector<Search> searches = {
+        {"title", {u"--title"_s, u"Chicken"_s}, 50},
+        {"title_rare", {u"--title"_s, u"Xylophon"_s}, 50},
+        {"directions", {u"--directions"_s, u"oven"_s}, 150},
+        {"directions_nohit", {u"--directions"_s, u"xyzzy"_s}, 50},
+        {"category", {u"--category"_s, u"Desserts"_s}, 150},
+    };
+    for (const Search& s : searches) {
+        std::vector<double> times;
+        std::vector<double> peaks;
+        int lines = 0;
+        for (int i = 0; i < std::max(5, runs); ++i) {
+            const Run r = runProcess(kProgram, QStringList{u"mm-search"_s} + s.args + QStringList{db});
+            times.push_back(r.seconds * 1000);
+            peaks.push_back(r.peakMb);
+            lines = int(r.out.count('\n'));
+        }
+        std::printf("%s: mm-search %s: %d titles (at most 1 MB of output kept), %.0f ms, peak %.0f MB\n",
+                    qPrintable(tag), qPrintable(s.args.join(u' ')), lines, median(times), median(peaks));
+        budget(u"mm_search_"_s + QLatin1String(s.name) + u"_"_s + tag, median(times), "ms", s.limit);
+        if (QLatin1String(s.name) == "directions"_L1)
+            budget(u"mm_search_directions_peak_"_s + tag, median(peaks), "MB", 150);
+    }
+
+    std::vector<double> times;
+    std::vector<double> peaks;
+    for (int i = 0; i < runs; ++i) {
+        const Run r = runProcess(kProgram, {u"mm-export"_s, db, dir + u"/export-"_s + tag + u".txt"_s});
+        times.push_back(r.seconds);
+        peaks.push_back(r.peakMb);
+    }
+    QFile::remove(dir + u"/export-"_s + tag + u".txt"_s);
+    std::printf("%s: mm-export of every recipe %.2f s, peak %.0f MB (the import took %.2f s)\n", qPrintable(tag),
+                median(times), median(peaks), imp.seconds);
+    budget(u"mm_export_"_s + tag, median(times), "s", imp.seconds);
+    budget(u"mm_export_peak_"_s + tag, median(peaks), "MB", 150);
+
+    // The window, in processes of its own.
+    const Run all = runProcess(QStringLiteral(KOSTMO_WINDOW_BENCH), {u"--collection"_s, db, u"--all"_s});
+    const Run oven = runProcess(QStringLiteral(KOSTMO_WINDOW_BENCH), {u"--collection"_s, db, u"--directions"_s, u"oven"_s});
+    for (const Run* r : {&all, &oven}) {
+        for (const QByteArray& line : r->out.split('\n')) {
+            const QList<QByteArray> f = line.split(' ');
+            if (f.size() == 5 && f[0] == "FIGURE")
+                budget(QString::fromUtf8(f[1]) + u"_"_s + tag, f[2].toDouble(), f[3] == "ms" ? "ms" : "MB",
+                       f[4].toDouble());
+            else if (!line.isEmpty())
+                std::printf("%s: %s\n", qPrintable(tag), line.constData());
+        }
+    }
 }
 
 } // namespace
@@ -180,78 +259,46 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() == 3 && args[1] == "--memory"_L1)
-        return memoryRun(args[2]);
-
+    const bool million = args.contains(u"--million"_s);
     QTemporaryDir tmp;
-    // "bench_mealmaster DIR" keeps the generated collections in DIR (an existing 100,000-recipe
-    // collection there is searched again instead of being refilled).
-    const QString dir = args.size() == 2 ? args[1] : tmp.path();
+    QString dir = tmp.path();
+    int runs = 3;
+    for (qsizetype i = 1; i + 1 < args.size(); ++i) {
+        if (args[i] == "--dir"_L1)
+            dir = args[i + 1];
+        else if (args[i] == "--runs"_L1)
+            runs = std::max(1, args[i + 1].toInt());
+    }
+    QDir().mkpath(dir);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+
+    // The real archives: every file in one import run.
     const QString archives = QStringLiteral(KOSTMO_SHARED_DATA) + u"/mealmaster/archives"_s;
-    if (QDir(archives).exists() && !QStringLiteral(KOSTMO_BARE_LOOP).isEmpty()) {
-        const Rate bare = bareLoop(archives, dir + u"/bare.db"_s, 3);
-        const Rate ours = importAll(archives, dir, true, 3);
-        const Rate perFile = importAll(archives, dir, false, 3);
-        const Rate cli = commandLineImport(archives, dir);
-        std::printf("bare reader-and-insert loop: %d recipes in %.3f s, %.0f recipes/s\n", bare.recipes, bare.seconds,
-                    bare.perSecond());
-        std::printf("whole-file import of all archives, one import run, new collection: %d recipes in %.3f s, %.0f "
-                    "recipes/s, %.0f %% of the bare loop (target >= 60 %%)\n",
-                    ours.recipes, ours.seconds, ours.perSecond(), 100.0 * ours.perSecond() / bare.perSecond());
-        std::printf("whole-file import file by file, one transaction each (the window's way): %d recipes in %.3f s, "
-                    "%.0f recipes/s, %.0f %% of the bare loop\n",
-                    perFile.recipes, perFile.seconds, perFile.perSecond(), 100.0 * perFile.perSecond() / bare.perSecond());
-        // The window imports one file at a time: the largest archive alone, against the bare loop on it alone.
-        QFileInfoList bySize = QDir(archives).entryInfoList(QDir::Files, QDir::Size);
-        const QString single = dir + u"/single"_s;
-        QDir().mkpath(single);
-        QFile::copy(bySize.front().filePath(), single + u"/"_s + bySize.front().fileName());
-        const Rate bareOne = bareLoop(single, dir + u"/bare1.db"_s, 5);
-        const Rate oneFile = importAll(single, dir, false, 5);
-        std::printf("the largest file alone (%s, %d recipes): import %.0f recipes/s, bare loop %.0f recipes/s, %.0f %%\n",
-                    qPrintable(bySize.front().fileName()), oneFile.recipes, oneFile.perSecond(), bareOne.perSecond(),
-                    100.0 * oneFile.perSecond() / bareOne.perSecond());
-        std::printf("command line mm-import (process start included): %d recipes in %.3f s, %.0f recipes/s, %.0f %% "
-                    "of the bare loop\n",
-                    cli.recipes, cli.seconds, cli.perSecond(), 100.0 * cli.perSecond() / bare.perSecond());
+    const QStringList names = QDir(archives).entryList(QDir::Files, QDir::Name);
+    if (!names.isEmpty() && !kBare.isEmpty()) {
+        QStringList files;
+        for (const QString& f : names)
+            files << archives + u"/"_s + f;
+        const ImportRun real = importAgainstBare(archives, files, dir + u"/real.mdb"_s, std::max(runs, 5));
+        std::printf("real archives (%lld files): import %.2f s, peak %.0f MB; bare loop %.2f s in the same run\n",
+                    static_cast<long long>(names.size()), real.seconds, real.peakMb, real.bareSeconds);
+        budget(u"mm_import_ratio_real"_s, real.bareSeconds / real.seconds, "ratio", 0.6);
+        QFile::remove(dir + u"/real.mdb"_s);
     } else {
-        std::printf("no real archives: import rates skipped\n");
+        std::printf("no real archives or no bare loop: their import ratio skipped\n");
     }
 
-    const QString big = dir + u"/big.mdb"_s;
-    const bool fresh = MmStore::create(big).ok();
-    {
-        MmStore store;
-        store.open(big);
-        QElapsedTimer t;
-        t.start();
-        if (fresh) {
-            fill(store, 100000);
-            std::printf("100000 recipes inserted in %.0f ms\n", double(t.elapsed()));
-        }
-        struct Case {
-            const char* name;
-            MmSearch search;
-            const char* budget;
-        };
-        MmSearch title;
-        title.title = u"chicken"_s;
-        MmSearch directions;
-        directions.directions = u"simmer"_s;
-        MmSearch rare;
-        rare.directions = u"xyzzy"_s;
-        MmSearch all;
-        for (const Case& c : {Case{"title *chicken*", title, "30"}, Case{"directions *simmer*", directions, "150"},
-                              Case{"directions *xyzzy* (no hit)", rare, "150"}, Case{"whole table", all, "-"}}) {
-            int hits = 0;
-            const double ms = bench::timed(7, [&] { hits = orThrow(store.search(c.search)).size(); });
-            std::printf("  search %s: %d hits, %.1f ms (budget %s ms)\n", c.name, hits, ms, c.budget);
-        }
-    }
-    std::fflush(stdout);
-    QProcess child;
-    child.setProcessChannelMode(QProcess::ForwardedChannels);
-    child.start(app.applicationFilePath(), {u"--memory"_s, big});
-    child.waitForFinished(-1);
-    return child.exitCode();
+    syntheticFigures(dir, 100000, runs);
+    if (million)
+        syntheticFigures(dir, 1000000, runs);
+    else
+        std::printf("1,000,000 recipes: run with --million (and --dir DIR to keep the generated file)\n");
+
+    const auto number = [](double v) {
+        return QString::number(v, 'f', v >= 100 ? 0 : v >= 10 ? 1 : v >= 1 ? 2 : 3);
+    };
+    for (const Budget& b : g_budgets)
+        std::printf("BUDGET %s %s %s %s\n", qPrintable(b.name), qPrintable(number(b.value)), b.unit,
+                    qPrintable(number(b.budget)));
+    return 0;
 }

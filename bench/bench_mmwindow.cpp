@@ -12,6 +12,8 @@
 #include "platform/scripteddialogs.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -34,16 +36,23 @@ using namespace kostmo;
 namespace {
 
 // Resident memory of this process in MB.
-double residentMb()
+// A line of /proc/self/status in MB ("VmRSS:", "RssAnon:", ...).
+double statusMb(const char* key)
 {
     QFile f(QStringLiteral("/proc/self/status"));
     if (!f.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray& line : f.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').front().toDouble() / 1024.0;
+        if (line.startsWith(key))
+            return line.mid(qsizetype(qstrlen(key))).trimmed().split(' ').front().toDouble() / 1024.0;
     }
     return -1;
+}
+
+// Resident memory of this process in MB.
+double residentMb()
+{
+    return statusMb("VmRSS:");
 }
 
 // `count` recipes of a typical size: 12 ingredient lines, a heading, 8 lines of directions.
@@ -134,8 +143,7 @@ ImportRun windowImport(Mm& mm, ScriptedDialogs& dialogs, const QString& file)
 // The whole-file import of every real archive (as one file) through the window's "Import".
 void importArchives(const QString& tmp)
 {
-    const QString here = QFileInfo(QStringLiteral(__FILE__)).absolutePath();
-    const QString archives = here + QStringLiteral("/../../shared/data/mealmaster/archives");
+    const QString archives = QStringLiteral(KOSTMO_SHARED_DATA) + QStringLiteral("/mealmaster/archives");
     const QStringList files = QDir(archives).entryList({QStringLiteral("*.mmf")}, QDir::Files, QDir::Name);
     if (files.isEmpty()) {
         std::printf("window import: no archives at %s, skipped\n", qPrintable(archives));
@@ -155,12 +163,10 @@ void importArchives(const QString& tmp)
         out.write(all);
     }
 
-    // The bare loop, built and run on the same files in the same run.
+    // The bare loop, run on the same files in the same run.
     double bareRate = 0;
-    const QString bare = tmp + QStringLiteral("/mm_bare_loop");
-    if (QProcess::execute(QStringLiteral("c++"), {QStringLiteral("-O2"), QStringLiteral("-o"), bare,
-                                                   here + QStringLiteral("/../../shared/tools/mm_bare_loop.cpp"),
-                                                   QStringLiteral("-lsqlite3")}) == 0) {
+    const QString bare = QStringLiteral(KOSTMO_BARE_LOOP);
+    if (!bare.isEmpty()) {
         QProcess run;
         run.start(bare, {archives, tmp + QStringLiteral("/bare.db")});
         run.waitForFinished(120000);
@@ -234,6 +240,74 @@ void importArchives(const QString& tmp)
     main.closeModule(Module::MealMaster);
 }
 
+// For bench_mealmaster: the window on an existing collection, "Suchen" with empty criteria three
+// times (--all) or with "Zutat" = TEXT (--directions TEXT), each figure as one line
+// "FIGURE name value unit budget".
+int windowFigures(const QString& collection, const QString& directions)
+{
+    QTemporaryDir tmp;
+    const QString dir = tmp.filePath(QStringLiteral("programm"));
+    const QString ini = tmp.filePath(QStringLiteral("ko20.ini"));
+    if (!bench::installEmpty(dir, ini))
+        return 1;
+    {
+        auto users = Database::open(dir + QStringLiteral("/kostat.mdb"));
+        bench::addUsers(*users);
+    }
+    FixedClock clock(QDate::currentDate());
+    ScriptedDialogs dialogs;
+    dialogs.setFailureHandler([](const QString& why) { std::fprintf(stderr, "dialog: %s\n", qPrintable(why)); });
+    RecordingHelpViewer help;
+    RecordingReportEngine reports;
+    auto program = KostmoApp::start({QStringLiteral("kostmo"), QStringLiteral("--ini"), ini},
+                                    Services{dialogs, help, reports, clock}, nullptr);
+    if (!program || !program->mainWindow())
+        return 1;
+    MDIForm1& main = *program->mainWindow();
+    main.resize(1200, 900);
+    main.show();
+    auto* mm = dynamic_cast<Mm*>(main.showModule(Module::MealMaster));
+    if (!mm)
+        return 1;
+    QApplication::processEvents();
+    dialogs.answerOpenFile(collection);
+    mm->findChild<QAction*>(QStringLiteral("dböffnen"))->trigger();
+    QApplication::processEvents();
+    auto* titles = mm->findChild<QComboBox*>(QStringLiteral("Combo1"));
+    auto* search = mm->findChild<QPushButton*>(QStringLiteral("Command3D2"));
+    const auto timedSearch = [&] {
+        QElapsedTimer t;
+        t.start();
+        search->click();
+        QApplication::processEvents();
+        return t.nsecsElapsed() / 1e6;
+    };
+    if (directions.isEmpty()) {
+        std::vector<double> times;
+        std::vector<double> memory;
+        for (int i = 0; i < 3; ++i) {
+            times.push_back(timedSearch());
+            memory.push_back(residentMb());
+            std::printf("\"Suchen\" with empty criteria, %d titles listed: %.0f ms, resident memory %.0f MB (%.0f MB "
+                        "of it heap and stacks, %.0f MB file pages)\n",
+                        titles->count(), times.back(), memory.back(), statusMb("RssAnon:"), statusMb("RssFile:"));
+        }
+        std::printf("FIGURE mm_window_search_all %.1f ms 500\n", *std::max_element(times.begin(), times.end()));
+        std::printf("FIGURE mm_window_memory_after_three %.0f MB %.0f\n", memory.back(), memory.front());
+    } else {
+        mm->findChild<QCheckBox*>(QStringLiteral("checkzutat"))->setChecked(true);
+        mm->findChild<QLineEdit*>(QStringLiteral("Text7"))->setText(directions);
+        const double ms = timedSearch();
+        const double mb = residentMb();
+        std::printf("\"Zutat\" = \"%s\", %d titles listed: %.0f ms, resident memory %.0f MB\n", qPrintable(directions),
+                    titles->count(), ms, mb);
+        std::printf("FIGURE mm_window_directions %.1f ms 200\n", ms);
+        std::printf("FIGURE mm_window_directions_memory %.0f MB 300\n", mb);
+    }
+    main.closeModule(Module::MealMaster);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -243,6 +317,11 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const QStringList args = QApplication::arguments();
+    if (const qsizetype at = args.indexOf(QStringLiteral("--collection")); at > 0 && at + 1 < args.size()) {
+        const qsizetype d = args.indexOf(QStringLiteral("--directions"));
+        return windowFigures(args[at + 1], d > 0 && d + 1 < args.size() ? args[d + 1] : QString());
+    }
     const int count = argc > 1 ? std::atoi(argv[1]) : 100000;
 
     QTemporaryDir tmp;

@@ -95,6 +95,10 @@ int openStore(MmStore& store, const QString& path, QTextStream& err)
         err.flush();
         return pages.code == MmStatus::Damaged ? kProblems : kUsage;
     }
+    // A collection of an older version gets its search index once; one that cannot be written
+    // is searched without.
+    if (!store.searchIndexReady() && store.buildSearchIndex().valueOr(false))
+        store.markChecked();
     return kOk;
 }
 

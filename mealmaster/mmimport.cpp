@@ -84,10 +84,11 @@ QString mmImportMessage(int counter, bool damaged)
     return s;
 }
 
-Result<MmImportResult> importMealMaster(MmStore& store, const QByteArray& data, const MmImportOptions& options)
+namespace {
+
+Result<MmImportResult> importFrom(MmStore& store, MmReader& reader, const MmImportOptions& options)
 {
     MmImportResult result;
-    MmReader reader(data, options.encoding);
     result.encoding = reader.encoding();
 
     std::set<int> selected;
@@ -163,6 +164,14 @@ Result<MmImportResult> importMealMaster(MmStore& store, const QByteArray& data, 
     return result;
 }
 
+} // namespace
+
+Result<MmImportResult> importMealMaster(MmStore& store, const QByteArray& data, const MmImportOptions& options)
+{
+    MmReader reader(data, options.encoding);
+    return importFrom(store, reader, options);
+}
+
 Result<MmImportResult> importMealMasterFile(MmStore& store, const QString& path, const MmImportOptions& options)
 {
     QFile file(path);
@@ -174,8 +183,9 @@ Result<MmImportResult> importMealMasterFile(MmStore& store, const QString& path,
         result.message = mmImportMessage(0, false);
         return result;
     }
-    const QByteArray data = file.readAll();
-    return importMealMaster(store, data, options);
+    // Read a window at a time: memory stays the same for any file size.
+    MmReader reader(&file, options.encoding);
+    return importFrom(store, reader, options);
 }
 
 } // namespace kostmo

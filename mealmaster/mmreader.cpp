@@ -3,6 +3,8 @@
 
 #include "mealmaster/mmunits.h"
 
+#include <QIODevice>
+
 #include <QStringDecoder>
 #include <QStringView>
 
@@ -490,37 +492,66 @@ QString mmEncodingName(MmEncoding encoding)
     return u"cp850"_s;
 }
 
+namespace {
+
+// The character-set guess over a file read in pieces that end at line breaks: whether all of it
+// is UTF-8, and how plausible each 8-bit reading of its high bytes is.
+struct EncodingGuess {
+    bool utf8 = true;
+    bool ourExport = false; // the file starts with the line our export writes
+    long s850 = 0;
+    long s1252 = 0;
+
+    // Judges the bytes [from, to) of `data`; the bytes around them are the neighbours they are
+    // judged by.
+    void add(const QByteArray& data, qsizetype from, qsizetype to)
+    {
+        if (utf8 && !validUtf8(QByteArray::fromRawData(data.constData() + from, to - from)))
+            utf8 = false;
+        const auto& t850 = cp850Table();
+        const auto& t1252 = cp1252Table();
+        const char* p = data.constData();
+        qsizetype i = from;
+        while (i < to) {
+            if (to - i >= 8) {
+                quint64 chunk;
+                std::memcpy(&chunk, p + i, 8);
+                if (!(chunk & 0x8080808080808080ULL)) {
+                    i += 8;
+                    continue;
+                }
+            }
+            if (static_cast<unsigned char>(p[i]) >= 0x80) {
+                s850 += scoreAt(data, i, t850, false);
+                s1252 += scoreAt(data, i, t1252, true);
+            }
+            ++i;
+        }
+    }
+
+    MmEncoding result() const
+    {
+        if (utf8)
+            return MmEncoding::Utf8;
+        // Our export writes Windows-1252: a tie in such a file goes that way.
+        if (s1252 == s850 && ourExport)
+            return MmEncoding::Cp1252;
+        return s1252 > s850 ? MmEncoding::Cp1252 : MmEncoding::Cp850;
+    }
+};
+
+} // namespace
+
 MmEncoding detectMmEncoding(const QByteArray& data)
 {
     if (utf16ByteOrder(data) != Utf16Order::None)
         return MmEncoding::Utf16;
     if (validUtf8(data))
         return MmEncoding::Utf8;
-    const auto& t850 = cp850Table();
-    const auto& t1252 = cp1252Table();
-    long s850 = 0;
-    long s1252 = 0;
-    const char* p = data.constData();
-    const qsizetype n = data.size();
-    qsizetype i = 0;
-    while (i < n) {
-        if (n - i >= 8) {
-            quint64 chunk;
-            std::memcpy(&chunk, p + i, 8);
-            if (!(chunk & 0x8080808080808080ULL)) {
-                i += 8;
-                continue;
-            }
-        }
-        if (static_cast<unsigned char>(p[i]) >= 0x80) {
-            s850 += scoreAt(data, i, t850, false);
-            s1252 += scoreAt(data, i, t1252, true);
-        }
-        ++i;
-    }
-    if (s1252 == s850 && data.startsWith(kMmExportStartLine))
-        return MmEncoding::Cp1252;
-    return s1252 > s850 ? MmEncoding::Cp1252 : MmEncoding::Cp850;
+    EncodingGuess guess;
+    guess.ourExport = data.startsWith(kMmExportStartLine);
+    guess.add(data, 0, data.size());
+    return guess.result();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -529,10 +560,18 @@ struct MmReader::Impl {
     // The file is decoded a chunk of whole lines at a time, so the first recipe comes without
     // decoding the rest of the file first.
     static constexpr qsizetype kChunkBytes = 256 * 1024;
+    // Bytes kept before and after a chunk while the character set is guessed: the neighbours a
+    // high byte is judged by.
+    static constexpr qsizetype kContext = 16;
 
-    QByteArray data;        // the file without its trailing Ctrl-Z and NULs
-    qsizetype dataPos = 0;  // start of the next chunk in `data`
-    qsizetype chunkStart = 0; // start of the current chunk in `data`
+    // The bytes: all of them in `data`, or, read from `device`, a window of the file that
+    // starts at `dataStart` and moves on with the chunks.
+    QIODevice* device = nullptr;
+    QByteArray data;
+    qint64 dataStart = 0;
+    qint64 length = 0;        // the file without its trailing Ctrl-Z and NULs
+    qint64 dataPos = 0;       // file offset of the next chunk
+    qint64 chunkStart = 0;    // file offset of the current chunk
     QString text;           // the current chunk, decoded, NUL characters removed
     qsizetype pos = 0;      // start of the next line in `text`
     int lineNo = 0;         // number of the last line read
@@ -546,45 +585,129 @@ struct MmReader::Impl {
     bool pendingStart = false;
     int pendingStartLine = 0;
 
+    // The bytes from file offset `at` (within the window).
+    const char* bytes(qint64 at) const { return data.constData() + (at - dataStart); }
+
+    // Makes the bytes [from, to) of the file available, keeping kContext bytes before `from`;
+    // bytes before that are let go.
+    void window(qint64 from, qint64 to)
+    {
+        if (!device)
+            return;
+        to = std::min(to, length);
+        const qint64 keep = std::max<qint64>(0, from - kContext);
+        if (keep > dataStart) {
+            data.remove(0, std::min<qint64>(keep - dataStart, data.size()));
+            dataStart = keep;
+        }
+        const qint64 have = dataStart + data.size();
+        if (have >= to)
+            return;
+        if (device->pos() != have && !device->seek(have)) {
+            length = have; // the file got shorter meanwhile: it ends here
+            return;
+        }
+        const qint64 want = to - have;
+        const qsizetype old = data.size();
+        data.resize(old + want);
+        const qint64 got = device->read(data.data() + old, want);
+        data.resize(old + std::max<qint64>(0, got));
+        if (got < want)
+            length = dataStart + data.size();
+    }
+
     // Where the chunk from `from` ends: after the last line break before the size limit (a CR LF,
     // NULs between them included, stays whole), or at the next line break past it.
-    qsizetype chunkEnd(qsizetype from) const
+    qint64 chunkEnd(qint64 from)
     {
-        const qsizetype n = data.size();
+        window(from, from + kChunkBytes);
+        const qint64 n = length;
         if (n - from <= kChunkBytes)
             return n;
-        const char* p = data.constData();
-        qsizetype cut = from + kChunkBytes;
-        qsizetype k = cut - 1;
-        while (k >= from && p[k] != '\n' && p[k] != '\r')
+        qint64 cut = from + kChunkBytes;
+        qint64 k = cut - 1;
+        while (k >= from && *bytes(k) != '\n' && *bytes(k) != '\r')
             --k;
         if (k < from) { // one very long line: up to its end
             k = cut;
-            while (k < n && p[k] != '\n' && p[k] != '\r')
-                ++k;
-            if (k >= n)
-                return n;
+            for (;;) {
+                window(from, k + kChunkBytes);
+                const qint64 limit = std::min(length, dataStart + data.size());
+                while (k < limit && *bytes(k) != '\n' && *bytes(k) != '\r')
+                    ++k;
+                if (k < limit || limit >= length)
+                    break;
+            }
+            if (k >= length)
+                return length;
         }
         cut = k + 1;
-        if (p[k] == '\r') {
-            qsizetype j = cut;
-            while (j < n && p[j] == '\0')
+        if (*bytes(k) == '\r') {
+            qint64 j = cut;
+            for (;;) {
+                window(from, j + 1);
+                if (j >= length || *bytes(j) != '\0')
+                    break;
                 ++j;
-            if (j < n && p[j] == '\n')
+            }
+            if (j < length && *bytes(j) == '\n')
                 cut = j + 1;
-            else if (j >= n)
-                cut = n;
+            else if (j >= length)
+                cut = length;
         }
         return cut;
+    }
+
+    // All of a file's bytes in memory.
+    void takeBytes(QByteArray bytesOfFile, MmEncoding e)
+    {
+        totalBytes = bytesOfFile.size();
+        const Utf16Order order = utf16ByteOrder(bytesOfFile);
+        if (order != Utf16Order::None) {
+            // Read as UTF-8 made from it; progress goes by the bytes of the file.
+            QStringDecoder decoder(order == Utf16Order::Little ? QStringConverter::Utf16LE
+                                                               : QStringConverter::Utf16BE);
+            bytesOfFile = QString(decoder.decode(QByteArrayView(bytesOfFile).sliced(2))).toUtf8();
+            byteScale = bytesOfFile.isEmpty() ? 1.0
+                                              : static_cast<double>(totalBytes) / static_cast<double>(bytesOfFile.size());
+        }
+        // A Ctrl-Z (and NULs) at the end of the file are no part of it.
+        qsizetype n = bytesOfFile.size();
+        while (n > 0 && (bytesOfFile.at(n - 1) == '\x1a' || bytesOfFile.at(n - 1) == '\0'))
+            --n;
+        bytesOfFile.truncate(n);
+        if (order != Utf16Order::None)
+            encoding = MmEncoding::Utf16;
+        else
+            encoding = e == MmEncoding::Auto ? detectMmEncoding(bytesOfFile) : e;
+        length = n;
+        data = std::move(bytesOfFile);
+    }
+
+    // Guesses the character set from the whole file, read chunk by chunk, then starts over.
+    MmEncoding guessEncoding()
+    {
+        EncodingGuess guess;
+        for (qint64 from = 0; from < length;) {
+            const qint64 end = chunkEnd(from);
+            window(from, end + kContext);
+            if (from == 0)
+                guess.ourExport = data.startsWith(kMmExportStartLine);
+            guess.add(data, from - dataStart, end - dataStart);
+            from = end;
+        }
+        data.clear();
+        dataStart = 0;
+        return guess.result();
     }
 
     // Decodes the next chunk into `text`; false when the file is used up.
     bool decodeChunk()
     {
-        if (dataPos >= data.size())
+        if (dataPos >= length)
             return false;
-        const qsizetype end = chunkEnd(dataPos);
-        QByteArrayView view(data.constData() + dataPos, end - dataPos);
+        const qint64 end = chunkEnd(dataPos);
+        QByteArrayView view(bytes(dataPos), end - dataPos);
         chunkStart = dataPos;
         if (encoding == MmEncoding::Utf8 || encoding == MmEncoding::Utf16) {
             if (dataPos == 0 && view.startsWith("\xEF\xBB\xBF"))
@@ -874,24 +997,41 @@ struct MmReader::Impl {
 
 MmReader::MmReader(QByteArray data, MmEncoding encoding) : d(std::make_unique<Impl>())
 {
-    d->totalBytes = data.size();
-    const Utf16Order order = utf16ByteOrder(data);
-    if (order != Utf16Order::None) {
-        // Read as UTF-8 made from it; progress goes by the bytes of the file.
-        QStringDecoder decoder(order == Utf16Order::Little ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
-        data = QString(decoder.decode(QByteArrayView(data).sliced(2))).toUtf8();
-        d->byteScale = data.isEmpty() ? 1.0 : static_cast<double>(d->totalBytes) / static_cast<double>(data.size());
+    d->takeBytes(std::move(data), encoding);
+}
+
+MmReader::MmReader(QIODevice* device, MmEncoding encoding) : d(std::make_unique<Impl>())
+{
+    if (!device || !device->isOpen() || device->isSequential()) {
+        // Nothing to read a window of: all there is, at once.
+        d->takeBytes(device && device->isOpen() ? device->readAll() : QByteArray(), encoding);
+        return;
     }
+    // A UTF-16 file (rare) is read whole and turned into UTF-8 first.
+    const QByteArray start = device->peek(2);
+    if (utf16ByteOrder(start) != Utf16Order::None) {
+        d->takeBytes(device->readAll(), encoding);
+        return;
+    }
+    d->device = device;
+    d->totalBytes = device->size();
     // A Ctrl-Z (and NULs) at the end of the file are no part of it.
-    qsizetype n = data.size();
-    while (n > 0 && (data.at(n - 1) == '\x1a' || data.at(n - 1) == '\0'))
-        --n;
-    data.truncate(n);
-    if (order != Utf16Order::None)
-        d->encoding = MmEncoding::Utf16;
-    else
-        d->encoding = encoding == MmEncoding::Auto ? detectMmEncoding(data) : encoding;
-    d->data = std::move(data);
+    qint64 n = d->totalBytes;
+    constexpr qint64 kTail = 4096;
+    for (bool more = true; more && n > 0;) {
+        const qint64 from = std::max<qint64>(0, n - kTail);
+        if (!device->seek(from))
+            break;
+        const QByteArray tail = device->read(n - from);
+        qint64 k = tail.size();
+        while (k > 0 && (tail.at(k - 1) == '\x1a' || tail.at(k - 1) == '\0'))
+            --k;
+        more = k == 0 && tail.size() == n - from;
+        n = from + k;
+    }
+    d->length = n;
+    device->seek(0);
+    d->encoding = encoding == MmEncoding::Auto ? d->guessEncoding() : encoding;
 }
 
 MmReader::~MmReader() = default;

@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+class QIODevice;
+
 namespace kostmo {
 
 // Utf16 is never asked for: a file that begins with a UTF-16 byte-order mark is UTF-16.
@@ -56,6 +58,10 @@ struct MmRecipe {
 class MmReader {
 public:
     explicit MmReader(QByteArray data, MmEncoding encoding = MmEncoding::Auto);
+    // Reads an open file a window at a time (memory stays small for any file size); the file
+    // is read twice when the character set is guessed. The device must stay open while the
+    // reader reads; a sequential one is read whole.
+    explicit MmReader(QIODevice* device, MmEncoding encoding = MmEncoding::Auto);
     ~MmReader();
     MmReader(const MmReader&) = delete;
     MmReader& operator=(const MmReader&) = delete;

@@ -44,6 +44,16 @@ QVariant stored(const MmRecord& r, int pos)
     return v;
 }
 
+// The search index of mmrezepte: title and categories kept as a compact copy, the directions by
+// their words, answering in title order.
+const QStringList& indexedFields()
+{
+    static const QStringList fields = {QString::fromLatin1(mmrezepte::kTitleField),
+                                       QString::fromLatin1(mmrezepte::kCategoriesField),
+                                       QString::fromLatin1(mmrezepte::kDirectionsField)};
+    return fields;
+}
+
 // Every collection open in this process, so that creating over one is refused as in use.
 // Process-wide on purpose: the file may be held by any store of the process, not only by this one.
 QStringList& openFiles()
@@ -112,11 +122,15 @@ struct MmStore::Impl {
     }
 
     // Writes the fields into the edit buffer; those that do not fit are listed and left as they were.
-    void fillBuffer(const MmRecord& r, MmWriteResult& result)
+    // A new record's buffer starts empty: its empty fields need no writing.
+    void fillBuffer(const MmRecord& r, MmWriteResult& result, bool fresh = false)
     {
         for (int pos = 0; pos < mmrezepte::kFieldCount; ++pos) {
             try {
-                table->setValue(pos, stored(r, pos));
+                QVariant value = stored(r, pos);
+                if (fresh && !value.isValid())
+                    continue;
+                table->setValue(pos, value);
             } catch (const DbError& e) {
                 if (e.kind() != DbErrorKind::ValueDoesNotFit)
                     throw;
@@ -155,8 +169,11 @@ MmStatus MmStore::create(const QString& path)
         return {MmStatus::Exists, kExists};
     }
     try {
-        auto db = Database::create(path);
+        // Records of 1 to 2 KB and the index's blocks read in bulk: 16 KB pages.
+        auto db = Database::create(path, QLatin1String(kGeneralSortOrder), 16384);
         db->createTable(mmrezepte::definition());
+        db->buildSearchIndex(QString::fromLatin1(mmrezepte::kTable), indexedFields(),
+                             QString::fromLatin1(mmrezepte::kTitleField));
         db->close();
     } catch (const DbError& e) {
         QFile::remove(path);
@@ -307,9 +324,40 @@ void MmStore::markChecked() const
         noteChecked(d->canonicalPath);
 }
 
+bool MmStore::searchIndexReady() const
+{
+    if (!d->db)
+        return false;
+    return d->db->searchIndexState(d->def.name) == SearchIndexState::Ready;
+}
+
+bool MmStore::buildSearchIndexOrThrow(const std::function<bool(qint64 done, qint64 total)>& progress)
+{
+    d->require();
+    if (d->txDepth > 0)
+        throw DbError(DbErrorKind::FileInUse, kInUse);
+    return d->db->buildSearchIndex(d->def.name, indexedFields(), QString::fromLatin1(mmrezepte::kTitleField), progress);
+}
+
 MmTitleList MmStore::searchOrThrow(const MmSearch& criteria) const
 {
     d->require();
+    const QString titleField = QString::fromLatin1(mmrezepte::kTitleField);
+    if (searchIndexReady()) {
+        // The records and titles in the window's order straight from the index; else one set in
+        // that order, its members from the index where it can.
+        std::optional<Database::IndexedTexts> found = d->db->searchIndexed(d->def.name, criteria.criterion(), titleField);
+        if (found)
+            return {std::move(found->ids), std::move(found->texts)};
+        auto set = d->db->openRecordset(d->def.name, criteria.criterion(), SortClause{titleField, true});
+        MmTitleList out;
+        out.ids = set->bookmarks();
+        const QList<QVariant> titles = set->column(mmrezepte::Titel);
+        out.titles.reserve(titles.size());
+        for (const QVariant& t : titles)
+            out.titles.push_back(t.toString());
+        return out;
+    }
     // The title condition runs on the title-sorted set; the other fields are matched in one
     // pass over the table in stored order, cheaper than sorting their matches by title.
     const Criterion all = criteria.criterion();
@@ -390,7 +438,7 @@ MmWriteResult MmStore::insertOrThrow(const MmRecord& record)
     MmWriteResult result;
     d->table->addNew();
     try {
-        d->fillBuffer(record, result);
+        d->fillBuffer(record, result, true);
         d->table->update();
     } catch (...) {
         d->table->cancelUpdate();

@@ -94,6 +94,17 @@ public:
     {
         return guarded([&] { return searchOrThrow(criteria); });
     }
+
+    // Whether the collection's search index answers searches (collections made by older versions
+    // have none until it is built). False when none is open.
+    bool searchIndexReady() const;
+    // Builds the search index (again): `progress` gets the records done and their number; false
+    // from it stops, and nothing changes: false then. Searches scan the table until it is built.
+    // FileInUse while a transaction of this store runs.
+    Result<bool> buildSearchIndex(const std::function<bool(qint64 done, qint64 total)>& progress = {})
+    {
+        return guarded([&] { return buildSearchIndexOrThrow(progress); });
+    }
     // Number of records.
     Result<int> count() const
     {
@@ -165,6 +176,7 @@ private:
     // The bodies of the operations above; they throw DbError.
     bool closeOrThrow();
     MmTitleList searchOrThrow(const MmSearch& criteria) const;
+    bool buildSearchIndexOrThrow(const std::function<bool(qint64 done, qint64 total)>& progress);
     int countOrThrow() const;
     std::optional<MmRecord> recordOrThrow(qint64 id) const;
     std::optional<qint64> findTitleOrThrow(const QString& title) const;

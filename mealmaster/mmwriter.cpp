@@ -72,12 +72,14 @@ QString mmRecipeText(const MmRecord& r)
     return s;
 }
 
-QByteArray mmEncodeFile(const QString& text)
+namespace {
+
+// The text in Windows-1252; false when a character is not in the code page.
+bool encodeCp1252(const QString& text, QByteArray* out)
 {
     const auto& map = cp1252Bytes();
-    QByteArray out;
-    out.resize(text.size());
-    char* p = out.data();
+    out->resize(text.size());
+    char* p = out->data();
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text.at(i).unicode();
         if (c < 0x80) {
@@ -86,10 +88,18 @@ QByteArray mmEncodeFile(const QString& text)
         }
         const auto it = map.constFind(c);
         if (it == map.constEnd())
-            return text.toUtf8();
+            return false;
         p[i] = it.value();
     }
-    return out;
+    return true;
+}
+
+} // namespace
+
+QByteArray mmEncodeFile(const QString& text)
+{
+    QByteArray out;
+    return encodeCp1252(text, &out) ? out : text.toUtf8();
 }
 
 QString mmExportMessage(int count)
@@ -111,32 +121,70 @@ Result<MmExportResult> exportMealMaster(MmStore& store, const std::vector<qint64
         result.message = result.error;
         return result;
     }
-    QString text;
-    std::vector<std::pair<qint64, MmRecord>> extended; // records whose directions get their line feed
-    for (qint64 id : ids) {
-        Result<std::optional<MmRecord>> read = store.record(id);
-        if (!read)
-            return read.failure();
-        std::optional<MmRecord>& r = read.value();
-        if (!r)
-            continue;
-        if (!r->directions.endsWith(u'\n')) {
-            r->directions = withFinalLineFeed(r->directions);
-            extended.emplace_back(id, *r);
-        }
-        text += mmRecipeText(*r);
-        ++result.exported;
-    }
-    if (!writeWholeFile(path, mmEncodeFile(text), &result.error)) {
+    const auto failed = [&](const QString& why) {
+        result.error = why;
         result.exported = 0;
-        result.message = result.error;
+        result.message = why;
         return result;
+    };
+    // Recipe by recipe into the file, all read in one read transaction. Windows-1252 until a
+    // character does not fit; then the file is written again from the start, in UTF-8.
+    std::vector<qint64> extended; // records whose directions get their line feed
+    for (bool utf8 = false;;) {
+        WholeFileWriter file(path);
+        if (!file.open())
+            return failed(file.error());
+        result.exported = 0;
+        extended.clear();
+        bool restart = false;
+        bool writeFailed = false;
+        QByteArray bytes;
+        const Status read = store.transaction([&] {
+            for (qint64 id : ids) {
+                std::optional<MmRecord> r = orThrow(store.record(id));
+                if (!r)
+                    continue;
+                if (!r->directions.endsWith(u'\n')) {
+                    r->directions = withFinalLineFeed(r->directions);
+                    extended.push_back(id);
+                }
+                const QString text = mmRecipeText(*r);
+                if (utf8) {
+                    bytes = text.toUtf8();
+                } else if (!encodeCp1252(text, &bytes)) {
+                    restart = true;
+                    return;
+                }
+                if (!file.write(bytes)) {
+                    writeFailed = true;
+                    return;
+                }
+                ++result.exported;
+            }
+        });
+        if (!read) {
+            file.cancel();
+            return read.failure();
+        }
+        if (restart) {
+            file.cancel();
+            utf8 = true;
+            continue;
+        }
+        if (writeFailed || !file.commit())
+            return failed(file.error());
+        break;
     }
     result.written = true;
     if (!extended.empty()) {
         const Status extendedSaved = store.transaction([&] {
-            for (const auto& [id, r] : extended)
-                orThrow(store.update(id, r));
+            for (qint64 id : extended) {
+                std::optional<MmRecord> r = orThrow(store.record(id));
+                if (!r || r->directions.endsWith(u'\n'))
+                    continue;
+                r->directions = withFinalLineFeed(r->directions);
+                orThrow(store.update(id, *r));
+            }
         });
         if (!extendedSaved)
             return extendedSaved.failure();

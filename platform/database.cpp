@@ -3,6 +3,7 @@
 
 #include "platform/databaseseam.h"
 #include "platform/dbcursor.h"
+#include "platform/textindex.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -123,11 +124,76 @@ public:
             fail(DbErrorKind::Damaged, databaseFileMessage(m_path, kFileDamaged));
     }
 
+    SearchIndexState searchIndexState(const QString& table) const override
+    {
+        store::TextIndex* index = m_conn->textIndex(*m_conn->table(table));
+        if (!index)
+            return SearchIndexState::None;
+        return index->state() == store::TextIndex::State::Ready ? SearchIndexState::Ready
+                                                                : SearchIndexState::Outdated;
+    }
+
+    std::optional<IndexedTexts> searchIndexed(const QString& table, const Criterion& filter,
+                                              const QString& sortField) override
+    {
+        const std::shared_ptr<const store::TableInfo> info = m_conn->table(table);
+        store::TextIndex* index = m_conn->textIndex(*info);
+        if (!index)
+            return std::nullopt;
+        m_conn->checkExternalChanges();
+        std::optional<store::IndexedMembers> found = index->search(*info, filter, SortClause{sortField, true}, maxRowid(*info));
+        if (!found)
+            return std::nullopt;
+        IndexedTexts out;
+        out.ids = std::move(found->ids);
+        // The texts are made in stored order, where they lie one after the other, and then put in
+        // the set's order.
+        const std::vector<quint32>& order = found->order;
+        const bool inOrder = std::all_of(order.begin(), order.end(),
+                                         [k = quint32(0)](quint32 i) mutable { return i == k++; });
+        const auto text = [&](size_t i) {
+            const auto [offset, size] = found->texts[i];
+            return size < 0 ? QString() : QString::fromUtf8(found->arena.data() + offset, size);
+        };
+        out.texts.reserve(static_cast<qsizetype>(order.size()));
+        if (inOrder) {
+            for (size_t i = 0; i < order.size(); ++i)
+                out.texts.push_back(text(i));
+            return out;
+        }
+        std::vector<QString> stored;
+        stored.reserve(found->texts.size());
+        for (size_t i = 0; i < found->texts.size(); ++i)
+            stored.push_back(text(i));
+        found->arena = std::string();
+        for (size_t k = 0; k < order.size(); ++k) {
+            if (k + 8 < order.size())
+                __builtin_prefetch(&stored[order[k + 8]]);
+            out.texts.push_back(std::move(stored[order[k]]));
+        }
+        return out;
+    }
+
+    bool buildSearchIndex(const QString& table, const QStringList& fields, const QString& orderField,
+                          const std::function<bool(qint64, qint64)>& progress) override
+    {
+        return m_conn->buildTextIndex(table, fields, orderField, progress);
+    }
+
     void beginTransaction() override { m_conn->begin(); }
     void commit() override { m_conn->commit(); }
     void rollback() override { m_conn->rollback(); }
 
     const Connection& connection() const { return *m_conn; }
+
+private:
+    qint64 maxRowid(const store::TableInfo& info)
+    {
+        Stmt st = m_conn->prepare("SELECT max(rowid) FROM " + info.table);
+        return st.step() ? st.int64(0) : 0;
+    }
+
+public:
 
 private:
     std::shared_ptr<Connection> m_conn;
@@ -166,11 +232,18 @@ std::unique_ptr<Database> Database::open(const QString& path)
 
 std::unique_ptr<Database> Database::create(const QString& path, const QString& sortOrder)
 {
+    return create(path, sortOrder, 0);
+}
+
+std::unique_ptr<Database> Database::create(const QString& path, const QString& sortOrder, int pageSize)
+{
     Q_UNUSED(sortOrder); // every database compares text the same case-free way
     if (QFileInfo::exists(path))
         fail(DbErrorKind::Other, QStringLiteral("Die Datenbank %1 existiert bereits.").arg(path));
     auto conn = Connection::open(path, true);
     try {
+        if (pageSize > 0)
+            conn->exec("PRAGMA page_size = " + std::to_string(pageSize));
         conn->exec("PRAGMA user_version = 1"); // writes the file header
     } catch (...) {
         conn->close();

@@ -113,6 +113,16 @@ public:
     virtual int removeAll() = 0;
 };
 
+// A table's search index: record sets selected by "like" patterns on the indexed fields (and
+// sorted by its order field, or in stored order) take their members from it instead of reading
+// the table, with the same members in the same order. Every write through this layer keeps it in
+// step in the same transaction; writes of other programs are taken in when it is next used.
+enum class SearchIndexState {
+    None,     // the table has none
+    Ready,    // answers searches
+    Outdated, // made by another version or no longer usable: build it again
+};
+
 // An open database file. Opening never creates a file.
 class Database {
 public:
@@ -125,6 +135,9 @@ public:
     // accepted for compatibility; every database compares text in the same case-free way.
     static std::unique_ptr<Database> create(const QString& path,
                                             const QString& sortOrder = QLatin1String(kGeneralSortOrder));
+    // As create(), with pages of `pageSize` bytes (a power of two from 512 to 65536): larger pages
+    // suit files of many long records read in bulk.
+    static std::unique_ptr<Database> create(const QString& path, const QString& sortOrder, int pageSize);
 
     virtual QString path() const = 0;
     virtual bool isOpen() const = 0;
@@ -152,6 +165,23 @@ public:
     // Every value of a field that occurs in the table, each once (text compared without case), in
     // no particular order. NoSuchTable when the table is missing.
     virtual QList<QVariant> distinctValues(const QString& table, const QString& field) = 0;
+
+    virtual SearchIndexState searchIndexState(const QString& table) const = 0;
+    // The members a record set over `table` with `filter`, sorted by `sortField` ascending, would
+    // have, with that field's text (an empty field as a null string), straight from the search
+    // index; nothing when the index cannot answer.
+    struct IndexedTexts {
+        std::vector<qint64> ids;
+        QStringList texts;
+    };
+    virtual std::optional<IndexedTexts> searchIndexed(const QString& table, const Criterion& filter,
+                                                      const QString& sortField) = 0;
+    // Creates (or makes again) the search index of a table over `fields`: text fields are kept as
+    // a compact copy, long texts by their words; `orderField`, one of the text fields, is the sort
+    // order it answers in. Runs in one transaction; `progress` gets the records done and their
+    // number, and false from it stops the build: false then, and nothing has changed.
+    virtual bool buildSearchIndex(const QString& table, const QStringList& fields, const QString& orderField,
+                                  const std::function<bool(qint64 done, qint64 total)>& progress = {}) = 0;
 
     // SQLite's quick check of the whole file: Damaged with its first findings when it fails.
     virtual void checkIntegrity() = 0;

@@ -4,7 +4,9 @@
 
 #include "platform/database.h"
 #include "platform/sqlitestore.h"
+#include "platform/textindex.h"
 
+#include <QStringEncoder>
 #include <memory>
 #include <sqlite3.h>
 #include <string>
@@ -59,6 +61,7 @@ public:
     {
         const std::vector<QVariant>& row = currentRow(true);
         m_buffer = row;
+        m_original = row;
         m_editRowid = currentRowid();
         m_mode = Mode::Editing;
     }
@@ -83,32 +86,42 @@ public:
     void update() override
     {
         requireEditing();
+        // With a search index the row and its index entry change in one transaction.
+        TextIndex* index = m_conn->textIndex(*m_info);
+        OwnTransaction tx(*m_conn, index != nullptr);
+        if (index)
+            index->beforeWrite();
         const size_t n = m_buffer.size();
         if (m_mode == Mode::Adding) {
             qint64 rowid = 0;
             {
                 Stmt st = m_conn->prepare(m_info->insert);
-                for (size_t i = 0; i < n; ++i)
-                    st.bindValue(static_cast<int>(i + 1), m_buffer[i]);
+                bindBuffer(st);
                 st.step();
                 rowid = sqlite3_last_insert_rowid(m_conn->db());
             }
+            if (index)
+                index->added(rowid, m_texts);
+            tx.commit();
             m_mode = Mode::None;
             afterAdd(rowid, m_buffer);
         } else {
             m_conn->aboutToEdit(m_info->nameUtf8);
             {
                 Stmt st = m_conn->prepare(m_info->update);
-                for (size_t i = 0; i < n; ++i)
-                    st.bindValue(static_cast<int>(i + 1), m_buffer[i]);
+                bindBuffer(st);
                 st.bindInt64(static_cast<int>(n + 1), m_editRowid);
                 st.step();
             }
-            if (sqlite3_changes(m_conn->db()) == 0) {
-                m_mode = Mode::None;
-                recordDeleted();
+            const bool gone = sqlite3_changes(m_conn->db()) == 0;
+            if (index && !gone) {
+                std::string arena;
+                index->edited(m_editRowid, storedTexts(m_original, arena), m_texts);
             }
+            tx.commit();
             m_mode = Mode::None;
+            if (gone)
+                recordDeleted();
             afterEdit(m_buffer);
         }
     }
@@ -123,15 +136,25 @@ public:
         m_mode = Mode::None;
         const qint64 rowid = currentRowid();
         beforeRemove(rowid);
+        bool wasGone = false;
         try {
-            Stmt st = m_conn->prepare(m_info->remove);
-            st.bindInt64(1, rowid);
-            st.step();
+            TextIndex* index = m_conn->textIndex(*m_info);
+            OwnTransaction tx(*m_conn, index != nullptr);
+            if (index)
+                index->beforeWrite();
+            {
+                Stmt st = m_conn->prepare(m_info->remove);
+                st.bindInt64(1, rowid);
+                st.step();
+            }
+            wasGone = sqlite3_changes(m_conn->db()) == 0;
+            if (index && !wasGone)
+                index->removed(rowid);
+            tx.commit();
         } catch (...) {
             removeFailed();
             throw;
         }
-        const bool wasGone = sqlite3_changes(m_conn->db()) == 0;
         afterRemove();
         if (wasGone)
             recordDeleted();
@@ -146,6 +169,79 @@ public:
 protected:
     enum class Where { None, Record, Deleted };
     enum class Mode { None, Adding, Editing };
+
+    // A transaction of its own when `wanted` and none is running: committed by commit(), rolled
+    // back when left without.
+    class OwnTransaction {
+    public:
+        OwnTransaction(Connection& conn, bool wanted) : m_conn(conn), m_own(wanted && conn.depth() == 0)
+        {
+            if (m_own)
+                m_conn.begin();
+        }
+        ~OwnTransaction()
+        {
+            if (m_own && m_conn.isOpen() && m_conn.depth() > 0) {
+                try {
+                    m_conn.rollback();
+                } catch (...) {
+                }
+            }
+        }
+        void commit()
+        {
+            if (m_own)
+                m_conn.commit();
+            m_own = false;
+        }
+        OwnTransaction(const OwnTransaction&) = delete;
+        OwnTransaction& operator=(const OwnTransaction&) = delete;
+
+    private:
+        Connection& m_conn;
+        bool m_own;
+    };
+
+    // The values as stored, by position: UTF-8 of texts (kept in `arena`), null for empty fields.
+    std::vector<StoredText> storedTexts(const std::vector<QVariant>& values, std::string& arena) const
+    {
+        std::vector<StoredText> out(values.size());
+        std::vector<std::pair<qsizetype, qsizetype>> spans(values.size(), {0, -1});
+        arena.clear();
+        QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+        for (size_t i = 0; i < values.size(); ++i) {
+            if (!isText(m_info->def.fields[i]) || !values[i].isValid() || values[i].isNull() ||
+                values[i].typeId() != QMetaType::QString)
+                continue;
+            const QString s = values[i].toString();
+            const qsizetype at = static_cast<qsizetype>(arena.size());
+            arena.resize(arena.size() + static_cast<size_t>(utf8.requiredSpace(s.size())));
+            char* end = utf8.appendToBuffer(arena.data() + at, s);
+            arena.resize(static_cast<size_t>(end - arena.data()));
+            spans[i] = {at, static_cast<qsizetype>(arena.size()) - at};
+        }
+        for (size_t i = 0; i < values.size(); ++i) {
+            if (spans[i].second < 0)
+                continue;
+            out[i].bytes = QByteArrayView(arena.data() + spans[i].first, spans[i].second);
+            out[i].null = false;
+        }
+        return out;
+    }
+
+    // Binds the edit buffer, its texts as UTF-8 kept for the index (m_texts).
+    void bindBuffer(Stmt& st)
+    {
+        m_texts = storedTexts(m_buffer, m_textArena);
+        for (size_t i = 0; i < m_buffer.size(); ++i) {
+            if (!m_texts[i].null) {
+                sqlite3_bind_text(st.get(), static_cast<int>(i + 1), m_texts[i].bytes.data(),
+                                  static_cast<int>(m_texts[i].bytes.size()), SQLITE_STATIC);
+                continue;
+            }
+            st.bindValue(static_cast<int>(i + 1), m_buffer[i]);
+        }
+    }
 
     virtual Where where() const = 0;
     virtual qint64 currentRowid() const = 0;
@@ -225,6 +321,9 @@ protected:
 private:
     Mode m_mode = Mode::None;
     std::vector<QVariant> m_buffer;
+    std::vector<QVariant> m_original; // the record as edit() found it
+    std::vector<StoredText> m_texts;  // the texts last written, for the index
+    std::string m_textArena;          // their bytes
     qint64 m_editRowid = 0;
 
     mutable bool m_cacheValid = false;

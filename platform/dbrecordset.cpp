@@ -370,14 +370,20 @@ public:
         m_conn->begin();
         m_ignoreAll = true;
         try {
+            TextIndex* index = m_conn->textIndex(*m_info);
+            if (index)
+                index->beforeWrite();
             Stmt st = m_conn->prepare(m_info->remove);
             for (qint64 id : m_ids) {
                 if (id == kGone)
                     continue;
                 st.bindInt64(1, id);
                 st.step();
-                count += sqlite3_changes(m_conn->db());
+                const int changed = sqlite3_changes(m_conn->db());
+                count += changed;
                 st.reset();
+                if (index && changed)
+                    index->removed(id);
             }
         } catch (...) {
             m_ignoreAll = false;
@@ -576,6 +582,9 @@ private:
         }
         std::sort(fields.begin(), fields.end());
 
+        if (materializeFromIndex())
+            return;
+
         bool sortByRowid = false;
         const std::string sql = selectSql(fields, true, &sortByRowid);
         std::vector<qint64> ids;
@@ -627,6 +636,54 @@ private:
         sync();
         if (m_at == At::First)
             place(nextLive(0), At::Eof);
+    }
+
+    // The members from the table's search index, with the sort field captured; false when the
+    // index cannot answer this set.
+    bool materializeFromIndex() const
+    {
+        TextIndex* index = m_conn->textIndex(*m_info);
+        if (!index)
+            return false;
+        std::optional<IndexedMembers> found = index->search(*m_info, m_criterion, m_sort, m_maxRowid);
+        if (!found)
+            return false;
+        const TableDef& def = m_info->def;
+        const int orderPos = m_sort ? m_sortPos : -1;
+        m_ids.swap(found->ids);
+        m_live = size();
+        m_cells.clear();
+        m_capFields.clear();
+        m_capColumn.assign(static_cast<size_t>(def.fieldCount()), -1);
+        if (orderPos >= 0) {
+            m_capFields.push_back(orderPos);
+            m_capColumn[static_cast<size_t>(orderPos)] = 0;
+            m_cells.reserve(found->order.size());
+            for (quint32 k : found->order) {
+                const auto [offset, length] = found->texts[k];
+                Cell c;
+                c.i = 0;
+                if (length < 0) {
+                    c.type = SQLITE_NULL;
+                } else {
+                    c.type = SQLITE_TEXT;
+                    c.off = offset;
+                    c.len = static_cast<quint32>(length);
+                }
+                m_cells.push_back(c);
+            }
+            m_arena.swap(found->arena);
+        } else {
+            m_arena.clear();
+        }
+        m_capRows = size();
+        m_capValid = true;
+        m_stale.clear();
+        m_materialized = true;
+        sync();
+        if (m_at == At::First)
+            place(nextLive(0), At::Eof);
+        return true;
     }
 
     bool captured(int pos) const { return m_capValid && m_capColumn[static_cast<size_t>(pos)] >= 0; }

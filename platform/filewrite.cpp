@@ -48,4 +48,59 @@ bool writeWholeFile(const QString& path, const QByteArray& bytes, QString* error
     return false;
 }
 
+struct WholeFileWriter::Impl {
+    QSaveFile file;
+    QString path;
+    bool failed = false;
+    QString cause; // taken when it fails, before the file is dropped
+    void fail()
+    {
+        if (!failed)
+            cause = causeOf(file);
+        failed = true;
+    }
+    explicit Impl(const QString& p) : file(p), path(p) {}
+};
+
+WholeFileWriter::WholeFileWriter(const QString& path) : d(std::make_unique<Impl>(path)) {}
+
+WholeFileWriter::~WholeFileWriter()
+{
+    cancel();
+}
+
+bool WholeFileWriter::open()
+{
+    if (!d->file.open(QIODevice::WriteOnly))
+        d->fail();
+    return !d->failed;
+}
+
+bool WholeFileWriter::write(const QByteArray& bytes)
+{
+    if (!d->failed && d->file.write(bytes) != bytes.size())
+        d->fail();
+    return !d->failed;
+}
+
+bool WholeFileWriter::commit()
+{
+    if (!d->failed && d->file.flush() && d->file.commit())
+        return true;
+    d->fail();
+    cancel();
+    return false;
+}
+
+void WholeFileWriter::cancel()
+{
+    if (d->file.isOpen())
+        d->file.cancelWriting();
+}
+
+QString WholeFileWriter::error() const
+{
+    return QStringLiteral("%1 kann nicht geschrieben werden: %2").arg(QDir::toNativeSeparators(d->path), d->failed ? d->cause : causeOf(d->file));
+}
+
 } // namespace kostmo

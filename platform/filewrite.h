@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
+
 namespace kostmo {
 
 // Writes `bytes` to `path` through a temporary file beside it. Every write and the final flush
@@ -13,5 +15,27 @@ namespace kostmo {
 // the old file stays as it was, nothing is left behind, and `error` gets
 // "PATH kann nicht geschrieben werden: CAUSE".
 bool writeWholeFile(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+
+// The same for a file written piece by piece: each write and the final flush are checked;
+// commit() replaces the old file only when all of it reached the disk, else nothing is left.
+class WholeFileWriter {
+public:
+    explicit WholeFileWriter(const QString& path);
+    ~WholeFileWriter();
+    WholeFileWriter(const WholeFileWriter&) = delete;
+    WholeFileWriter& operator=(const WholeFileWriter&) = delete;
+
+    bool open();
+    bool write(const QByteArray& bytes);
+    bool commit();
+    // Drops what was written; the old file stays.
+    void cancel();
+    // "PATH kann nicht geschrieben werden: CAUSE" after a failure.
+    QString error() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
 
 } // namespace kostmo

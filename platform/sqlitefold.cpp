@@ -3,8 +3,10 @@
 
 #include <QChar>
 #include <QLocale>
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <string_view>
 #include <sqlite3.h>
 
 namespace kostmo::store {
@@ -373,6 +375,45 @@ bool LikePattern::asciiMayHideFold(const char* text, size_t size) const
     return false;
 }
 
+bool LikePattern::findAll(const char* text, size_t size, std::vector<uint32_t>& starts, size_t* literalSize) const
+{
+    starts.clear();
+    if (m_kind != Kind::Contains)
+        return false;
+    if (m_literalHasKS) {
+        const std::string_view all(text, size);
+        if (all.find("\xC5\xBF") != std::string_view::npos || all.find("\xE2\x84\xAA") != std::string_view::npos)
+            return false;
+    }
+    *literalSize = m_literal.size();
+    const size_t m = m_literal.size();
+    if (m > size)
+        return true;
+    auto s = reinterpret_cast<const unsigned char*>(text);
+    const unsigned char lo = static_cast<unsigned char>(m_literal[m_anchor]);
+    const unsigned char up = (lo >= 'a' && lo <= 'z') ? static_cast<unsigned char>(lo - 32) : lo;
+    const unsigned char* first = s + m_anchor;
+    const unsigned char* limit = s + (size - m) + m_anchor + 1;
+    const auto find = [limit](const unsigned char* from, unsigned char c) -> const unsigned char* {
+        if (from >= limit)
+            return nullptr;
+        return static_cast<const unsigned char*>(std::memchr(from, c, static_cast<size_t>(limit - from)));
+    };
+    const unsigned char* pl = find(first, lo);
+    const unsigned char* pu = lo == up ? nullptr : find(first, up);
+    while (pl || pu) {
+        const bool takeLower = pl && (!pu || pl < pu);
+        const unsigned char* p = takeLower ? pl : pu;
+        if (equalsAsciiFolded(p - m_anchor, m_literal))
+            starts.push_back(static_cast<uint32_t>(p - m_anchor - s));
+        if (takeLower)
+            pl = find(p + 1, lo);
+        else
+            pu = find(p + 1, up);
+    }
+    return true;
+}
+
 bool LikePattern::matchUtf8(const char* text, size_t size) const
 {
     bool hit = false;
@@ -437,6 +478,127 @@ bool LikePattern::globFolded(const std::u32string& s) const
     while (pi < p.size() && p[pi] == kStar)
         ++pi;
     return pi == p.size();
+}
+
+namespace {
+
+constexpr uint64_t kFnvOffset = 1469598103934665603ull;
+constexpr uint64_t kFnvPrime = 1099511628211ull;
+
+// ASCII characters that are no letter or digit end a word; everything else belongs to one.
+inline bool isSeparator(char32_t folded)
+{
+    return folded < 0x80 && !((folded >= 'a' && folded <= 'z') || (folded >= '0' && folded <= '9'));
+}
+
+void appendUtf8(char32_t c, std::string& out)
+{
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
+} // namespace
+
+uint64_t FoldedWords::hash(const char* word, size_t size)
+{
+    uint64_t h = kFnvOffset;
+    for (size_t i = 0; i < size; ++i)
+        h = (h ^ static_cast<unsigned char>(word[i])) * kFnvPrime;
+    return h;
+}
+
+void FoldedWords::split(const char* text, size_t size)
+{
+    m_words.clear();
+    m_text.resize(size * 3 + 8); // a malformed byte becomes U+FFFD, three bytes
+    char* out = m_text.data();
+    size_t n = 0;
+    auto p = reinterpret_cast<const unsigned char*>(text);
+    const auto end = p + size;
+    size_t start = 0;
+    uint64_t h = kFnvOffset;
+    bool inWord = false;
+    while (p < end) {
+        if (*p < 0x80) {
+            const unsigned char c = kLower[*p++];
+            if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
+                if (!inWord) {
+                    start = n;
+                    h = kFnvOffset;
+                    inWord = true;
+                }
+                out[n++] = static_cast<char>(c);
+                h = (h ^ c) * kFnvPrime;
+            } else if (inWord) {
+                m_words.push_back({static_cast<uint32_t>(start), static_cast<uint32_t>(n - start), h});
+                inWord = false;
+            }
+            continue;
+        }
+        const char32_t c = fold(decodeUtf8(p, end));
+        if (isSeparator(c)) { // folded into ASCII
+            if (inWord)
+                m_words.push_back({static_cast<uint32_t>(start), static_cast<uint32_t>(n - start), h});
+            inWord = false;
+            continue;
+        }
+        if (!inWord) {
+            start = n;
+            h = kFnvOffset;
+            inWord = true;
+        }
+        std::string bytes;
+        appendUtf8(c, bytes);
+        for (char b : bytes) {
+            out[n++] = b;
+            h = (h ^ static_cast<unsigned char>(b)) * kFnvPrime;
+        }
+    }
+    if (inWord)
+        m_words.push_back({static_cast<uint32_t>(start), static_cast<uint32_t>(n - start), h});
+    m_text.resize(n);
+}
+
+std::vector<std::string> LikePattern::wordRuns(bool* containsOnly) const
+{
+    std::vector<std::string> runs;
+    std::string run;
+    const auto finish = [&] {
+        if (!run.empty())
+            runs.push_back(std::move(run));
+        run.clear();
+    };
+    bool separatorSeen = false;
+    for (char32_t c : m_glob) {
+        if (c == kStar || c == kOne || isSeparator(c)) {
+            if (c != kStar && c != kOne)
+                separatorSeen = true;
+            finish();
+            continue;
+        }
+        appendUtf8(c, run);
+    }
+    finish();
+    if (containsOnly) {
+        *containsOnly = runs.size() == 1 && !separatorSeen && m_glob.size() >= 3 && m_glob.front() == kStar &&
+                        m_glob.back() == kStar &&
+                        std::none_of(m_glob.begin() + 1, m_glob.end() - 1,
+                                     [](char32_t c) { return c == kStar || c == kOne; });
+    }
+    return runs;
 }
 
 void registerTextFunctions(sqlite3* db)

@@ -3,7 +3,9 @@
 
 #include <QString>
 #include <QStringView>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 struct sqlite3;
 
@@ -24,6 +26,19 @@ public:
     bool matchUtf8(const char* text, size_t size) const;
     bool match(QStringView text) const;
 
+    // For "*literal*" with an ASCII literal: where the literal begins in `text` (all such
+    // places, in order), with the size of the literal. False for other patterns, and when `text`
+    // holds a character outside ASCII that folds into the literal: then match text by text.
+    bool findAll(const char* text, size_t size, std::vector<uint32_t>& starts, size_t* literalSize) const;
+
+    // True for "*" (any text; a null field still matches nothing).
+    bool matchesAnyText() const { return m_kind == Kind::Any; }
+    // The runs of word characters (see FoldedWords) of the pattern's literal parts, folded, as
+    // UTF-8. A text that matches holds each run inside one of its words. `containsOnly` tells
+    // whether the pattern is just "*", one run, "*": then a text matches exactly when one of its
+    // words contains the run.
+    std::vector<std::string> wordRuns(bool* containsOnly) const;
+
 private:
     enum class Kind { Any, Exact, Prefix, Contains, Glob };
 
@@ -38,6 +53,29 @@ private:
     bool m_literalHasKS = false;
     bool m_needsNonAscii = false;    // a literal character outside ASCII
     mutable std::u32string m_folded; // the text being matched, folded; kept to save allocations
+};
+
+// The words of a text as the search index keeps them: the text folded as like() folds it, cut
+// at every ASCII character that is no letter or digit (all other characters belong to words).
+// A pattern's literal run of word characters occurs in a text exactly when it occurs inside one
+// of the text's words.
+class FoldedWords {
+public:
+    struct Word {
+        uint32_t offset; // in text()
+        uint32_t size;
+        uint64_t hash;
+    };
+
+    // Replaces the words with those of `text` (UTF-8).
+    void split(const char* text, size_t size);
+    const std::string& text() const { return m_text; }
+    const std::vector<Word>& words() const { return m_words; }
+    static uint64_t hash(const char* word, size_t size);
+
+private:
+    std::string m_text; // the folded words, back to back
+    std::vector<Word> m_words;
 };
 
 // Registers the KFOLD collation and the like(pattern, value) function on a connection.

@@ -2,6 +2,7 @@
 #include "platform/sqlitestore.h"
 
 #include "platform/sqlitefold.h"
+#include "platform/textindex.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -326,6 +327,7 @@ void Connection::close()
         for (RowListener* l : m_listeners)
             l->rolledBack();
     }
+    m_textIndexes.clear();
     for (auto& [sql, c] : m_stmts)
         sqlite3_finalize(c.stmt);
     m_stmts.clear();
@@ -457,6 +459,40 @@ void Connection::aboutToEdit(const QByteArray& table)
     }
 }
 
+TextIndex* Connection::textIndex(const TableInfo& info)
+{
+    for (auto& index : m_textIndexes)
+        if (index->table() == info.def.name)
+            return index.get();
+    if (!m_indexedTables.contains(info.def.name))
+        return nullptr;
+    m_textIndexes.push_back(std::make_unique<TextIndex>(*this, info.def.name));
+    return m_textIndexes.back().get();
+}
+
+bool Connection::buildTextIndex(const QString& table, const QStringList& fields, const QString& orderField,
+                                const std::function<bool(qint64, qint64)>& progress)
+{
+    const std::shared_ptr<const TableInfo> info = this->table(table);
+    clearStatements();
+    begin();
+    try {
+        TextIndex::build(*this, *info, fields, orderField, progress);
+    } catch (const TextIndex::Stopped&) {
+        rollback();
+        return false;
+    } catch (...) {
+        rollback();
+        throw;
+    }
+    bump();
+    refreshSchema();
+    if (TextIndex* index = textIndex(*this->table(table)))
+        index->rolledBack(); // nothing it held is valid any more
+    commit();
+    return true;
+}
+
 void Connection::listen(RowListener* l)
 {
     m_listeners.push_back(l);
@@ -475,10 +511,14 @@ void Connection::begin()
     requireOpen();
     // A writer takes the write lock at once, so that a second writer waits in the busy timeout
     // instead of failing when it turns its reads into a write.
-    if (m_depth == 0)
+    if (m_depth == 0) {
         exec("BEGIN IMMEDIATE");
-    else
+    } else {
+        // What the indexes hold back belongs to the level it was written in.
+        for (auto& index : m_textIndexes)
+            index->beforeSavepoint();
         exec("SAVEPOINT k" + std::to_string(m_depth));
+    }
     ++m_depth;
 }
 
@@ -491,10 +531,14 @@ void Connection::commit()
         if (sqlite3_get_autocommit(m_db)) { // already ended by the engine after a failure
             m_depth = 0;
             bump();
+            for (auto& index : m_textIndexes)
+                index->rolledBack();
             for (RowListener* l : m_listeners)
                 l->rolledBack();
             fail(DbErrorKind::Other, QStringLiteral("Die Transaktion wurde abgebrochen"));
         }
+        for (auto& index : m_textIndexes)
+            index->beforeCommit();
         exec("COMMIT");
     } else {
         exec("RELEASE k" + std::to_string(m_depth - 1));
@@ -518,6 +562,8 @@ void Connection::rollback()
     }
     bump();
     refreshSchema();
+    for (auto& index : m_textIndexes)
+        index->rolledBack();
     for (RowListener* l : m_listeners)
         l->rolledBack();
 }
@@ -534,10 +580,18 @@ void Connection::refreshSchema()
     m_schemaVersion = version;
     m_tables.clear();
     m_tableNames.clear();
+    m_indexedTables.clear();
     Stmt names = prepare("SELECT name FROM sqlite_master WHERE type = 'table' AND substr(name, 1, 7) <> 'sqlite_' "
                          "ORDER BY rowid");
-    while (names.step())
-        m_tableNames << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(names.get(), 0)));
+    const QString metaSuffix = TextIndex::metaName(QString());
+    while (names.step()) {
+        const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(names.get(), 0)));
+        // The tables of search indexes are no tables of the program.
+        if (!TextIndex::isIndexObject(name))
+            m_tableNames << name;
+        else if (name.endsWith(metaSuffix, Qt::CaseInsensitive))
+            m_indexedTables << name.left(name.size() - metaSuffix.size());
+    }
 }
 
 QStringList Connection::tableNames()

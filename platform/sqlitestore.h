@@ -54,6 +54,7 @@ struct TableInfo {
 };
 
 class Connection;
+class TextIndex;
 
 // A cached prepared statement and whether a caller holds it.
 struct StmtSlot {
@@ -152,6 +153,13 @@ public:
     void unlisten(RowListener* l);
     void aboutToEdit(const QByteArray& table);
 
+    // The search index of a table, null when it has none.
+    TextIndex* textIndex(const TableInfo& info);
+    // Creates or recreates a table's search index and fills it, in one transaction; false when
+    // `progress` stopped it (nothing changed then).
+    bool buildTextIndex(const QString& table, const QStringList& fields, const QString& orderField,
+                        const std::function<bool(qint64, qint64)>& progress);
+
     // Whether a file (canonical path) is open through a connection of this process.
     static bool isFileOpen(const QString& path);
     // Whether another process has the file open through this layer. Call only while no
@@ -174,8 +182,10 @@ private:
     int m_schemaVersion = -1;
     qint64 m_dataVersion = -1;
     QStringList m_tableNames;
+    QStringList m_indexedTables; // tables with a search index
     QHash<QString, std::shared_ptr<const TableInfo>> m_tables; // by folded name
     std::vector<RowListener*> m_listeners;
+    std::vector<std::unique_ptr<TextIndex>> m_textIndexes;
 };
 
 // Field types as stored in the declared column type, and back.

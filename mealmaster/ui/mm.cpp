@@ -52,6 +52,10 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace kostmo {
 
 namespace {
@@ -207,6 +211,8 @@ Mm::Mm(RunState& run, UserStore& users, MmStore& store, QWidget* parent)
         if (control->acceptDrops())
             control->installEventFilter(this);
     }
+    // A collection of an older version gets its search index once the window shows.
+    QTimer::singleShot(0, this, &Mm::buildSearchIndex);
 }
 
 Mm::~Mm()
@@ -386,6 +392,7 @@ void Mm::openCollection(const QString& path)
         // Quietly: a settings file that cannot be written only loses the list.
         rememberRecentCollection(m_run.iniFile(), path);
         updateRecentMenu();
+        buildSearchIndex();
         return;
     }
     m_hasResult = false;
@@ -468,6 +475,7 @@ void Mm::search()
     BusyPointer busy(m_run.dialogs());
     m_ingredients->clear();
     clearTitles();
+    m_result = {}; // the previous result goes before the next one is made
     if (!m_store.isOpen()) {
         showDatabaseError(m_run.dialogs(), kNoCollection);
         return;
@@ -510,6 +518,11 @@ void Mm::search()
     }
     const qint64 firstId = found.ids.front();
     setTitles(std::move(found));
+#ifdef __GLIBC__
+    // What the search needed meanwhile goes back to the system: repeated searches stay the size
+    // of their result.
+    malloc_trim(0);
+#endif
     if (first) {
         m_shown = firstId;
         // Over the whole table the list ends at the first empty field, else every filled field shows.
@@ -865,6 +878,38 @@ void Mm::runWholeFileImport(const std::optional<ImportFile>& given)
     }
     m_run.dialogs().message(result->message, kProgramTitle);
     importFinished(true);
+}
+
+void Mm::buildSearchIndex()
+{
+    if (m_importing || !m_store.isOpen() || m_store.searchIndexReady())
+        return;
+    // In the import's frame, with its counter, bar and stop button; until the index is there,
+    // searches read the whole table.
+    BusyPointer busy(m_run.dialogs());
+    m_importing = true;
+    m_stopImport = false;
+    m_body->setEnabled(false);
+    m_menuBar->setEnabled(false);
+    m_importLabel->setText(QStringLiteral("0"));
+    m_importProgress->setValue(0);
+    m_importFrame->show();
+    QElapsedTimer shown;
+    shown.start();
+    // Quietly: a file that cannot be written keeps being searched without the index.
+    (void)m_store.buildSearchIndex([this, &shown](qint64 done, qint64 total) {
+        if (done == 0 || shown.elapsed() >= 50 || done == total) {
+            shown.restart();
+            m_importLabel->setText(QString::number(done));
+            m_importProgress->setValue(total > 0 ? int(std::min<qint64>(1000, done * 1000 / total)) : 1000);
+            QApplication::processEvents();
+        }
+        return !m_stopImport;
+    });
+    m_importFrame->hide();
+    m_body->setEnabled(true);
+    m_menuBar->setEnabled(true);
+    m_importing = false;
 }
 
 void Mm::importFinished(bool clearAll)

@@ -114,6 +114,8 @@ private:
     void setTitles(MmTitleList titles);
     bool requireCollection(const QString& message);
 
+    // Builds the collection's search index when it has none (with the progress frame).
+    void buildSearchIndex();
     void importFile();
     // The question, then the whole file or the selection list; `given` stands for the file dialog.
     void startImport(const std::optional<ImportFile>& given);

@@ -310,3 +310,17 @@ TEST_F(MmCliTest, AnUnreadableFileAmongSeveralImportsNothing)
     EXPECT_EQ(run({u"mm-import"_s, db, good}).code, 0);
     EXPECT_EQ(run({u"mm-search"_s, db}).out, u"Gut\n"_s);
 }
+
+// A collection of an older version gets its search index the first time a command opens it.
+TEST_F(MmCliTest, AnOlderCollectionGetsItsIndex)
+{
+    ASSERT_EQ(run({u"mm-create"_s, db}).code, 0);
+    const QString a = write(u"a.txt"_s, recipe(u"Zwiebelsuppe"_s, u"Suppen"_s, u"Zwiebeln schmoren."_s) +
+                                             recipe(u"Apfelkuchen"_s, u"Kuchen"_s, u"Äpfel schälen."_s));
+    ASSERT_EQ(run({u"mm-import"_s, db, a}).code, 0);
+    ASSERT_TRUE(dropSearchIndex(db));
+    EXPECT_EQ(run({u"mm-search"_s, u"--directions"_s, u"äpfel"_s, db}).out, u"Apfelkuchen\n"_s);
+    MmStore store;
+    ASSERT_TRUE(store.open(db).ok());
+    EXPECT_TRUE(store.searchIndexReady());
+}

@@ -6,6 +6,7 @@
 #include "mealmaster/ui/mm.h"
 #include "mealmaster/ui/mmimplist.h"
 #include "mealmaster/ui/mmloesch.h"
+#include "mmtestutil.h"
 #include "platform/database.h"
 #include "platform/profile.h"
 #include "platform/ui/qtdialogs.h"
@@ -1240,12 +1241,14 @@ TEST_F(MmWindow, ADamagedPageEndsShowAndExportWithADatabaseError)
     std::vector<MmRecord> records;
     for (int i = 0; i < 40; ++i) {
         const QString directions =
-            (i == 20 ? QStringLiteral("ZIELMARKE ") : QStringLiteral("Kochen ")).repeated(60) + QStringLiteral("\r\n");
+            (i == 20 ? QStringLiteral("ZIELMARKE ") : QStringLiteral("Kochen ")).repeated(400) + QStringLiteral("\r\n");
         records.push_back(recipe("", "Suppen", 2, {}, ""));
         records.back().title = QStringLiteral("Rezept %1").arg(i, 2, 10, QLatin1Char('0'));
         records.back().directions = directions;
     }
     sample = collection("rezepte.mdb", records);
+    // The record's own page, not its copy in the search index.
+    ASSERT_TRUE(dropSearchIndex(sample));
     test::overwritePageHolding(sample, "ZIELMARKE");
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
     start("1", "1", "3", sample);
@@ -1576,4 +1579,47 @@ TEST_F(MmWindow, DatenbankMenuListsTheLastFiveCollections)
     openWindow();
     EXPECT_EQ(shownEntries(), (QStringList{entry(1, 1), entry(2, 5), entry(3, 3), oma(4)}));
     EXPECT_EQ(env.dialogs.messages().size(), 1);
+}
+
+// A collection of an older version gets its search index when the window opens it, in the
+// progress frame; a stop leaves it without, and searches find the same either way.
+TEST_F(MmWindow, AnOlderCollectionGetsItsIndexWhenOpened)
+{
+    std::vector<MmRecord> many;
+    for (int i = 0; i < 3000; ++i)
+        many.push_back(recipe(QStringLiteral("Rezept %1").arg(i).toUtf8().constData(), i % 3 ? "Suppen" : "Kuchen", 4,
+                              {QStringLiteral("    1 g  Salz")}, i % 7 ? "Umrühren.\r\n" : "Im Ofen backen.\r\n"));
+    const QString older = env.path(QStringLiteral("alt.mdb"));
+    {
+        ASSERT_TRUE(MmStore::create(older).ok());
+        MmStore store;
+        ASSERT_TRUE(store.open(older).ok());
+        orThrow(store.transaction([&] {
+            for (const MmRecord& r : many)
+                orThrow(store.insert(r));
+        }));
+    }
+    ASSERT_TRUE(dropSearchIndex(older));
+    const QString stopped = env.path(QStringLiteral("alt2.mdb"));
+    ASSERT_TRUE(QFile::copy(older, stopped));
+    start("1", "1", "3", older);
+    openWindow();
+    EXPECT_FALSE(ctx->mealMaster->searchIndexReady());
+    bool frameShown = false;
+    QTimer::singleShot(0, window.get(), [&] { frameShown = child<QGroupBox>(window.get(), "Frame1")->isVisible(); });
+    QApplication::processEvents();
+    EXPECT_TRUE(frameShown);
+    EXPECT_FALSE(child<QGroupBox>(window.get(), "Frame1")->isVisible());
+    EXPECT_TRUE(ctx->mealMaster->searchIndexReady());
+    search("", {}, "ofen");
+    EXPECT_EQ(titles()->count(), 429);
+
+    // Opened through the menu and stopped: searched without the index.
+    QTimer::singleShot(0, window.get(), [&] { click(window.get(), "Command1"); });
+    env.dialogs.answerOpenFile(stopped);
+    action("dböffnen")->trigger();
+    EXPECT_FALSE(ctx->mealMaster->searchIndexReady());
+    EXPECT_FALSE(window->importRunning());
+    search("", {}, "ofen");
+    EXPECT_EQ(titles()->count(), 429);
 }

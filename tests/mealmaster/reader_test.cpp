@@ -2,7 +2,10 @@
 #include "mealmaster/mmreader.h"
 #include "mmtestutil.h"
 
+#include <QIODevice>
 #include <QStringEncoder>
+#include <algorithm>
+#include <cstring>
 #include <gtest/gtest.h>
 
 using namespace kostmo;
@@ -398,4 +401,111 @@ TEST(MmReader, ProgressStaysWithinTheFile)
         EXPECT_EQ(n, 2);
         EXPECT_EQ(reader.bytesDone(), data.size());
     }
+}
+
+namespace {
+
+// A file in memory that remembers the largest single read and refuses readAll-sized requests
+// of more than `limit` bytes, so a reader that takes the whole file at once is caught.
+class WindowOnlyDevice : public QIODevice {
+public:
+    WindowOnlyDevice(QByteArray bytes, qint64 limit) : m_bytes(std::move(bytes)), m_limit(limit) {}
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return m_bytes.size(); }
+    qint64 largestRead() const { return m_largest; }
+
+protected:
+    qint64 readData(char* out, qint64 max) override
+    {
+        m_largest = std::max(m_largest, max);
+        if (max > m_limit)
+            return -1;
+        const qint64 n = std::min<qint64>(max, m_bytes.size() - pos());
+        std::memcpy(out, m_bytes.constData() + pos(), static_cast<size_t>(std::max<qint64>(0, n)));
+        return std::max<qint64>(0, n);
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray m_bytes;
+    qint64 m_limit;
+    qint64 m_largest = 0;
+};
+
+struct Reading {
+    std::vector<MmRecipe> recipes;
+    std::vector<MmProblem> problems;
+    MmEncoding encoding = MmEncoding::Auto;
+    bool damaged = false;
+    std::vector<qint64> progress;
+};
+
+Reading readWith(MmReader& reader)
+{
+    Reading out;
+    out.encoding = reader.encoding();
+    MmRecipe r;
+    while (reader.next(&r)) {
+        out.recipes.push_back(r);
+        out.progress.push_back(reader.bytesDone());
+    }
+    out.progress.push_back(reader.bytesDone());
+    out.problems = reader.problems();
+    out.damaged = reader.damaged();
+    return out;
+}
+
+} // namespace
+
+// A file read from disk a window at a time gives what its bytes in memory give: the same
+// recipes, problems, character set and progress, wherever the windows end; and no read asks for
+// much more than a window.
+TEST(MmReader, FilesAreReadAWindowAtATime)
+{
+    QByteArray large;
+    for (int i = 0; i < 9000; ++i) {
+        // High bytes late in the file decide the character set (CP850 "ä" 0x84).
+        const QByteArray title = i == 8990 ? QByteArray("K\x84se") : "Suppe " + QByteArray::number(i);
+        large += "MMMMM----- Recipe via Meal-Master (tm) v8.05\r\n\r\n      Title: " + title +
+                 "\r\n Categories: Soups\r\n      Yield: 4\r\n\r\n      1 c  Milch\r\nR\x81hren.\r\nMMMMM\r\n";
+    }
+    QByteArray cut = large.left(large.size() - 20); // ends inside a recipe
+    QByteArray longLine = "MMMMM----- Recipe via Meal-Master (tm) v8.05\n      Title: Lang\n Categories: A\n"
+                          "      Yield: 1\n\n" + QByteArray(700 * 1024, 'x') + "\r" + QByteArray(3, '\0') +
+                          "\nMMMMM\n";
+    QByteArray tail = recipe({u"Stir."_s}) + QByteArray(5000, '\0') + "\x1a\x1a";
+    QByteArray utf8 = recipe({u"      1 c  Käse"_s, u"Rühren."_s}, u"Süß"_s);
+    struct Case {
+        const char* name;
+        QByteArray data;
+        MmEncoding encoding;
+    };
+    const std::vector<Case> cases = {
+        {"large, guessed", large, MmEncoding::Auto},     {"large, cp1252", large, MmEncoding::Cp1252},
+        {"cut off", cut, MmEncoding::Auto},              {"line longer than a window", longLine, MmEncoding::Auto},
+        {"trailing NULs and Ctrl-Z", tail, MmEncoding::Auto}, {"utf-8", utf8, MmEncoding::Auto},
+        {"empty", QByteArray(), MmEncoding::Auto},       {"only Ctrl-Z", QByteArray(9000, '\x1a'), MmEncoding::Auto},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MmReader inMemory(c.data, c.encoding);
+        const Reading expected = readWith(inMemory);
+        WindowOnlyDevice device(c.data, 512 * 1024);
+        ASSERT_TRUE(device.open(QIODevice::ReadOnly));
+        MmReader windowed(&device, c.encoding);
+        const Reading got = readWith(windowed);
+        EXPECT_EQ(got.encoding, expected.encoding);
+        EXPECT_EQ(got.damaged, expected.damaged);
+        EXPECT_EQ(got.progress, expected.progress);
+        ASSERT_EQ(got.recipes.size(), expected.recipes.size());
+        for (size_t i = 0; i < got.recipes.size(); ++i) {
+            ASSERT_EQ(got.recipes[i].record, expected.recipes[i].record) << i;
+            ASSERT_EQ(got.recipes[i].titleLine, expected.recipes[i].titleLine) << i;
+        }
+        ASSERT_EQ(got.problems.size(), expected.problems.size());
+        for (size_t i = 0; i < got.problems.size(); ++i)
+            EXPECT_EQ(got.problems[i].line, expected.problems[i].line);
+        EXPECT_LE(device.largestRead(), 512 * 1024);
+    }
+    EXPECT_EQ(MmReader(large, MmEncoding::Auto).encoding(), MmEncoding::Cp850);
 }

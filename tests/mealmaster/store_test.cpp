@@ -225,13 +225,16 @@ TEST_F(MmStoreTest, ARecordOnADamagedPageIsAFailureNotAGap)
     qint64 target = 0;
     for (int i = 0; i < 40; ++i) {
         const bool isTarget = i == 20;
-        const QString directions = (isTarget ? u"ZIELMARKE "_s : u"Kochen "_s).repeated(60) + u"\r\n"_s;
+        // Each recipe on pages of its own, whatever the page size.
+        const QString directions = (isTarget ? u"ZIELMARKE "_s : u"Kochen "_s).repeated(400) + u"\r\n"_s;
         ids.push_back(
             orThrow(store.insert(rec(u"Rezept %1"_s.arg(i, 2, 10, QChar(u'0')), u"Suppen"_s, directions))).id);
         if (isTarget)
             target = ids.back();
     }
     orThrow(store.close());
+    // The record's own page, not its copy in the search index.
+    ASSERT_TRUE(dropSearchIndex(path));
     test::overwritePageHolding(path, "ZIELMARKE");
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
     ASSERT_TRUE(store.open(path).ok());

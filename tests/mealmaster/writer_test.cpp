@@ -3,6 +3,7 @@
 #include "mealmaster/mmstore.h"
 #include "mealmaster/mmwriter.h"
 #include "mmtestutil.h"
+#include "tests/testlib/testfiles.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -207,4 +208,34 @@ TEST(MmWriter, ExportSavesTheLineFeedAndReports)
     EXPECT_FALSE(bad.written);
     EXPECT_FALSE(bad.error.isEmpty());
     EXPECT_EQ(orThrow(store.record(c))->directions, sauce().directions);
+}
+
+// The character set is chosen for the whole file even though it is written recipe by recipe: a
+// recipe late in the file that does not fit Windows-1252 makes all of the file UTF-8, each
+// recipe once and in order.
+TEST(MmWriter, ALateRecipeOutsideWindows1252MakesTheWholeFileUtf8)
+{
+    QTemporaryDir dir;
+    const QString db = dir.filePath(u"mm.mdb"_s);
+    ASSERT_TRUE(MmStore::create(db).ok());
+    MmStore store;
+    ASSERT_TRUE(store.open(db).ok());
+    std::vector<qint64> ids;
+    QString text;
+    for (const QString& title : {u"Käse"_s, u"Żurek"_s, u"Plain"_s}) {
+        MmRecord r = sauce();
+        r.title = title;
+        r.directions = u"Rühren.\r\n"_s;
+        ids.push_back(orThrow(store.insert(r)).id);
+        text += mmRecipeText(r);
+    }
+    const QString out = dir.filePath(u"mmexp.txt"_s);
+    const MmExportResult r = orThrow(exportMealMaster(store, ids, out));
+    EXPECT_TRUE(r.written);
+    EXPECT_EQ(r.exported, 3);
+    EXPECT_EQ(test::fileBytes(out), text.toUtf8());
+    // Without it the same recipes stay in Windows-1252.
+    const MmExportResult two = orThrow(exportMealMaster(store, {ids[0], ids[2]}, out));
+    EXPECT_EQ(two.exported, 2);
+    EXPECT_EQ(test::fileBytes(out), mmEncodeFile(mmRecipeText(*orThrow(store.record(ids[0]))) + mmRecipeText(*orThrow(store.record(ids[2])))));
 }
