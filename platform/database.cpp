@@ -116,10 +116,12 @@ public:
             while (st.step())
                 findings << st.field(0, FieldType::Text).toString();
         } catch (...) {
-            m_conn->exec("PRAGMA mmap_size = 0");
+            if (!m_conn->mapped())
+                m_conn->exec("PRAGMA mmap_size = 0");
             throw;
         }
-        m_conn->exec("PRAGMA mmap_size = 0");
+        if (!m_conn->mapped())
+            m_conn->exec("PRAGMA mmap_size = 0");
         if (findings != QStringList{QStringLiteral("ok")})
             fail(DbErrorKind::Damaged, databaseFileMessage(m_path, kFileDamaged));
     }

@@ -108,27 +108,6 @@ private:
 // rows that existed at creation (deletions since are remembered; this layer's own edits of the
 // table fill it beforehand), together with some fields of every member so that lists fill from
 
-// Reads through a memory map of the database file while it lives (when `on`).
-class MemoryMap {
-public:
-    MemoryMap(Connection& conn, bool on) : m_conn(conn), m_on(on)
-    {
-        if (m_on)
-            sqlite3_exec(m_conn.db(), "PRAGMA mmap_size = 268435456", nullptr, nullptr, nullptr);
-    }
-    ~MemoryMap()
-    {
-        if (m_on)
-            sqlite3_exec(m_conn.db(), "PRAGMA mmap_size = 0", nullptr, nullptr, nullptr);
-    }
-    MemoryMap(const MemoryMap&) = delete;
-    MemoryMap& operator=(const MemoryMap&) = delete;
-
-private:
-    Connection& m_conn;
-    bool m_on;
-};
-
 class RecordsetImpl final : public CursorImpl<Recordset>, private store::RowListener {
 public:
     RecordsetImpl(std::shared_ptr<Connection> conn, std::shared_ptr<const TableInfo> info, Criterion criterion,
@@ -593,10 +572,12 @@ private:
         const size_t width = fields.size();
         {
             // A criterion on a long text reads every row's text: through a memory map of the file
-            // that takes about half the time; the map goes again after the query.
+            // that takes about half the time. The map stays: mapping anew for every query would
+            // fault every page in again.
             const bool scansText = std::any_of(m_criterionFields.begin(), m_criterionFields.end(),
                                                [this](int f) { return isMemo(f); });
-            MemoryMap map(*m_conn, scansText);
+            if (scansText)
+                m_conn->mapFile();
             Stmt st = m_conn->prepare(sql);
             bindCriterion(st);
             st.bindInt64(static_cast<int>(m_compiled.values.size() + 1), m_maxRowid);

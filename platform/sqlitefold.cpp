@@ -362,14 +362,19 @@ LikePattern::LikePattern(QStringView pattern)
 // (U+017F long s, U+212A Kelvin sign).
 bool LikePattern::asciiMayHideFold(const char* text, size_t size) const
 {
-    if (!m_literalHasKS || !hasHighByte(text, size))
+    if (!m_literalHasKS || size < 2)
         return false;
-    for (size_t i = 0; i + 1 < size; ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c == 0xC5 && static_cast<unsigned char>(text[i + 1]) == 0xBF)
+    const auto* s = reinterpret_cast<const unsigned char*>(text);
+    const auto* end = s + size;
+    // U+017F is C5 BF, U+212A is E2 84 AA: look for their lead bytes only.
+    for (auto* p = static_cast<const unsigned char*>(std::memchr(s, 0xC5, size)); p && p + 1 < end;
+         p = static_cast<const unsigned char*>(std::memchr(p + 1, 0xC5, static_cast<size_t>(end - p - 1)))) {
+        if (p[1] == 0xBF)
             return true;
-        if (c == 0xE2 && i + 2 < size && static_cast<unsigned char>(text[i + 1]) == 0x84 &&
-            static_cast<unsigned char>(text[i + 2]) == 0xAA)
+    }
+    for (auto* p = static_cast<const unsigned char*>(std::memchr(s, 0xE2, size)); p && p + 2 < end;
+         p = static_cast<const unsigned char*>(std::memchr(p + 1, 0xE2, static_cast<size_t>(end - p - 1)))) {
+        if (p[1] == 0x84 && p[2] == 0xAA)
             return true;
     }
     return false;

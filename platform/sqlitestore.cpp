@@ -401,6 +401,12 @@ void Connection::clearStatements()
     }
 }
 
+void Connection::mapFile()
+{
+    if (!m_mapped && m_db)
+        m_mapped = sqlite3_exec(m_db, "PRAGMA mmap_size = 268435456", nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
 void Connection::exec(const std::string& sql)
 {
     requireOpen();

@@ -130,6 +130,9 @@ public:
     // Changes when any row of this connection may have changed.
     quint64 generation() const;
     void bump() { ++m_bumps; }
+    // Reads through a memory map of the file from now on (kept until the connection closes).
+    void mapFile();
+    bool mapped() const { return m_mapped; }
     // Notices commits of other connections to the file since the last call: cached rows are
     // dropped and listeners hear of it as of a rollback.
     void checkExternalChanges();
@@ -178,6 +181,7 @@ private:
     QString m_canonical;
     std::unordered_map<std::string, StmtSlot> m_stmts; // nodes stay put: slots are referenced
     quint64 m_bumps = 0;
+    bool m_mapped = false;
     int m_depth = 0;
     int m_schemaVersion = -1;
     qint64 m_dataVersion = -1;
