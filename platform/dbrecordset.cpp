@@ -588,18 +588,17 @@ private:
             }
         }
         if (sortByRowid && !std::is_sorted(ids.begin(), ids.end())) {
-            std::vector<quint32> order(ids.size());
+            // Sorted as (rowid, position) pairs: no indirection in the comparisons.
+            std::vector<std::pair<qint64, quint32>> order(ids.size());
             for (size_t i = 0; i < order.size(); ++i)
-                order[i] = static_cast<quint32>(i);
-            std::sort(order.begin(), order.end(), [&](quint32 a, quint32 b) { return ids[a] < ids[b]; });
-            std::vector<qint64> sortedIds(ids.size());
+                order[i] = {ids[i], static_cast<quint32>(i)};
+            std::sort(order.begin(), order.end());
             std::vector<Cell> sortedCells(cells.size());
             for (size_t i = 0; i < order.size(); ++i) {
-                sortedIds[i] = ids[order[i]];
-                std::copy_n(cells.begin() + static_cast<std::ptrdiff_t>(order[i] * width), width,
+                ids[i] = order[i].first;
+                std::copy_n(cells.begin() + static_cast<std::ptrdiff_t>(order[i].second * width), width,
                             sortedCells.begin() + static_cast<std::ptrdiff_t>(i * width));
             }
-            ids.swap(sortedIds);
             cells.swap(sortedCells);
         }
         m_ids.swap(ids);

@@ -45,7 +45,7 @@ enum Meta : int {
     kMetaHigh = 4,     // highest rowid ever indexed
     kMetaUnranked = 5, // about how many rows have no place in the sort order
     kMetaDirty = 6,    // about how many rows are marked dirty
-    kMetaSpec = 7,     // the fields: "Titel;Kategorien;Zubereitung|Titel"
+    kMetaFields = 7,     // the fields: "Titel;Kategorien;Zubereitung|Titel"
     kMetaRows = 8,     // about how many rows the table has
     kMetaOrdered = 9,  // places in the ordered copy
 };
@@ -290,9 +290,9 @@ struct TextIndex::Impl {
     std::string qTable, qMeta, qRows, qWords, qPosts, qLog, qOrder;
 
     // The fields, from the index's own description.
-    bool specLoaded = false;
+    bool fieldsLoaded = false;
     bool usable = false;
-    QString spec;
+    QString fieldList;
     std::vector<int> columns;   // positions of the copied text fields
     std::vector<int> wordFields; // positions of the long texts
     int orderColumn = -1;       // index into columns
@@ -364,7 +364,7 @@ struct TextIndex::Impl {
 
     // ---- description and counters ----------------------------------------------------------
 
-    static QString specOf(const QStringList& fields, const QString& order)
+    static QString fieldsKey(const QStringList& fields, const QString& order)
     {
         return fields.join(QLatin1Char(';')) + QLatin1Char('|') + order;
     }
@@ -396,9 +396,9 @@ struct TextIndex::Impl {
     // Reads the fields from the description; usable when it matches the table and this program.
     void loadSpec()
     {
-        if (specLoaded)
+        if (fieldsLoaded)
             return;
-        specLoaded = true;
+        fieldsLoaded = true;
         usable = false;
         columns.clear();
         wordFields.clear();
@@ -406,8 +406,8 @@ struct TextIndex::Impl {
         try {
             const qint64 format = meta(kMetaFormat).toLongLong();
             const qint64 unicode = meta(kMetaUnicode).toLongLong();
-            spec = meta(kMetaSpec).toString();
-            if (!configure(*conn.table(table), spec))
+            fieldList = meta(kMetaFields).toString();
+            if (!configure(*conn.table(table), fieldList))
                 return;
             usable = format == kFormat && unicode == static_cast<qint64>(QChar::currentUnicodeVersion());
         } catch (const DbError&) {
@@ -464,7 +464,7 @@ struct TextIndex::Impl {
         loaded = false;
         vocabLoaded = false;
         vocab.clear();
-        specLoaded = false;
+        fieldsLoaded = false;
     }
 
     void loadCounters()
@@ -1112,8 +1112,8 @@ void TextIndex::build(Connection& conn, const TableInfo& info, const QStringList
                       const std::function<bool(qint64, qint64)>& progress)
 {
     Impl x(conn, info.def.name);
-    const QString spec = Impl::specOf(fields, orderField);
-    if (!x.configure(info, spec))
+    const QString fieldList = Impl::fieldsKey(fields, orderField);
+    if (!x.configure(info, fieldList))
         fail(DbErrorKind::Other, QStringLiteral("Ungültige Felder für den Suchindex von %1").arg(info.def.name));
     x.dropTriggers();
     for (const std::string* name : {&x.qMeta, &x.qRows, &x.qWords, &x.qPosts, &x.qLog, &x.qOrder})
@@ -1128,13 +1128,13 @@ void TextIndex::build(Connection& conn, const TableInfo& info, const QStringList
     x.setMeta(kMetaFormat, qint64(0));
     x.setMeta(kMetaUnicode, static_cast<qint64>(QChar::currentUnicodeVersion()));
     x.setMeta(kMetaOwn, qint64(0));
-    x.setMeta(kMetaSpec, spec);
+    x.setMeta(kMetaFields, fieldList);
 
     // Every row, in stored order.
     x.loaded = true;
     x.vocabLoaded = true;
     x.usable = true;
-    x.specLoaded = true;
+    x.fieldsLoaded = true;
     qint64 total = 0;
     {
         Stmt st = conn.prepare("SELECT count(*) FROM " + x.qTable);
