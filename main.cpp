@@ -70,12 +70,13 @@ int main(int argc, char** argv)
             return *exitCode;
         // Without any display Qt would abort; say so in the program's words.
         const bool platformGiven = QCoreApplication::arguments().contains(QStringLiteral("-platform"));
-        if (!platformGiven && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
-            qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
-            std::fputs(qPrintable(QStringLiteral("kostmo: Es ist keine Anzeige da (DISPLAY ist nicht gesetzt); die Fenster "
-                                                 "können nicht geöffnet werden. Ohne Fenster: kostmo mm-… oder "
-                                                 "kostmo backup / restore.\n")),
-                       stderr);
+        if (!platformGiven && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
+            qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+            std::fputs(
+                qPrintable(QStringLiteral("kostmo: Es ist keine Anzeige da (DISPLAY ist nicht gesetzt); die Fenster "
+                                          "können nicht geöffnet werden. Ohne Fenster: kostmo mm-… oder "
+                                          "kostmo backup / restore.\n")),
+                stderr);
             return kostmo::exitcode::kProblems;
         }
     }

@@ -6,6 +6,13 @@ scripts/deps.sh
 jobs="$(nproc)"
 export QT_QPA_PLATFORM=offscreen
 
+# Every C++ file as .clang-format lays it out.
+if command -v clang-format >/dev/null && [ -d .git ]; then
+  git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
+else
+  echo "Note: clang-format is not installed; the layout of the sources was not checked."
+fi
+
 cmake -S . -B build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOSTMO_STRICT=ON >/dev/null
 cmake --build build/test -j "$jobs"
 ctest --test-dir build/test --output-on-failure -j "$jobs"

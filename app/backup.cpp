@@ -89,8 +89,8 @@ bool copyDatabase(const QString& from, const QString& to, QString* why)
         sqlite3_close(dst);
     };
     if (sqlite3_open_v2(QFile::encodeName(from).constData(), &src, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK ||
-        sqlite3_open_v2(QFile::encodeName(to).constData(), &dst, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                        nullptr) != SQLITE_OK) {
+        sqlite3_open_v2(QFile::encodeName(to).constData(), &dst, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+            SQLITE_OK) {
         *why = QString::fromUtf8(sqlite3_errmsg(src && sqlite3_errcode(src) != SQLITE_OK ? src : dst));
         closeBoth();
         return false;
@@ -276,8 +276,9 @@ BackupOutcome writeBackup(const BackupSources& sources, const QString& archive, 
     using Kind = BackupOutcome::Kind;
     QTemporaryDir work(QFileInfo(archive).absolutePath() + QStringLiteral("/.kostmo-sicherung-XXXXXX"));
     if (!work.isValid())
-        return failure(Kind::Failed, QStringLiteral("Die Sicherung %1 kann nicht angelegt werden: %2")
-                                         .arg(native(archive), work.errorString()));
+        return failure(
+            Kind::Failed,
+            QStringLiteral("Die Sicherung %1 kann nicht angelegt werden: %2").arg(native(archive), work.errorString()));
 
     QJsonArray files;
     std::vector<std::pair<QString, QString>> entries; // archive name, file to add
@@ -444,8 +445,8 @@ BackupOutcome restoreBackup(const BackupSources& targets, const QString& archive
             const QString why = out.errorString();
             out.close();
             dropStaged();
-            return failure(Kind::Failed, QStringLiteral("Die Datei %1 kann nicht geschrieben werden: %2")
-                                             .arg(native(staged), why));
+            return failure(Kind::Failed,
+                           QStringLiteral("Die Datei %1 kann nicht geschrieben werden: %2").arg(native(staged), why));
         }
         out.close();
         if (isDatabase(s.role)) {

@@ -25,13 +25,24 @@ bool installGermanQtTexts(QTranslator& translator)
 QStringList withoutToolkitOptions(const QStringList& arguments)
 {
     // The options of QGuiApplication and QApplication (X11 ones included), by whether they take a value.
-    static const QStringList withValue{
-        QStringLiteral("platform"),      QStringLiteral("platformpluginpath"), QStringLiteral("platformtheme"),
-        QStringLiteral("plugin"),        QStringLiteral("qwindowgeometry"),    QStringLiteral("geometry"),
-        QStringLiteral("qwindowicon"),   QStringLiteral("icon"),               QStringLiteral("qwindowtitle"),
-        QStringLiteral("title"),         QStringLiteral("session"),            QStringLiteral("display"),
-        QStringLiteral("name"),          QStringLiteral("style"),              QStringLiteral("stylesheet"),
-        QStringLiteral("qmljsdebugger"), QStringLiteral("dialogs"),            QStringLiteral("visual")};
+    static const QStringList withValue{QStringLiteral("platform"),
+                                       QStringLiteral("platformpluginpath"),
+                                       QStringLiteral("platformtheme"),
+                                       QStringLiteral("plugin"),
+                                       QStringLiteral("qwindowgeometry"),
+                                       QStringLiteral("geometry"),
+                                       QStringLiteral("qwindowicon"),
+                                       QStringLiteral("icon"),
+                                       QStringLiteral("qwindowtitle"),
+                                       QStringLiteral("title"),
+                                       QStringLiteral("session"),
+                                       QStringLiteral("display"),
+                                       QStringLiteral("name"),
+                                       QStringLiteral("style"),
+                                       QStringLiteral("stylesheet"),
+                                       QStringLiteral("qmljsdebugger"),
+                                       QStringLiteral("dialogs"),
+                                       QStringLiteral("visual")};
     static const QStringList flags{QStringLiteral("reverse"),     QStringLiteral("widgetcount"),
                                    QStringLiteral("testability"), QStringLiteral("nograb"),
                                    QStringLiteral("dograb"),      QStringLiteral("sync")};

@@ -1,7 +1,6 @@
 // Compaction of a database file chosen by the user.
 #include "app/compaction.h"
 
-
 #include <QDir>
 #include <QFileInfo>
 

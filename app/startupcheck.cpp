@@ -35,10 +35,7 @@ QString stampLine(const QString& path)
     const QFileInfo fi(path);
     if (!fi.isFile())
         return {};
-    return QStringLiteral("%1;%2;%3")
-        .arg(fi.fileName())
-        .arg(fi.size())
-        .arg(fi.lastModified().toMSecsSinceEpoch());
+    return QStringLiteral("%1;%2;%3").arg(fi.fileName()).arg(fi.size()).arg(fi.lastModified().toMSecsSinceEpoch());
 }
 
 QString problem(const QString& path, const QString& cause)

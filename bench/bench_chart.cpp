@@ -70,8 +70,8 @@ int main(int argc, char** argv)
     QByteArray csv;
     const double csvMs = bench::timed(7, [&] {
         // As the export dialog reads them: the period's records only.
-        csv = intakeCsv(ctx.intake().records(ctx.currentUser, today.addDays(-364), today).value(), today.addDays(-364), today,
-                        ctx.settings.units());
+        csv = intakeCsv(ctx.intake().records(ctx.currentUser, today.addDays(-364), today).value(), today.addDays(-364),
+                        today, ctx.settings.units());
     });
     std::printf("CSV of 365 days: median %.1f ms (%lld bytes)\n", csvMs, static_cast<long long>(csv.size()));
     budgets.add("verlauf_365_days", fillMs, "ms", 60);

@@ -106,8 +106,9 @@ bool dropSearchIndex(const QString& path)
         return false;
     std::vector<std::string> drops;
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "SELECT type, name FROM sqlite_master WHERE name LIKE '%:suche%' AND type IN ('table', 'trigger')",
-                       -1, &st, nullptr);
+    sqlite3_prepare_v2(
+        db, "SELECT type, name FROM sqlite_master WHERE name LIKE '%:suche%' AND type IN ('table', 'trigger')", -1, &st,
+        nullptr);
     while (sqlite3_step(st) == SQLITE_ROW)
         drops.push_back(std::string("DROP ") + reinterpret_cast<const char*>(sqlite3_column_text(st, 0)) + " \"" +
                         reinterpret_cast<const char*>(sqlite3_column_text(st, 1)) + "\"");
@@ -171,8 +172,8 @@ void syntheticFigures(const QString& dir, int n, int runs)
     if (!QFileInfo::exists(file)) {
         std::printf("writing %d recipes with the generator ...\n", n);
         std::fflush(stdout);
-        runProcess(u"/usr/bin/python3"_s, {QStringLiteral(KOSTMO_SHARED_TOOLS) + u"/gen_mealmaster.py"_s,
-                                           QString::number(n), file});
+        runProcess(u"/usr/bin/python3"_s,
+                   {QStringLiteral(KOSTMO_SHARED_TOOLS) + u"/gen_mealmaster.py"_s, QString::number(n), file});
     }
     if (!QFileInfo::exists(file)) {
         std::printf("%s: no generated file, skipped\n", qPrintable(tag));
@@ -202,10 +203,8 @@ void syntheticFigures(const QString& dir, int n, int runs)
         double limit;
     };
     const std::vector<Search> searches = {
-        {"title", {u"--title"_s, u"Chicken"_s}, 50},
-        {"title_rare", {u"--title"_s, u"Xylophon"_s}, 50},
-        {"directions", {u"--directions"_s, u"oven"_s}, 150},
-        {"directions_nohit", {u"--directions"_s, u"xyzzy"_s}, 50},
+        {"title", {u"--title"_s, u"Chicken"_s}, 50},         {"title_rare", {u"--title"_s, u"Xylophon"_s}, 50},
+        {"directions", {u"--directions"_s, u"oven"_s}, 150}, {"directions_nohit", {u"--directions"_s, u"xyzzy"_s}, 50},
         {"category", {u"--category"_s, u"Desserts"_s}, 150},
     };
     for (const Search& s : searches) {
@@ -240,7 +239,8 @@ void syntheticFigures(const QString& dir, int n, int runs)
 
     // The window, in processes of its own.
     const Run all = runProcess(QStringLiteral(KOSTMO_WINDOW_BENCH), {u"--collection"_s, db, u"--all"_s});
-    const Run oven = runProcess(QStringLiteral(KOSTMO_WINDOW_BENCH), {u"--collection"_s, db, u"--directions"_s, u"oven"_s});
+    const Run oven =
+        runProcess(QStringLiteral(KOSTMO_WINDOW_BENCH), {u"--collection"_s, db, u"--directions"_s, u"oven"_s});
     for (const Run* r : {&all, &oven}) {
         for (const QByteArray& line : r->out.split('\n')) {
             const QList<QByteArray> f = line.split(' ');
@@ -294,9 +294,7 @@ int main(int argc, char** argv)
     else
         std::printf("1,000,000 recipes: run with --million (and --dir DIR to keep the generated file)\n");
 
-    const auto number = [](double v) {
-        return QString::number(v, 'f', v >= 100 ? 0 : v >= 10 ? 1 : v >= 1 ? 2 : 3);
-    };
+    const auto number = [](double v) { return QString::number(v, 'f', v >= 100 ? 0 : v >= 10 ? 1 : v >= 1 ? 2 : 3); };
     for (const Budget& b : g_budgets)
         std::printf("BUDGET %s %s %s %s\n", qPrintable(b.name), qPrintable(number(b.value)), b.unit,
                     qPrintable(number(b.budget)));

@@ -12,9 +12,8 @@
 #include "platform/scripteddialogs.h"
 
 #include <QAction>
-#include <QCheckBox>
-#include <QLineEdit>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -22,6 +21,7 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
@@ -58,9 +58,9 @@ double residentMb()
 // `count` recipes of a typical size: 12 ingredient lines, a heading, 8 lines of directions.
 void fillCollection(MmStore& store, int count)
 {
-    static const char* words[] = {"Apfel", "Birnen", "Bohnen", "Brot",  "Chili", "Curry", "Eier",   "Erbsen",
-                                  "Fisch", "Huhn",   "Kaese",  "Kohl",  "Lamm",  "Linsen", "Nudeln", "Reis",
-                                  "Rind",  "Salat",  "Suppe",  "Torte", "Wild",  "Zimt",  "Zwiebel", "Kuchen"};
+    static const char* words[] = {"Apfel", "Birnen", "Bohnen", "Brot",  "Chili", "Curry",  "Eier",    "Erbsen",
+                                  "Fisch", "Huhn",   "Kaese",  "Kohl",  "Lamm",  "Linsen", "Nudeln",  "Reis",
+                                  "Rind",  "Salat",  "Suppe",  "Torte", "Wild",  "Zimt",   "Zwiebel", "Kuchen"};
     std::mt19937 rng(7);
     MmRecord r;
     r.categories = QStringLiteral("Hauptspeise, Einfach");

@@ -1,6 +1,7 @@
 // Printing into PDF files: the food list of the installed foods, an own recipe of 25 ingredients
 // and a Meal-Master recipe.
 #include "app/install.h"
+#include "bench/benchdata.h"
 #include "mealmaster/mmprint.h"
 #include "mealmaster/mmrecord.h"
 #include "nutrition/foodstore.h"
@@ -9,7 +10,6 @@
 #include "platform/ui/qtreportengine.h"
 #include "recipes/recipeprint.h"
 #include "recipes/rezepte.h"
-#include "bench/benchdata.h"
 
 #include <QApplication>
 #include <QFile>
@@ -64,8 +64,9 @@ MmRecord mealMasterRecipe()
     r.categories = QStringLiteral("Main dish, Poultry");
     r.servings = 6;
     for (int k = 0; k < 30; ++k)
-        r.ingredients[std::size_t(k)] = k == 12 ? QStringLiteral("----------------------------SAUCE---------------------------")
-                                                : QStringLiteral("%1 c  chopped vegetable number %2").arg(1 + k % 4).arg(k);
+        r.ingredients[std::size_t(k)] =
+            k == 12 ? QStringLiteral("----------------------------SAUCE---------------------------")
+                    : QStringLiteral("%1 c  chopped vegetable number %2").arg(1 + k % 4).arg(k);
     QString dirs;
     for (int i = 0; i < 12; ++i)
         dirs += QStringLiteral("Combine the vegetables in a large bowl and stir well until mixed.") +

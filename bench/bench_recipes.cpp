@@ -80,8 +80,12 @@ int main(int argc, char** argv)
     const QString alle = QStringLiteral("Alle");
     const Search searches[] = {
         {"name contains \"suppe\"", "recipe_search_name_10k", {QStringLiteral("suppe"), alle, false, {}}},
-        {"category contains \"Suppen\"", "recipe_search_category_10k", {QString(), QStringLiteral("Suppen"), false, {}}},
-        {"preparation contains \"Lachs.\"", "recipe_search_preparation_10k", {QString(), alle, true, QStringLiteral("Lachs.")}},
+        {"category contains \"Suppen\"",
+         "recipe_search_category_10k",
+         {QString(), QStringLiteral("Suppen"), false, {}}},
+        {"preparation contains \"Lachs.\"",
+         "recipe_search_preparation_10k",
+         {QString(), alle, true, QStringLiteral("Lachs.")}},
         {"all three", nullptr, {QStringLiteral("suppe"), QStringLiteral("Suppen"), true, QStringLiteral("Lachs.")}},
         {"every recipe", nullptr, {QString(), alle, false, {}}},
     };

@@ -2,9 +2,9 @@
 #pragma once
 
 #include "app/install.h"
+#include "core/naehrwerte.h"
 #include "core/usertables.h"
 #include "nutrition/kaltab.h"
-#include "core/naehrwerte.h"
 #include "platform/database.h"
 #include "statistics/intakestore.h"
 #include "statistics/statistiktabelle.h"

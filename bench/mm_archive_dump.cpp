@@ -122,10 +122,10 @@ int main(int argc, char** argv)
                 ++differ;
                 if (differ <= 30) {
                     QString what;
-                    if (a.directions != b.directions)
-                        {
+                    if (a.directions != b.directions) {
                         qsizetype at = 0;
-                        while (at < a.directions.size() && at < b.directions.size() && a.directions[at] == b.directions[at])
+                        while (at < a.directions.size() && at < b.directions.size() &&
+                               a.directions[at] == b.directions[at])
                             ++at;
                         at = std::max<qsizetype>(0, at - 30);
                         what = u"directions "_s + visible(a.directions.mid(at, 80)) + u" became "_s +

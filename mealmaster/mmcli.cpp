@@ -39,7 +39,8 @@ Usage usageOf(const QString& command)
         "  --autojoker 0|1    1: Text irgendwo im Feld, 0: das ganze Feld (Vorgabe: Autojoker aus ko20.ini, sonst 1)\n"
         "  --ini FILE         ko20.ini an anderer Stelle\n"_s;
     if (command == "mm-create"_L1)
-        return {u"kostmo mm-create DB"_s, u"Legt die Meal-Master Datenbank DB mit einer leeren Tabelle mmrezepte an.\n"_s};
+        return {u"kostmo mm-create DB"_s,
+                u"Legt die Meal-Master Datenbank DB mit einer leeren Tabelle mmrezepte an.\n"_s};
     if (command == "mm-import"_L1)
         return {u"kostmo mm-import [--option 1|2|3] [--encoding auto|utf-8|cp1252|cp850] DB FILE..."_s,
                 u"Importiert Meal-Master Textdateien in die Datenbank DB.\n"

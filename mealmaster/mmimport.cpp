@@ -25,9 +25,9 @@ QString fieldName(int pos)
 void noteSkipped(MmImportResult& result, const MmRecipe& r, const MmWriteResult& w)
 {
     for (int pos : w.skippedFields) {
-        result.problems.push_back({MmProblem::FieldSkipped, r.titleLine, r.record.title,
-                                   u"Der Wert für das Feld %1 passt nicht und wurde nicht gespeichert"_s.arg(
-                                       fieldName(pos))});
+        result.problems.push_back(
+            {MmProblem::FieldSkipped, r.titleLine, r.record.title,
+             u"Der Wert für das Feld %1 passt nicht und wurde nicht gespeichert"_s.arg(fieldName(pos))});
     }
 }
 
@@ -80,7 +80,8 @@ QString mmImportMessage(int counter, bool damaged)
     // The counter in number print form: sign place, digits, one blank.
     QString s = numberPrintForm(counter) + u' ' + " Rezepte wurden importiert !"_L1;
     if (damaged)
-        s += QString(59, u' ') + "Einige Rezepte konnten nicht korrekt importiert werden, da das Archiv fehlerhaft war!"_L1;
+        s += QString(59, u' ') +
+             "Einige Rezepte konnten nicht korrekt importiert werden, da das Archiv fehlerhaft war!"_L1;
     return s;
 }
 
@@ -141,8 +142,8 @@ Result<MmImportResult> importFrom(MmStore& store, MmReader& reader, const MmImpo
     result.damaged = reader.damaged();
     // Reader problems first (file order), then the fields that did not fit.
     std::vector<MmProblem> problems = reader.problems();
-    const auto cutOffProblems = std::count_if(problems.begin(), problems.end(),
-                                              [](const MmProblem& p) { return p.kind == MmProblem::CutOff; });
+    const auto cutOffProblems =
+        std::count_if(problems.begin(), problems.end(), [](const MmProblem& p) { return p.kind == MmProblem::CutOff; });
     // The selection list never offered a recipe the file cut off before its title.
     if (!options.selection)
         result.cutOff = std::max(0, static_cast<int>(cutOffProblems) - cutButRead);
@@ -157,9 +158,10 @@ Result<MmImportResult> importFrom(MmStore& store, MmReader& reader, const MmImpo
                           moved.join(u'\n');
     }
     if (!tooLong.isEmpty()) {
-        result.message += u"\n\nBei diesen Rezepten stehen Zutatenzeilen, die länger als 50 Zeichen sind, am Anfang der "
-                          u"Zubereitung:\n"_s +
-                          tooLong.join(u'\n');
+        result.message +=
+            u"\n\nBei diesen Rezepten stehen Zutatenzeilen, die länger als 50 Zeichen sind, am Anfang der "
+            u"Zubereitung:\n"_s +
+            tooLong.join(u'\n');
     }
     return result;
 }

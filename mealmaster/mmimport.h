@@ -46,7 +46,7 @@ struct MmImportResult {
     int cutOff = 0;       // recipes the end of the file cut off before they could be stored
     bool damaged = false; // the file ended inside a recipe
     bool unreadable = false;
-    bool stopped = false; // stopped through the progress callback
+    bool stopped = false;                   // stopped through the progress callback
     MmEncoding encoding = MmEncoding::Auto; // the character set used
     std::vector<MmProblem> problems;
     // The final message: " 5  Rezepte wurden importiert !" (plus the damaged-archive sentence, a

@@ -569,12 +569,12 @@ struct MmReader::Impl {
     QIODevice* device = nullptr;
     QByteArray data;
     qint64 dataStart = 0;
-    qint64 length = 0;        // the file without its trailing Ctrl-Z and NULs
-    qint64 dataPos = 0;       // file offset of the next chunk
-    qint64 chunkStart = 0;    // file offset of the current chunk
-    QString text;           // the current chunk, decoded, NUL characters removed
-    qsizetype pos = 0;      // start of the next line in `text`
-    int lineNo = 0;         // number of the last line read
+    qint64 length = 0;     // the file without its trailing Ctrl-Z and NULs
+    qint64 dataPos = 0;    // file offset of the next chunk
+    qint64 chunkStart = 0; // file offset of the current chunk
+    QString text;          // the current chunk, decoded, NUL characters removed
+    qsizetype pos = 0;     // start of the next line in `text`
+    int lineNo = 0;        // number of the last line read
     qint64 totalBytes = 0;
     double byteScale = 1.0; // bytes of the file per byte of `data` (UTF-16 is read as UTF-8)
     MmEncoding encoding = MmEncoding::Auto;
@@ -665,11 +665,10 @@ struct MmReader::Impl {
         const Utf16Order order = utf16ByteOrder(bytesOfFile);
         if (order != Utf16Order::None) {
             // Read as UTF-8 made from it; progress goes by the bytes of the file.
-            QStringDecoder decoder(order == Utf16Order::Little ? QStringConverter::Utf16LE
-                                                               : QStringConverter::Utf16BE);
+            QStringDecoder decoder(order == Utf16Order::Little ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
             bytesOfFile = QString(decoder.decode(QByteArrayView(bytesOfFile).sliced(2))).toUtf8();
-            byteScale = bytesOfFile.isEmpty() ? 1.0
-                                              : static_cast<double>(totalBytes) / static_cast<double>(bytesOfFile.size());
+            byteScale =
+                bytesOfFile.isEmpty() ? 1.0 : static_cast<double>(totalBytes) / static_cast<double>(bytesOfFile.size());
         }
         // A Ctrl-Z (and NULs) at the end of the file are no part of it.
         qsizetype n = bytesOfFile.size();

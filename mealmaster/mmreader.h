@@ -33,25 +33,25 @@ QString mmEntryLine(const QString& entry);
 
 struct MmProblem {
     enum Kind {
-        CutOff,         // the file ended inside a recipe; the recipe was stored as read
-        MovedEntries,   // entries after the 50th, or longer than a field, went to the start of the directions
-        FieldSkipped,   // a value did not fit its field and was not stored
-        Unreadable,     // the file could not be read
+        CutOff,       // the file ended inside a recipe; the recipe was stored as read
+        MovedEntries, // entries after the 50th, or longer than a field, went to the start of the directions
+        FieldSkipped, // a value did not fit its field and was not stored
+        Unreadable,   // the file could not be read
     };
     Kind kind;
-    int line = 0;   // 1-based line of the recipe's title (or where the problem was found)
+    int line = 0; // 1-based line of the recipe's title (or where the problem was found)
     QString title;
-    QString what;   // German description, e.g. for "FILE:LINE: TITLE: what"
+    QString what; // German description, e.g. for "FILE:LINE: TITLE: what"
 };
 
 // One recipe as read.
 struct MmRecipe {
     MmRecord record;
-    int startLine = 0;      // line of the recipe start
-    int titleLine = 0;      // line of the title
-    int movedEntries = 0;   // entries after the 50th, which went into the directions
-    int longEntries = 0;    // ingredient lines longer than a field, which went into the directions
-    bool cutOff = false;    // the file ended before the footer
+    int startLine = 0;    // line of the recipe start
+    int titleLine = 0;    // line of the title
+    int movedEntries = 0; // entries after the 50th, which went into the directions
+    int longEntries = 0;  // ingredient lines longer than a field, which went into the directions
+    bool cutOff = false;  // the file ended before the footer
 };
 
 // Reads a file's recipes one at a time. A pure function of the bytes: no store, no window.

@@ -13,10 +13,10 @@ namespace kostmo {
 // One recipe as stored. A null QString (or an empty yield) is an empty field; the ingredient
 // list ends at the first empty ingredient field.
 struct MmRecord {
-    QString title;                  // Titel, at most 60 characters
-    QString categories;             // Kategorien, at most 70 characters
-    std::optional<int> servings;    // Personen, 16-bit
-    QString directions;             // Zubereitung, lines separated by CR LF
+    QString title;                                                // Titel, at most 60 characters
+    QString categories;                                           // Kategorien, at most 70 characters
+    std::optional<int> servings;                                  // Personen, 16-bit
+    QString directions;                                           // Zubereitung, lines separated by CR LF
     std::array<QString, mmrezepte::kIngredientCount> ingredients; // Zutat1..Zutat50
 
     // A field by its position 0..53 (null QVariant for an empty field).

@@ -10,10 +10,10 @@
 namespace kostmo {
 
 struct MmSearch {
-    QString title;                                   // Text2, always part of the search
+    QString title;                                    // Text2, always part of the search
     std::array<std::optional<QString>, 3> categories; // Combo2..Combo4 when their box is ticked
-    std::optional<QString> directions;               // Text7 when "Zutat" is ticked
-    QString autojoker = QStringLiteral("1");         // setting Autojoker: "1" anywhere, "0" whole field, other: all
+    std::optional<QString> directions;                // Text7 when "Zutat" is ticked
+    QString autojoker = QStringLiteral("1");          // setting Autojoker: "1" anywhere, "0" whole field, other: all
 
     // No box ticked and an empty title text: the whole table is the result.
     bool wholeTable() const;

@@ -346,7 +346,8 @@ MmTitleList MmStore::searchOrThrow(const MmSearch& criteria) const
     if (searchIndexReady()) {
         // The records and titles in the window's order straight from the index; else one set in
         // that order, its members from the index where it can.
-        std::optional<Database::IndexedTexts> found = d->db->searchIndexed(d->def.name, criteria.criterion(), titleField);
+        std::optional<Database::IndexedTexts> found =
+            d->db->searchIndexed(d->def.name, criteria.criterion(), titleField);
         if (found)
             return {std::move(found->ids), std::move(found->texts)};
         auto set = d->db->openRecordset(d->def.name, criteria.criterion(), SortClause{titleField, true});
@@ -387,7 +388,8 @@ MmTitleList MmStore::searchOrThrow(const MmSearch& criteria) const
         return id >= 0 && static_cast<size_t>(id) < member.size() && member[static_cast<size_t>(id)];
     };
     // The window's order: the title in the store's collation, equal titles in stored order.
-    auto set = d->db->openRecordset(d->def.name, titleOnly, SortClause{QString::fromLatin1(mmrezepte::kTitleField), true});
+    auto set =
+        d->db->openRecordset(d->def.name, titleOnly, SortClause{QString::fromLatin1(mmrezepte::kTitleField), true});
     const std::vector<qint64> ids = set->bookmarks();
     const QList<QVariant> titles = set->column(mmrezepte::Titel);
     MmTitleList out;

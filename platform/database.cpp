@@ -65,9 +65,8 @@ public:
         const int pos = store::fieldPosition(*info, field);
         const std::string& f = info->fields[static_cast<size_t>(pos)];
         const FieldType type = info->def.fields[static_cast<size_t>(pos)].type;
-        const bool indexed = std::any_of(info->def.indexes.begin(), info->def.indexes.end(), [&](const IndexDef& ix) {
-            return info->def.position(ix.field) == pos;
-        });
+        const bool indexed = std::any_of(info->def.indexes.begin(), info->def.indexes.end(),
+                                         [&](const IndexDef& ix) { return info->def.position(ix.field) == pos; });
         QList<QVariant> values;
         if (!indexed) {
             Stmt st = m_conn->prepare("SELECT DISTINCT " + f + " FROM " + info->table);
@@ -93,8 +92,8 @@ public:
         if (!first.step())
             return values;
         QVariant value = first.field(0, type);
-        Stmt next =
-            m_conn->prepare("SELECT " + f + " FROM " + info->table + " WHERE " + f + " > ?1 ORDER BY " + f + " LIMIT 1");
+        Stmt next = m_conn->prepare("SELECT " + f + " FROM " + info->table + " WHERE " + f + " > ?1 ORDER BY " + f +
+                                    " LIMIT 1");
         while (true) {
             values << value;
             next.bindValue(1, value);
@@ -131,8 +130,7 @@ public:
         store::TextIndex* index = m_conn->textIndex(*m_conn->table(table));
         if (!index)
             return SearchIndexState::None;
-        return index->state() == store::TextIndex::State::Ready ? SearchIndexState::Ready
-                                                                : SearchIndexState::Outdated;
+        return index->state() == store::TextIndex::State::Ready ? SearchIndexState::Ready : SearchIndexState::Outdated;
     }
 
     std::optional<IndexedTexts> searchIndexed(const QString& table, const Criterion& filter,
@@ -143,7 +141,8 @@ public:
         if (!index)
             return std::nullopt;
         m_conn->checkExternalChanges();
-        std::optional<store::IndexedMembers> found = index->search(*info, filter, SortClause{sortField, true}, maxRowid(*info));
+        std::optional<store::IndexedMembers> found =
+            index->search(*info, filter, SortClause{sortField, true}, maxRowid(*info));
         if (!found)
             return std::nullopt;
         IndexedTexts out;
@@ -151,8 +150,8 @@ public:
         // The texts are made in stored order, where they lie one after the other, and then put in
         // the set's order.
         const std::vector<quint32>& order = found->order;
-        const bool inOrder = std::all_of(order.begin(), order.end(),
-                                         [k = quint32(0)](quint32 i) mutable { return i == k++; });
+        const bool inOrder =
+            std::all_of(order.begin(), order.end(), [k = quint32(0)](quint32 i) mutable { return i == k++; });
         const auto text = [&](size_t i) {
             const auto [offset, size] = found->texts[i];
             return size < 0 ? QString() : QString::fromUtf8(found->arena.data() + offset, size);
@@ -196,7 +195,6 @@ private:
     }
 
 public:
-
 private:
     std::shared_ptr<Connection> m_conn;
     QString m_path;

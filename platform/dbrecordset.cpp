@@ -574,8 +574,8 @@ private:
             // A criterion on a long text reads every row's text: through a memory map of the file
             // that takes about half the time. The map stays: mapping anew for every query would
             // fault every page in again.
-            const bool scansText = std::any_of(m_criterionFields.begin(), m_criterionFields.end(),
-                                               [this](int f) { return isMemo(f); });
+            const bool scansText =
+                std::any_of(m_criterionFields.begin(), m_criterionFields.end(), [this](int f) { return isMemo(f); });
             if (scansText)
                 m_conn->mapFile();
             Stmt st = m_conn->prepare(sql);

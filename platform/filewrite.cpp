@@ -100,7 +100,8 @@ void WholeFileWriter::cancel()
 
 QString WholeFileWriter::error() const
 {
-    return QStringLiteral("%1 kann nicht geschrieben werden: %2").arg(QDir::toNativeSeparators(d->path), d->failed ? d->cause : causeOf(d->file));
+    return QStringLiteral("%1 kann nicht geschrieben werden: %2")
+        .arg(QDir::toNativeSeparators(d->path), d->failed ? d->cause : causeOf(d->file));
 }
 
 } // namespace kostmo

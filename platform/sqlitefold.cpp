@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <string_view>
 #include <sqlite3.h>
+#include <string_view>
 
 namespace kostmo::store {
 
@@ -598,10 +598,10 @@ std::vector<std::string> LikePattern::wordRuns(bool* containsOnly) const
     }
     finish();
     if (containsOnly) {
-        *containsOnly = runs.size() == 1 && !separatorSeen && m_glob.size() >= 3 && m_glob.front() == kStar &&
-                        m_glob.back() == kStar &&
-                        std::none_of(m_glob.begin() + 1, m_glob.end() - 1,
-                                     [](char32_t c) { return c == kStar || c == kOne; });
+        *containsOnly =
+            runs.size() == 1 && !separatorSeen && m_glob.size() >= 3 && m_glob.front() == kStar &&
+            m_glob.back() == kStar &&
+            std::none_of(m_glob.begin() + 1, m_glob.end() - 1, [](char32_t c) { return c == kStar || c == kOne; });
     }
     return runs;
 }

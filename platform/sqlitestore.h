@@ -47,7 +47,7 @@ struct TableInfo {
         std::vector<int> fields;
     };
     std::vector<KeyIndex> keyIndexes;
-    std::string selectRow;            // all fields by rowid
+    std::string selectRow; // all fields by rowid
     std::string insert;
     std::string update;
     std::string remove;
@@ -186,7 +186,7 @@ private:
     int m_schemaVersion = -1;
     qint64 m_dataVersion = -1;
     QStringList m_tableNames;
-    QStringList m_indexedTables; // tables with a search index
+    QStringList m_indexedTables;                               // tables with a search index
     QHash<QString, std::shared_ptr<const TableInfo>> m_tables; // by folded name
     std::vector<RowListener*> m_listeners;
     std::vector<std::unique_ptr<TextIndex>> m_textIndexes;

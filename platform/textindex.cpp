@@ -17,22 +17,22 @@ namespace kostmo::store {
 namespace {
 
 constexpr qint64 kFormat = 2;
-constexpr int kRowShift = 11;               // rows per block of the compact copy: 2048 (parts stay small)
+constexpr int kRowShift = 11; // rows per block of the compact copy: 2048 (parts stay small)
 constexpr qint64 kRowMask = (1 << kRowShift) - 1;
-constexpr int kParts = 8;                   // per block: the row list, then one part per text field
-constexpr int kPostShift = 16;              // rows per word container: 65536
+constexpr int kParts = 8;      // per block: the row list, then one part per text field
+constexpr int kPostShift = 16; // rows per word container: 65536
 constexpr qint64 kPostMask = (1 << kPostShift) - 1;
-constexpr int kBlockBits = 27;              // word container keys: field, word, block
+constexpr int kBlockBits = 27; // word container keys: field, word, block
 constexpr quint32 kUnranked = 0xFFFFFFFFu;
 constexpr size_t kMaxColumns = kParts - 1;
 constexpr size_t kMaxWordFields = 4;
 constexpr qint64 kMaxRowid = (qint64(1) << 28) - 1; // row bitmaps stay under 32 MB
-constexpr size_t kMaxWordsPerRun = 4096;    // a run inside more words than this selects too little
+constexpr size_t kMaxWordsPerRun = 4096;            // a run inside more words than this selects too little
 constexpr size_t kPendingLimit = size_t(8) << 20;
 constexpr size_t kBlockCacheLimit = 16;
-constexpr size_t kArrayLimit = 4096;        // containers with more rows are bitmaps of 8192 bytes
+constexpr size_t kArrayLimit = 4096; // containers with more rows are bitmaps of 8192 bytes
 
-constexpr quint8 kDirty = 1;                // the row's words may include some it no longer has
+constexpr quint8 kDirty = 1; // the row's words may include some it no longer has
 inline quint8 nullBit(size_t wordField)
 {
     return static_cast<quint8>(2u << wordField);
@@ -45,7 +45,7 @@ enum Meta : int {
     kMetaHigh = 4,     // highest rowid ever indexed
     kMetaUnranked = 5, // about how many rows have no place in the sort order
     kMetaDirty = 6,    // about how many rows are marked dirty
-    kMetaFields = 7,     // the fields: "Titel;Kategorien;Zubereitung|Titel"
+    kMetaFields = 7,   // the fields: "Titel;Kategorien;Zubereitung|Titel"
     kMetaRows = 8,     // about how many rows the table has
     kMetaOrdered = 9,  // places in the ordered copy
 };
@@ -293,10 +293,10 @@ struct TextIndex::Impl {
     bool fieldsLoaded = false;
     bool usable = false;
     QString fieldList;
-    std::vector<int> columns;   // positions of the copied text fields
+    std::vector<int> columns;    // positions of the copied text fields
     std::vector<int> wordFields; // positions of the long texts
-    int orderColumn = -1;       // index into columns
-    std::string selectFields;   // the indexed fields, quoted, for SELECT
+    int orderColumn = -1;        // index into columns
+    std::string selectFields;    // the indexed fields, quoted, for SELECT
 
     // Counters and the writing state, valid while `loaded`.
     bool loaded = false;
@@ -644,7 +644,8 @@ struct TextIndex::Impl {
             if (!get.step())
                 return;
             const auto* p = static_cast<const char*>(sqlite3_column_blob(get.get(), 0));
-            it = orderedBlocks.emplace(number, std::string(p ? p : "", size_t(sqlite3_column_bytes(get.get(), 0)))).first;
+            it = orderedBlocks.emplace(number, std::string(p ? p : "", size_t(sqlite3_column_bytes(get.get(), 0))))
+                     .first;
         }
         std::string& blob = it->second;
         const size_t i = size_t(place) & size_t(kRowMask);
@@ -857,7 +858,8 @@ struct TextIndex::Impl {
         loadCounters();
         Block& b = block(rowid >> kRowShift);
         const quint16 off = static_cast<quint16>(rowid & kRowMask);
-        auto it = std::lower_bound(b.rows.begin(), b.rows.end(), off, [](const Row& r, quint16 o) { return r.off < o; });
+        auto it =
+            std::lower_bound(b.rows.begin(), b.rows.end(), off, [](const Row& r, quint16 o) { return r.off < o; });
         if (it == b.rows.end() || it->off != off)
             return;
         if (it->rank == kUnranked)
@@ -941,7 +943,8 @@ struct TextIndex::Impl {
     std::vector<qint64> storedBlocks()
     {
         std::vector<qint64> out;
-        Stmt st = conn.prepare("SELECT id FROM " + qRows + " WHERE (id % " + std::to_string(kParts) + ") = 0 ORDER BY id");
+        Stmt st =
+            conn.prepare("SELECT id FROM " + qRows + " WHERE (id % " + std::to_string(kParts) + ") = 0 ORDER BY id");
         while (st.step())
             out.push_back(st.int64(0) / kParts);
         return out;
@@ -1276,7 +1279,7 @@ std::optional<IndexedMembers> TextIndex::search(const TableInfo& info, const Cri
             ColumnTerm(size_t c, const QString& p) : column(c), pattern(p) {}
             size_t column;
             LikePattern pattern;
-            bool blobwise = false;       // matched by where the literal occurs in the block's part
+            bool blobwise = false;        // matched by where the literal occurs in the block's part
             std::vector<uint32_t> starts; // those places
             size_t literal = 0;
             size_t next = 0;
@@ -1346,9 +1349,9 @@ std::optional<IndexedMembers> TextIndex::search(const TableInfo& info, const Cri
                 std::vector<quint32> hits;
                 for (const auto& [id, word] : vocabulary) {
                     if (word.size() >= run.size() &&
-                        (run.size() == word.size() ? word == run
-                                                   : std::search(word.begin(), word.end(), run.begin(), run.end()) !=
-                                                         word.end()))
+                        (run.size() == word.size()
+                             ? word == run
+                             : std::search(word.begin(), word.end(), run.begin(), run.end()) != word.end()))
                         hits.push_back(id);
                     if (hits.size() > kMaxWordsPerRun)
                         break;
@@ -1417,9 +1420,8 @@ std::optional<IndexedMembers> TextIndex::search(const TableInfo& info, const Cri
                                std::all_of(wordTerms.begin(), wordTerms.end(), [](const WordTerm& wt) {
                                    return wt.mode == Mode::Exact || wt.mode == Mode::Candidates;
                                });
-        const bool verifyAll = wordsOnly && std::any_of(wordTerms.begin(), wordTerms.end(), [](const WordTerm& wt) {
-                                   return wt.mode == Mode::Candidates;
-                               });
+        const bool verifyAll = wordsOnly && std::any_of(wordTerms.begin(), wordTerms.end(),
+                                                        [](const WordTerm& wt) { return wt.mode == Mode::Candidates; });
         const bool restricted = !wordsOnly && (!wordTerms.empty() || !otherTerms.empty());
         const qint64 places = std::max<qint64>(0, x.ordered);
         Bits placePass(restricted ? places : 0);
@@ -1457,7 +1459,8 @@ std::optional<IndexedMembers> TextIndex::search(const TableInfo& info, const Cri
             // place, only where needed.
             std::vector<size_t> neededColumns;
             for (size_t c = 0; c < x.columns.size(); ++c)
-                if (c == oc || std::any_of(otherTerms.begin(), otherTerms.end(), [c](const ColumnTerm* t) { return t->column == c; }))
+                if (c == oc || std::any_of(otherTerms.begin(), otherTerms.end(),
+                                           [c](const ColumnTerm* t) { return t->column == c; }))
                     neededColumns.push_back(c);
             std::vector<int> kinds = {0};
             for (size_t c : neededColumns)
@@ -1584,7 +1587,8 @@ std::optional<IndexedMembers> TextIndex::search(const TableInfo& info, const Cri
                     }
                     if (!matchesOrderTerms(text[oc], size[oc]))
                         continue;
-                    fresh.push_back({rowid, static_cast<quint32>(out.arena.size()), static_cast<qint32>(size[oc]), verify});
+                    fresh.push_back(
+                        {rowid, static_cast<quint32>(out.arena.size()), static_cast<qint32>(size[oc]), verify});
                     if (size[oc] > 0)
                         out.arena.append(reinterpret_cast<const char*>(text[oc]), size_t(size[oc]));
                 }
@@ -1720,7 +1724,8 @@ std::optional<IndexedMembers> TextIndex::search(const TableInfo& info, const Cri
             if ((a.size < 0) != (b.size < 0))
                 return a.size < 0;
             if (a.size >= 0) {
-                const int cmp = foldCompareUtf8(out.arena.data() + a.offset, a.size, out.arena.data() + b.offset, b.size);
+                const int cmp =
+                    foldCompareUtf8(out.arena.data() + a.offset, a.size, out.arena.data() + b.offset, b.size);
                 if (cmp != 0)
                     return cmp < 0;
             }

@@ -7,7 +7,7 @@ packages=(
   libsqlite3-dev libkainjow-mustache-dev libzip-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core poppler-utils
-  appstream desktop-file-utils lintian dpkg-dev
+  appstream desktop-file-utils lintian dpkg-dev clang-format
   shared-mime-info libxml2-utils libglib2.0-bin
 )
 if [ "${1:-}" = "--gui-tools" ]; then

@@ -19,8 +19,8 @@ inline constexpr std::array<int, 4> kChartPeriods = {7, 30, 90, 365};
 
 struct ChartRequest {
     Nutrient nutrient = Nutrient::Energy;
-    int days = 30;       // the period ends with `last`
-    QDate last;          // usually today
+    int days = 30;        // the period ends with `last`
+    QDate last;           // usually today
     double reference = 0; // the user's reference value, stored unit
     DisplayUnits units;
 };
@@ -32,8 +32,8 @@ struct ChartDay {
 };
 
 struct IntakeChart {
-    QString caption;      // the nutrient's caption in the display unit ("kJ", "BE", "Fett in g", ...)
-    double reference = 0; // display unit
+    QString caption;            // the nutrient's caption in the display unit ("kJ", "BE", "Fett in g", ...)
+    double reference = 0;       // display unit
     std::vector<ChartDay> days; // oldest first, one per day of the period
 };
 

@@ -4,7 +4,6 @@
 #include "statistics/intakechart.h"
 #include "statistics/statistiktabelle.h"
 
-
 #include <algorithm>
 #include <map>
 
@@ -116,8 +115,8 @@ std::vector<IntakeRecord> readIntakeRecords(Database& userDb, const QString& use
     // One read transaction for all the days: no file locking per query.
     Transaction reads(userDb);
     for (QDate day = from; day <= to; day = day.addDays(1)) {
-        auto set = userDb.openRecordset(table,
-                                        Criterion::equals(dateField, intakeDateText(day)).andEquals(userField, user));
+        auto set =
+            userDb.openRecordset(table, Criterion::equals(dateField, intakeDateText(day)).andEquals(userField, user));
         appendRecords(*set, records);
     }
     reads.commit();

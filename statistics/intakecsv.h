@@ -16,7 +16,7 @@ struct IntakeRecord {
     QString text;   // entry text
     QString amount; // as typed
     QString unit;
-    QString date; // "dd-mm-yy"
+    QString date;      // "dd-mm-yy"
     Naehrwerte values; // stored units
 };
 

@@ -106,7 +106,7 @@ MDIForm1::~MDIForm1()
 // ---- building ------------------------------------------------------------------------------
 
 QAbstractButton* MDIForm1::addToolButton(QWidget* parent, const char* name, const char* icon, const QString& hint,
-                                           void (MDIForm1::*command)())
+                                         void (MDIForm1::*command)())
 {
     auto* button = new QToolButton(parent);
     button->setObjectName(QString::fromLatin1(name));
@@ -154,8 +154,8 @@ void MDIForm1::buildToolbar()
     utilities->addWidget(addToolButton(picture, "Command3D3", "statistics.png",
                                        QStringLiteral("Zeigt Statistik des ausgewählten Users"),
                                        &MDIForm1::toolbarStatistics));
-    utilities->addWidget(addToolButton(picture, "Settings", "settings.png", QStringLiteral("Programm Setup"),
-                                       &MDIForm1::openSettings));
+    utilities->addWidget(
+        addToolButton(picture, "Settings", "settings.png", QStringLiteral("Programm Setup"), &MDIForm1::openSettings));
     utilities->addWidget(addToolButton(picture, "command3d7", "compact.png", QStringLiteral("Datenbankpflege"),
                                        &MDIForm1::compactDatabaseCommand));
 
@@ -177,7 +177,7 @@ void MDIForm1::buildToolbar()
 }
 
 QAction* MDIForm1::addCommand(QMenu* menu, const char* name, const QString& caption, const QKeySequence& shortcut,
-                                void (MDIForm1::*command)())
+                              void (MDIForm1::*command)())
 {
     auto* action = menu->addAction(caption);
     action->setObjectName(QString::fromLatin1(name));

@@ -81,9 +81,9 @@ void Settingss::apply()
                                                 : QStringLiteral("3");
     QString error;
     if (!s.write(m_ctx.iniFile(), &error))
-        m_ctx.dialogs().message(QStringLiteral("Die Einstellungen konnten nicht in %1 gespeichert werden.\n%2")
-                                    .arg(m_ctx.iniFile(), error),
-                                QStringLiteral("Fehler"), MsgIcon::Stop, MsgButtons::Ok);
+        m_ctx.dialogs().message(
+            QStringLiteral("Die Einstellungen konnten nicht in %1 gespeichert werden.\n%2").arg(m_ctx.iniFile(), error),
+            QStringLiteral("Fehler"), MsgIcon::Stop, MsgButtons::Ok);
     close();
 }
 

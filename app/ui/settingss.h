@@ -48,5 +48,4 @@ private:
     QRadioButton* m_ignore = nullptr;    // "3"
 };
 
-
 } // namespace kostmo

@@ -856,8 +856,8 @@ void Mm::runWholeFileImport(const std::optional<ImportFile>& given)
         options.encoding = file->encoding;
         options.progress = [this](const MmImportProgress& p) {
             m_importLabel->setText(QString::number(p.counter));
-            m_importProgress->setValue(
-                p.bytesTotal > 0 ? int(std::min<qint64>(1000, p.bytesDone * 1000 / p.bytesTotal)) : 1000);
+            m_importProgress->setValue(p.bytesTotal > 0 ? int(std::min<qint64>(1000, p.bytesDone * 1000 / p.bytesTotal))
+                                                        : 1000);
             // The frame repaints and "Abbrechen" is heard while the file is read.
             QApplication::processEvents();
             return !m_stopImport;
@@ -932,7 +932,8 @@ void Mm::exportResult()
                                 MsgIcon::Stop);
         return;
     }
-    const QString notice = QStringLiteral("Diese Routine exportiert alle gefilterten Rezepte.") + QString(19, QLatin1Char(' ')) +
+    const QString notice = QStringLiteral("Diese Routine exportiert alle gefilterten Rezepte.") +
+                           QString(19, QLatin1Char(' ')) +
                            QStringLiteral("Wenn Sie eine Auswahl treffen wollen, wählen den Markierungstopf neben dem "
                                           "Druckersymbol");
     if (m_run.dialogs().message(notice, QStringLiteral("Hinweis"), MsgIcon::Stop, MsgButtons::OkCancel) ==

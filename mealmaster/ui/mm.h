@@ -137,19 +137,19 @@ private:
 
     QComboBox* m_titles = nullptr; // Combo1
     QStringListModel* m_titleModel = nullptr;
-    QLineEdit* m_categories = nullptr; // Text3
-    QLabel* m_servings = nullptr;      // Label2
-    QLabel* m_count = nullptr;         // Label1
-    QListWidget* m_ingredients = nullptr; // List1
+    QLineEdit* m_categories = nullptr;      // Text3
+    QLabel* m_servings = nullptr;           // Label2
+    QLabel* m_count = nullptr;              // Label1
+    QListWidget* m_ingredients = nullptr;   // List1
     QPlainTextEdit* m_directions = nullptr; // Text1
-    QLineEdit* m_titleSearch = nullptr;   // Text2
+    QLineEdit* m_titleSearch = nullptr;     // Text2
     std::array<QCheckBox*, 3> m_categoryChecks{};
     std::array<QComboBox*, 3> m_categoryBoxes{};
-    QCheckBox* m_directionsCheck = nullptr; // checkzutat
+    QCheckBox* m_directionsCheck = nullptr;  // checkzutat
     QLineEdit* m_directionsSearch = nullptr; // Text7
-    QPushButton* m_searchButton = nullptr;  // Command3D2
-    QGroupBox* m_importFrame = nullptr;     // Frame1
-    QLabel* m_importLabel = nullptr;        // Label4
+    QPushButton* m_searchButton = nullptr;   // Command3D2
+    QGroupBox* m_importFrame = nullptr;      // Frame1
+    QLabel* m_importLabel = nullptr;         // Label4
     QProgressBar* m_importProgress = nullptr;
     QPushButton* m_importStop = nullptr;
     QWidget* m_body = nullptr; // everything but the import frame
@@ -163,8 +163,8 @@ private:
     std::optional<qint64> m_shown;
     bool m_importing = false;
     bool m_stopImport = false;
-    int m_quiet = 0; // own changes: no refresh through the store's signal
-    QStringList m_waiting; // files to import, in turn
+    int m_quiet = 0;            // own changes: no refresh through the store's signal
+    QStringList m_waiting;      // files to import, in turn
     bool m_takingFiles = false; // an import is being asked for or runs: files wait
     QPointer<Mmloesch> m_markList;
     QPointer<Mmimplist> m_importList;

@@ -11,21 +11,21 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QHash>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFrame>
 #include <QTextLayout>
 #include <QTextTable>
-#include <QTextCursor>
-#include <QTextFrame>
-#include <QHash>
-#include <QGuiApplication>
-#include <QScreen>
 
 #include <algorithm>
 #include <limits>
@@ -140,7 +140,7 @@ bool plainCellText(QStringView html, QString* out)
         else if (name.startsWith(u'#')) {
             bool ok = false;
             const uint code = name.startsWith(u"#x") || name.startsWith(u"#X") ? name.mid(2).toUInt(&ok, 16)
-                                                                                 : name.mid(1).toUInt(&ok, 10);
+                                                                               : name.mid(1).toUInt(&ok, 10);
             if (!ok || code == 0 || code > 0x10ffff || (code >= 0xd800 && code < 0xe000))
                 return false;
             text += QString::fromUcs4(reinterpret_cast<const char32_t*>(&code), 1);
@@ -233,7 +233,8 @@ std::optional<ListTable> splitListTable(const QString& html)
     for (std::size_t r = 0; r < list.rows.size(); ++r) {
         const ListRow& row = list.rows[r];
         const qsizetype k = signatures.indexOf(row.signature);
-        const bool full = std::none_of(row.texts.begin(), row.texts.end(), [](const QString& t) { return t.isEmpty(); });
+        const bool full =
+            std::none_of(row.texts.begin(), row.texts.end(), [](const QString& t) { return t.isEmpty(); });
         if (k < 0) {
             if (signatures.size() == 8)
                 return std::nullopt;
@@ -278,12 +279,12 @@ struct PlacedRow {
 
 struct ListPages {
     std::vector<ListKind> kinds;
-    std::vector<int> kindOf;                          // by row
+    std::vector<int> kindOf;                                      // by row
     std::vector<std::vector<std::shared_ptr<QTextLayout>>> cells; // by row and column
     std::vector<std::vector<PlacedRow>> pages;
-    qreal bodyTop = 0;     // first row's content top on the first page
-    qreal headTop = 0;     // of the table head in the sample
-    qreal headBottom = 0;  // of the table head in the sample
+    qreal bodyTop = 0;    // first row's content top on the first page
+    qreal headTop = 0;    // of the table head in the sample
+    qreal headBottom = 0; // of the table head in the sample
     qreal padTop = 0;
     qreal headShift = 0;
 };

@@ -1,6 +1,7 @@
 // The recipe editor "Kostmo Rezepte".
 #include "recipes/ui/rezepte.h"
 
+#include "core/categories.h"
 #include "core/runstate.h"
 #include "nutrition/kaltab.h"
 #include "nutrition/ui/spinbutton.h"
@@ -8,7 +9,6 @@
 #include "platform/numbers.h"
 #include "platform/ui/centre.h"
 #include "platform/ui/combos.h"
-#include "core/categories.h"
 #include "recipes/ingredientrules.h"
 #include "recipes/perperson.h"
 

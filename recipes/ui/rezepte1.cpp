@@ -1,12 +1,12 @@
 // The recipe browser "Kostmo v2.0 Rezepte".
 #include "recipes/ui/rezepte1.h"
 
+#include "core/categories.h"
 #include "core/runstate.h"
 #include "nutrition/kaltab.h"
 #include "platform/dbfailure.h"
 #include "platform/numbers.h"
 #include "platform/ui/combos.h"
-#include "core/categories.h"
 #include "recipes/ingredientrules.h"
 #include "recipes/perperson.h"
 #include "recipes/recipeprint.h"

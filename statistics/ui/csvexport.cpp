@@ -116,9 +116,9 @@ void Csvexport::exportRecords()
     for (int i = 0; i < 2; ++i) {
         const std::optional<QDate> typed = parseTypedDate(edits[i]->text());
         if (!typed) {
-            m_run.dialogs().message(QStringLiteral("„%1“ ist kein Datum. Bitte als TT.MM.JJJJ eingeben.")
-                                        .arg(edits[i]->text().trimmed()),
-                                    kProgramTitle, MsgIcon::Exclamation, MsgButtons::Ok);
+            m_run.dialogs().message(
+                QStringLiteral("„%1“ ist kein Datum. Bitte als TT.MM.JJJJ eingeben.").arg(edits[i]->text().trimmed()),
+                kProgramTitle, MsgIcon::Exclamation, MsgButtons::Ok);
             edits[i]->setFocus();
             edits[i]->selectAll();
             return;

@@ -8,10 +8,10 @@
 #include "statistics/history.h"
 
 #include <QBuffer>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
-#include <QCategoryAxis>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLegendMarker>
@@ -136,10 +136,11 @@ void Verlauf::draw()
     const auto n = static_cast<Nutrient>(m_nutrient->currentData().toInt());
     const bool upper = limitKind(n, m_run.settings.units()) == LimitKind::Upper;
     const QString dateFormat = QStringLiteral("dd.MM.yyyy");
-    chart->setTitle(QStringLiteral("%1 – Tagessummen der letzten %2 Tage (%3 bis %4)")
-                        .arg(m_chart.caption)
-                        .arg(days)
-                        .arg(m_chart.days.front().date.toString(dateFormat), m_chart.days.back().date.toString(dateFormat)));
+    chart->setTitle(
+        QStringLiteral("%1 – Tagessummen der letzten %2 Tage (%3 bis %4)")
+            .arg(m_chart.caption)
+            .arg(days)
+            .arg(m_chart.days.front().date.toString(dateFormat), m_chart.days.back().date.toString(dateFormat)));
 
     // Labels where they mean something (days counted back from today, month starts), the axis
     // from the first day's start to the end of today.

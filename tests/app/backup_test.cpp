@@ -65,10 +65,7 @@ protected:
     {
         return {command, u"--ini"_s, env.iniFile(), archive};
     }
-    QStringList files() const
-    {
-        return {env.path(u"diaet.mdb"_s), env.path(u"kostat.mdb"_s), env.iniFile()};
-    }
+    QStringList files() const { return {env.path(u"diaet.mdb"_s), env.path(u"kostat.mdb"_s), env.iniFile()}; }
     std::map<QString, QByteArray> sums() const
     {
         std::map<QString, QByteArray> m;
@@ -273,8 +270,8 @@ TEST_F(BackupTest, ABackupTakenWhileAnotherConnectionWritesIsConsistent)
         sqlite3_busy_timeout(db, 5000);
         sqlite3_exec(db, "CREATE TABLE IF NOT EXISTS last (n INTEGER, filler TEXT)", nullptr, nullptr, nullptr);
         while (!stop) {
-            sqlite3_exec(db, "BEGIN IMMEDIATE; INSERT INTO last VALUES (1, randomblob(3000)); COMMIT", nullptr,
-                         nullptr, nullptr);
+            sqlite3_exec(db, "BEGIN IMMEDIATE; INSERT INTO last VALUES (1, randomblob(3000)); COMMIT", nullptr, nullptr,
+                         nullptr);
             ++written;
             usleep(300);
         }

@@ -130,7 +130,10 @@ TEST(WindowCommandLine, ProgramAnswersWithoutADisplay)
         {{QStringLiteral("--bogus")}, 2, "", "kostmo: Unbekannte Option 'bogus'.\nAufruf: "},
         {{QStringLiteral("rezepte.mmf")}, 1, "", "kostmo: Es ist keine Anzeige da (DISPLAY ist nicht gesetzt)"},
         {{QStringLiteral("--help")}, 0, "Aufruf: ", ""},
-        {{QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("--version")}, 0, "kostmo 2.0\n", ""},
+        {{QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("--version")},
+         0,
+         "kostmo 2.0\n",
+         ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.join(u' ').toStdString());

@@ -172,11 +172,10 @@ struct Program {
 };
 
 // The names of the module commands and of the commands that always respond.
-const char* const kModuleCommands[] = {"Command3D1", "Command3D2", "Command3D3", "Command3D4", "Command3D5",
-                                       "Settings",   "command3d7", "nmdb",       "rez",        "mmaster",
-                                       "rech",       "stat",       "sete",       "dbpfleg",    "sichern",
-                                       "wiederherstellen",         "changeuser",
-                                       "newuser",    "deluser",    "schowuser",  "inf"};
+const char* const kModuleCommands[] = {
+    "Command3D1", "Command3D2", "Command3D3", "Command3D4", "Command3D5", "Settings", "command3d7", "nmdb",
+    "rez",        "mmaster",    "rech",       "stat",       "sete",       "dbpfleg",  "sichern",    "wiederherstellen",
+    "changeuser", "newuser",    "deluser",    "schowuser",  "inf"};
 const char* const kAlwaysOn[] = {"Command3D6", "Ende", "kostmohilfe1"};
 
 } // namespace

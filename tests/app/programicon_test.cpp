@@ -45,8 +45,8 @@ TEST(ProgramIcon, WindowsShowTheIconOfTheInstalledMenuEntry)
     ASSERT_TRUE(prefix.isValid());
     QProcess install;
     install.setProcessChannelMode(QProcess::MergedChannels);
-    install.start(QStringLiteral(KOSTMO_CMAKE),
-                  {QStringLiteral("--install"), QStringLiteral(KOSTMO_BUILD_DIR), QStringLiteral("--prefix"), prefix.path()});
+    install.start(QStringLiteral(KOSTMO_CMAKE), {QStringLiteral("--install"), QStringLiteral(KOSTMO_BUILD_DIR),
+                                                 QStringLiteral("--prefix"), prefix.path()});
     ASSERT_TRUE(install.waitForFinished(120000));
     ASSERT_EQ(install.exitCode(), 0) << install.readAll().toStdString();
 

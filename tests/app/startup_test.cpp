@@ -334,8 +334,8 @@ TEST(ProgramStart, AFileAnotherProgramHoldsIsNamedInUse)
     env.dialogs.setAutoConfirmOk(false);
     env.dialogs.answerMessage(MsgResult::Ok);
     QString failure;
-    auto app = KostmoApp::start({QStringLiteral("kostmo"), QStringLiteral("--ini"), env.iniFile()}, env.services(),
-                                &failure);
+    auto app =
+        KostmoApp::start({QStringLiteral("kostmo"), QStringLiteral("--ini"), env.iniFile()}, env.services(), &failure);
     sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(other);
     EXPECT_FALSE(app);

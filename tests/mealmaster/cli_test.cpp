@@ -98,14 +98,16 @@ TEST_F(MmCliTest, CreateImportSearchExport)
     EXPECT_EQ(again.err, db + u": Diese Datenbank kann nicht neu angelegt werden, sie existiert bereits!\n"_s);
 
     const QString a = write(u"a.txt"_s, recipe(u"Zwiebelsuppe"_s, u"Suppen"_s, u"Zwiebeln schmoren."_s) +
-                                             recipe(u"Apfelkuchen"_s, u"Kuchen"_s, u"Äpfel schälen."_s));
+                                            recipe(u"Apfelkuchen"_s, u"Kuchen"_s, u"Äpfel schälen."_s));
     const QString b = write(u"b.txt"_s, recipe(u"Zwiebelsuppe"_s, u"Suppen"_s, u"Noch einmal."_s) +
-                                             "MMMMM----- Recipe via Meal-Master (tm) v8.05\r\n      Title: Rest\r\n");
+                                            "MMMMM----- Recipe via Meal-Master (tm) v8.05\r\n      Title: Rest\r\n");
     Outcome imp = run({u"mm-import"_s, db, a, b});
     EXPECT_EQ(imp.code, 1); // b is damaged
-    EXPECT_EQ(imp.out, u" 2  Rezepte wurden importiert !\n 2  Rezepte wurden importiert !"_s + QString(59, u' ') +
-                           u"Einige Rezepte konnten nicht korrekt importiert werden, da das Archiv fehlerhaft war!\n"_s);
-    EXPECT_EQ(imp.err, b + u":9: Rest: Das Rezept endet ohne Schlusszeile mit dem Dateiende; gespeichert wie gelesen\n"_s);
+    EXPECT_EQ(imp.out,
+              u" 2  Rezepte wurden importiert !\n 2  Rezepte wurden importiert !"_s + QString(59, u' ') +
+                  u"Einige Rezepte konnten nicht korrekt importiert werden, da das Archiv fehlerhaft war!\n"_s);
+    EXPECT_EQ(imp.err,
+              b + u":9: Rest: Das Rezept endet ohne Schlusszeile mit dem Dateiende; gespeichert wie gelesen\n"_s);
 
     // Default option 3 kept the first Zwiebelsuppe; option 2 adds a copy.
     EXPECT_EQ(run({u"mm-search"_s, db}).out, u"Apfelkuchen\nRest\nZwiebelsuppe\n"_s);
@@ -121,7 +123,8 @@ TEST_F(MmCliTest, CreateImportSearchExport)
     EXPECT_EQ(ex.out, u"Es wurden  2   Rezepte exportiert\n"_s);
     QFile f(out);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(f.readAll().startsWith("----- Meal-Master (tm) Rezept exportiert mit Kostmo\r\n\r\n      Title: (D)Apfelkuchen"));
+    EXPECT_TRUE(f.readAll().startsWith(
+        "----- Meal-Master (tm) Rezept exportiert mit Kostmo\r\n\r\n      Title: (D)Apfelkuchen"));
     EXPECT_EQ(run({u"mm-export"_s, u"--title"_s, u"nichts"_s, db, out}).out, u"Sie haben kein Rezept ausgewählt\n"_s);
 
     // Importoptionen of ko20.ini is the default.
@@ -139,21 +142,26 @@ TEST_F(MmCliTest, UsageAndFailures)
         int code;
         QString errStart;
     };
-    for (const Case& c : {
-             Case{{u"mm-import"_s, db}, 2, u"kostmo mm-import: "_s},
-             Case{{u"mm-import"_s, u"--option"_s, u"4"_s, db, db}, 2, u"kostmo mm-import: --option"_s},
-             Case{{u"mm-import"_s, u"--encoding"_s, u"latin9"_s, db, db}, 2, u"kostmo mm-import: --encoding"_s},
-             Case{{u"mm-import"_s, db, dir.filePath(u"missing.txt"_s)}, 2, dir.filePath(u"missing.txt"_s)},
-             Case{{u"mm-import"_s, notDb, db}, 2,
-                  notDb + u": Dies ist keine Access Datenbank. Meal-Master Rezepte werden nur im Access Format gespeichert"_s},
-             Case{{u"mm-search"_s, u"--autojoker"_s, u"2"_s, db}, 2, u"kostmo mm-search: --autojoker"_s},
-             Case{{u"mm-search"_s, u"--bogus"_s, db}, 2, u"kostmo mm-search: "_s},
-             Case{{u"mm-search"_s, u"--category"_s, u"a"_s, u"--category"_s, u"b"_s, u"--category"_s, u"c"_s,
-                   u"--category"_s, u"d"_s, db},
-                  2, u"kostmo mm-search: höchstens drei"_s},
-             Case{{u"mm-export"_s, db}, 2, u"kostmo mm-export: "_s},
-             Case{{u"mm-create"_s}, 2, u"kostmo mm-create: "_s},
-         }) {
+    for (
+        const Case& c : {
+            Case{{u"mm-import"_s, db}, 2, u"kostmo mm-import: "_s},
+            Case{{u"mm-import"_s, u"--option"_s, u"4"_s, db, db}, 2, u"kostmo mm-import: --option"_s},
+            Case{{u"mm-import"_s, u"--encoding"_s, u"latin9"_s, db, db}, 2, u"kostmo mm-import: --encoding"_s},
+            Case{{u"mm-import"_s, db, dir.filePath(u"missing.txt"_s)}, 2, dir.filePath(u"missing.txt"_s)},
+            Case{
+                {u"mm-import"_s, notDb, db},
+                2,
+                notDb +
+                    u": Dies ist keine Access Datenbank. Meal-Master Rezepte werden nur im Access Format gespeichert"_s},
+            Case{{u"mm-search"_s, u"--autojoker"_s, u"2"_s, db}, 2, u"kostmo mm-search: --autojoker"_s},
+            Case{{u"mm-search"_s, u"--bogus"_s, db}, 2, u"kostmo mm-search: "_s},
+            Case{{u"mm-search"_s, u"--category"_s, u"a"_s, u"--category"_s, u"b"_s, u"--category"_s, u"c"_s,
+                  u"--category"_s, u"d"_s, db},
+                 2,
+                 u"kostmo mm-search: höchstens drei"_s},
+            Case{{u"mm-export"_s, db}, 2, u"kostmo mm-export: "_s},
+            Case{{u"mm-create"_s}, 2, u"kostmo mm-create: "_s},
+        }) {
         SCOPED_TRACE(c.args.join(u' ').toStdString());
         const Outcome r = run(c.args);
         EXPECT_EQ(r.code, c.code);
@@ -266,9 +274,9 @@ TEST_F(MmCliTest, ACollectionHeldPastTheTimeoutIsReportedInUse)
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(QFile::encodeName(db).constData(), &other), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
-    for (const QStringList& args : {QStringList{u"mm-search"_s, db},
-                                    QStringList{u"mm-export"_s, db, dir.filePath(u"mmexp.txt"_s)},
-                                    QStringList{u"mm-import"_s, db, file}}) {
+    for (const QStringList& args :
+         {QStringList{u"mm-search"_s, db}, QStringList{u"mm-export"_s, db, dir.filePath(u"mmexp.txt"_s)},
+          QStringList{u"mm-import"_s, db, file}}) {
         SCOPED_TRACE(args.join(u' ').toStdString());
         const Outcome r = run(args);
         EXPECT_EQ(r.code, 2);
@@ -316,7 +324,7 @@ TEST_F(MmCliTest, AnOlderCollectionGetsItsIndex)
 {
     ASSERT_EQ(run({u"mm-create"_s, db}).code, 0);
     const QString a = write(u"a.txt"_s, recipe(u"Zwiebelsuppe"_s, u"Suppen"_s, u"Zwiebeln schmoren."_s) +
-                                             recipe(u"Apfelkuchen"_s, u"Kuchen"_s, u"Äpfel schälen."_s));
+                                            recipe(u"Apfelkuchen"_s, u"Kuchen"_s, u"Äpfel schälen."_s));
     ASSERT_EQ(run({u"mm-import"_s, db, a}).code, 0);
     ASSERT_TRUE(dropSearchIndex(db));
     EXPECT_EQ(run({u"mm-search"_s, u"--directions"_s, u"äpfel"_s, db}).out, u"Apfelkuchen\n"_s);

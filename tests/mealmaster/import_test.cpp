@@ -16,8 +16,9 @@ namespace {
 
 QByteArray recipe(const QString& title, const QStringList& body, const QString& yield = u"4"_s)
 {
-    QStringList lines = {u"MMMMM----- Recipe via Meal-Master (tm) v8.05"_s, u""_s, u"      Title: "_s + title,
-                         u" Categories: Neu"_s, u"      Yield: "_s + yield + u" servings"_s, u""_s};
+    QStringList lines = {
+        u"MMMMM----- Recipe via Meal-Master (tm) v8.05"_s, u""_s, u"      Title: "_s + title, u" Categories: Neu"_s,
+        u"      Yield: "_s + yield + u" servings"_s,       u""_s};
     lines += body;
     lines += u"MMMMM"_s;
     return (lines.join(u"\r\n"_s) + u"\r\n"_s).toUtf8();
@@ -67,10 +68,23 @@ TEST_F(MmImportTest, DuplicateOptions)
     };
     for (const Case& c : {
              Case{u"1"_s, {u"Brot"_s, u"Kuchen"_s, longTitle}, 1, 2, 0, {}},
-             Case{u"2"_s, {u"(D)Kuchen"_s, u"(D)"_s + longTitle.left(57), u"Brot"_s, u"Kuchen"_s, longTitle}, 3, 0, 0, {}},
-             Case{u"3"_s, {u"Brot"_s, u"Kuchen"_s, longTitle}, 1, 0, 2,
+             Case{u"2"_s,
+                  {u"(D)Kuchen"_s, u"(D)"_s + longTitle.left(57), u"Brot"_s, u"Kuchen"_s, longTitle},
+                  3,
+                  0,
+                  0,
+                  {}},
+             Case{u"3"_s,
+                  {u"Brot"_s, u"Kuchen"_s, longTitle},
+                  1,
+                  0,
+                  2,
                   u"\nDavon nicht übernommen, da der Titel schon vorhanden war: 2"_s},
-             Case{u""_s, {u"Kuchen"_s, longTitle}, 0, 0, 3,
+             Case{u""_s,
+                  {u"Kuchen"_s, longTitle},
+                  0,
+                  0,
+                  3,
                   u"\nDavon nicht übernommen, da die Importoption ungültig ist: 3"_s},
          }) {
         SCOPED_TRACE(c.option.toStdString());

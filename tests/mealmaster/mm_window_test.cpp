@@ -210,9 +210,9 @@ protected:
     static void expectImportFilter(const FileRequest& request)
     {
         EXPECT_EQ(request.filterIndex, 1);
-        EXPECT_EQ(qtFilters(request.filter),
-                  (QStringList{QStringLiteral("Meal Master Dateien (*.txt)"),
-                               QStringLiteral("Meal Master Dateien (*.mmf *.MMF)"), QStringLiteral("Alle Dateien (*)")}));
+        EXPECT_EQ(qtFilters(request.filter), (QStringList{QStringLiteral("Meal Master Dateien (*.txt)"),
+                                                          QStringLiteral("Meal Master Dateien (*.mmf *.MMF)"),
+                                                          QStringLiteral("Alle Dateien (*)")}));
     }
 
     // Titles of every record of a collection file, in the window's order.
@@ -787,8 +787,9 @@ TEST_F(MmWindow, ExportRefusesToOverwriteADatabase)
 {
     openSample();
     const QString other = collection("andere.mdb", {recipe("Suppe", "Suppen", 2, {}, "Kochen.\r\n")});
-    const QString refusal = QStringLiteral("Diese Datei ist eine Datenbank und kann nicht durch den Export überschrieben "
-                                           "werden! Wählen Sie eine andere Exportdatei aus.");
+    const QString refusal =
+        QStringLiteral("Diese Datei ist eine Datenbank und kann nicht durch den Export überschrieben "
+                       "werden! Wählen Sie eine andere Exportdatei aus.");
     search("apfel");
     for (const QString& target : {sample, other, env.path(QStringLiteral("diaet.mdb"))}) {
         SCOPED_TRACE(target.toStdString());
@@ -947,7 +948,8 @@ TEST_F(MmWindow, ImportMessageTellsWhatWasLeftOut)
     };
     const Case cases[] = {
         {"known", known,
-         QStringLiteral(" 2  Rezepte wurden importiert !\nDavon nicht übernommen, da der Titel schon vorhanden war: 2"), 0},
+         QStringLiteral(" 2  Rezepte wurden importiert !\nDavon nicht übernommen, da der Titel schon vorhanden war: 2"),
+         0},
         {"mixed", known + mmText(QStringLiteral("Linsensuppe"), {}, QStringLiteral("Kochen.")) + headerOnly,
          QStringLiteral(" 3  Rezepte wurden importiert !") + damaged +
              QStringLiteral("\nDavon nicht übernommen, da der Titel schon vorhanden war: 2"

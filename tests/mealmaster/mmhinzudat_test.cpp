@@ -78,8 +78,9 @@ TEST_F(MmhinzudatTest, OpensFilledFromTheRecord)
     EXPECT_EQ(textOf(e, QStringLiteral("Text2_2")), QStringLiteral("Fisch, Suppen"));
     EXPECT_EQ(textOf(e, QStringLiteral("Text1")), QStringLiteral("Kochen.\nServieren.\n"));
     EXPECT_EQ(list(e)->currentText(), QStringLiteral("(Suppe)"));
-    EXPECT_EQ(itemsOf(list(e)), (QStringList{QStringLiteral("(Suppe)"), QStringLiteral("    500 g  Kabeljau"),
-                                           QStringLiteral("      1 l  Wasser"), QStringLiteral("      1    Zitrone")}));
+    EXPECT_EQ(itemsOf(list(e)),
+              (QStringList{QStringLiteral("(Suppe)"), QStringLiteral("    500 g  Kabeljau"),
+                           QStringLiteral("      1 l  Wasser"), QStringLiteral("      1    Zitrone")}));
     QStringList labels;
     for (QLabel* l : e->findChildren<QLabel*>())
         labels << l->text();
@@ -146,7 +147,7 @@ TEST_F(MmhinzudatTest, IngredientDialogChangesAppendsAndRemovesEveryEqualEntry)
     enter(e, QStringLiteral("D"));
     click(dialog, QStringLiteral("Command2"));
     EXPECT_EQ(itemsOf(list(e)), (QStringList{QStringLiteral("A2"), QStringLiteral("B"), QStringLiteral("A2"),
-                                           QStringLiteral("C"), QStringLiteral("D")}));
+                                             QStringLiteral("C"), QStringLiteral("D")}));
 
     choose(e, 2);
     enter(e, QStringLiteral("egal"));

@@ -510,8 +510,8 @@ TEST_F(MmneuTest, TypedRecipeComesBackAfterExportAndImport)
     typeInto(f, QStringLiteral("Combo5"), QStringLiteral("Schmankerln"));
     typeInto(f, QStringLiteral("Text3"), QStringLiteral("4"));
     typeInto(f, QStringLiteral("Text2"),
-         QStringLiteral("Eier trennen. Eigelb mit Milch, Mehl und Zucker glatt ruehren, Eischnee unterheben "
-                        "und in Butter backen.\nMit Puderzucker bestaeuben."));
+             QStringLiteral("Eier trennen. Eigelb mit Milch, Mehl und Zucker glatt ruehren, Eischnee unterheben "
+                            "und in Butter backen.\nMit Puderzucker bestaeuben."));
     ingredient(f, QStringLiteral("4"), QString(), QStringLiteral("Eier"));
     ingredient(f, QStringLiteral("1/4"), QStringLiteral("l"), QStringLiteral("Milch"));
     ingredient(f, QStringLiteral("125"), QStringLiteral("g"), QStringLiteral("Mehl"));

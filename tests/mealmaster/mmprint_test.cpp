@@ -118,7 +118,8 @@ TEST(MealMasterText, DirectionParagraphs)
     };
     const Case cases[] = {
         // Typed text: lines joined by single breaks, a blank line between paragraphs.
-        {QStringLiteral("Erst dies,\r\ndann das.\r\n\r\nZuletzt."), {{u"Erst dies,"_s, u"dann das."_s}, {u"Zuletzt."_s}}},
+        {QStringLiteral("Erst dies,\r\ndann das.\r\n\r\nZuletzt."),
+         {{u"Erst dies,"_s, u"dann das."_s}, {u"Zuletzt."_s}}},
         // As the line-by-line import stores it: a blank line after every line, wider gaps between paragraphs.
         {QStringLiteral("  Cover the beans\r\n\r\n  and soak.\r\n\r\n \r\n\r\n  Drain.\r\n\r\n"),
          {{u"Cover the beans"_s, u"and soak."_s}, {u"Drain."_s}}},
@@ -152,5 +153,3 @@ TEST(MealMasterText, MealMasterHeadings)
         EXPECT_EQ(line.heading, c.heading) << c.field.toStdString();
     }
 }
-
-

@@ -23,8 +23,9 @@ inline bool dropSearchIndex(const QString& path)
     sqlite3_exec(db, "PRAGMA secure_delete = ON", nullptr, nullptr, nullptr);
     std::vector<std::string> drops;
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "SELECT type, name FROM sqlite_master WHERE name LIKE '%:suche%' AND type IN ('table', 'trigger')",
-                       -1, &st, nullptr);
+    sqlite3_prepare_v2(
+        db, "SELECT type, name FROM sqlite_master WHERE name LIKE '%:suche%' AND type IN ('table', 'trigger')", -1, &st,
+        nullptr);
     while (sqlite3_step(st) == SQLITE_ROW) {
         drops.push_back(std::string("DROP ") + reinterpret_cast<const char*>(sqlite3_column_text(st, 0)) + " \"" +
                         reinterpret_cast<const char*>(sqlite3_column_text(st, 1)) + "\"");

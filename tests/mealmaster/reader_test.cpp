@@ -18,8 +18,9 @@ const QString kHeader = u"---------- Recipe via Meal-Master (tm) v8.05"_s;
 // One recipe: header, title, categories, yield, the body lines, footer; CR LF line ends.
 QByteArray recipe(const QStringList& body, const QString& title = u"Test"_s, const QString& footer = u"-----"_s)
 {
-    QStringList lines = {kHeader, u" "_s, u"      Title: "_s + title, u" Categories: Soups, Test"_s,
-                         u"      Yield: 4 servings"_s, u" "_s};
+    QStringList lines = {
+        kHeader, u" "_s, u"      Title: "_s + title, u" Categories: Soups, Test"_s, u"      Yield: 4 servings"_s,
+        u" "_s};
     lines += body;
     lines += footer;
     return (lines.join(u"\r\n"_s) + u"\r\n"_s).toUtf8();
@@ -57,10 +58,7 @@ TEST(MmReader, IngredientPartRules)
 {
     const QString twoColumns = pad(u"      1 c  Flour, sifted"_s, 41) + pad(u"    1/2 ts Salt; or to taste"_s, 39);
     const std::vector<SlotCase> cases = {
-        {"two columns of an 80-character line",
-         {twoColumns},
-         {twoColumns.left(39), twoColumns.mid(41, 39)},
-         {}},
+        {"two columns of an 80-character line", {twoColumns}, {twoColumns.left(39), twoColumns.mid(41, 39)}, {}},
         {"a blank second column adds no field", {pad(u"      1 cn Peas"_s, 45)}, {pad(u"      1 cn Peas"_s, 39)}, {}},
         {"running text past column 42 begins the directions, even when shaped like an ingredient",
          {u"      1 c  Milk"_s, u" "_s, u"  Place in a greased bowl, cover and let rise until doubled, about"_s,
@@ -73,7 +71,10 @@ TEST(MmReader, IngredientPartRules)
          {u"1234567890 -- dash form"_s, u"1234567890 - short dash"_s},
          {}},
         {"MMMMM dash heading", {u"MMMMM-----------------SAUCE-----------------"_s}, {u"(SAUCE)"_s}, {}},
-        {"dash heading keeps inner blanks", {u"------------ FOR THE SAUCE ------------"_s}, {u"( FOR THE SAUCE )"_s}, {}},
+        {"dash heading keeps inner blanks",
+         {u"------------ FOR THE SAUCE ------------"_s},
+         {u"( FOR THE SAUCE )"_s},
+         {}},
         {"equals heading drops =, - and @", {u"======= A-B=C@D ======="_s}, {u"( ABCD )"_s}, {}},
         {"@@@@@@ heading needs 40 characters",
          {pad(u"@@@@@@ TOPPING"_s, 40), u"@@@@@@ short"_s},
@@ -87,11 +88,11 @@ TEST(MmReader, IngredientPartRules)
          {u"      1 c  Milk"_s, u" "_s, u"Stir well."_s, u""_s, u"      3 c  looks like an ingredient"_s},
          {u"      1 c  Milk"_s},
          u"Stir well.\r\n\r\n      3 c  looks like an ingredient\r\n"_s},
-        {"a footer right after the ingredients leaves no directions", {u"      1 c  Milk"_s}, {u"      1 c  Milk"_s}, {}},
-        {"tabs stay and count as one column",
-         {u"\t1 c\tx   y"_s, u"Mix\tit"_s},
-         {},
-         u"\t1 c\tx   y\r\nMix\tit\r\n"_s},
+        {"a footer right after the ingredients leaves no directions",
+         {u"      1 c  Milk"_s},
+         {u"      1 c  Milk"_s},
+         {}},
+        {"tabs stay and count as one column", {u"\t1 c\tx   y"_s, u"Mix\tit"_s}, {}, u"\t1 c\tx   y\r\nMix\tit\r\n"_s},
     };
     for (const SlotCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -127,7 +128,7 @@ TEST(MmReader, HeaderFields)
     EXPECT_EQ(recipes[0].titleLine, 3);
     EXPECT_EQ(recipes[0].record.categories, u" dish, Pasta"_s);
     EXPECT_EQ(recipes[0].record.servings, 0); // "ignored" holds no number
-    EXPECT_EQ(recipes[1].record.servings, 3);  // 2.5 rounded
+    EXPECT_EQ(recipes[1].record.servings, 3); // 2.5 rounded
     EXPECT_TRUE(recipes[1].record.categories.isNull());
     EXPECT_EQ(recipes[2].record.servings, 0);
     EXPECT_TRUE(recipes[2].record.categories.isNull());
@@ -156,7 +157,8 @@ TEST(MmReader, StartLineInsideARecipeBeginsTheNext)
     // No footer after A: its ingredients (B in the ingredient part) and its directions (C) end at the next header.
     QByteArray data = kHeader.toUtf8() + "\r\n      Title: A\r\n x\r\n      Yield: 1\r\n      1 c  Milk\r\n";
     data += kHeader.toUtf8() + "\r\n      Title: B\r\n x\r\n      Yield: 2\r\nMix it.\r\n";
-    data += u"  MMMMM----- Recipe via Meal-Master (tm) v7.01\r\n      Title: C\r\n x\r\n      Yield: 3\r\n-----\r\n"_s.toUtf8();
+    data += u"  MMMMM----- Recipe via Meal-Master (tm) v7.01\r\n      Title: C\r\n x\r\n      Yield: 3\r\n-----\r\n"_s
+                .toUtf8();
     MmReader reader(data);
     std::vector<MmRecipe> recipes;
     MmRecipe r;
@@ -205,10 +207,10 @@ TEST(MmReader, EntriesAfterTheFiftiethGoToTheDirections)
     QStringList body;
     for (int i = 1; i <= 24; ++i)
         body << pad(u"%1 c  Left %2"_s.arg(i, 7).arg(i), 41) + u"%1 ts Right %2"_s.arg(i, 7).arg(i);
-    body << u"------SAUCE------"_s;                         // entry 49
-    body << u"      1 c  Entry 50"_s;                          // entry 50
+    body << u"------SAUCE------"_s;                                       // entry 49
+    body << u"      1 c  Entry 50"_s;                                     // entry 50
     body << pad(u"      1 c  Entry 51"_s, 41) + u"      1 c  Entry 52"_s; // entries 51 and 52
-    body << u"------TOPPING------"_s;                       // entry 53
+    body << u"------TOPPING------"_s;                                     // entry 53
     body << u"Bake."_s;
     const auto recipes = read(recipe(body));
     ASSERT_EQ(recipes.size(), 1u);
@@ -266,7 +268,8 @@ TEST(MmReader, NoRecipes)
 
 TEST(MmReader, TitlesMatchRecipes)
 {
-    QByteArray data = recipe({}, u"One"_s) + "junk\r\n" + kHeader.toUtf8() + "\r\nno title here\r\n" + recipe({}, u"Two"_s);
+    QByteArray data =
+        recipe({}, u"One"_s) + "junk\r\n" + kHeader.toUtf8() + "\r\nno title here\r\n" + recipe({}, u"Two"_s);
     EXPECT_EQ(MmReader::titles(data), (QStringList{u"One"_s, u"Two"_s}));
 }
 
@@ -289,13 +292,17 @@ TEST(MmReader, CharacterSets)
         {"cp850", bytes("IBM850"), MmEncoding::Cp850},
         {"cp1252", bytes("windows-1252"), MmEncoding::Cp1252},
         {"cp1252 quotes", QByteArray("He said \x84gut\x93 \x96 it was"), MmEncoding::Cp1252},
-        {"cp850 drawn rule", QByteArray("\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4 Rezept \xC4\xC4\xC4\xC4\xC4"), MmEncoding::Cp850},
+        {"cp850 drawn rule", QByteArray("\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4 Rezept \xC4\xC4\xC4\xC4\xC4"),
+         MmEncoding::Cp850},
         {"cp850 degree", QByteArray("350\xF8 F"), MmEncoding::Cp850},
         {"cp850 no-break blanks", QByteArray("Lemon Juice \xFF\xFF\xFF\xFF\xFF pt NUTMEG"), MmEncoding::Cp850},
         {"cp1252 degree", QByteArray("350\xB0 F"), MmEncoding::Cp1252},
         {"cp1252 apostrophes in capitals", QByteArray("DON\x92T STIR; IT\x92S DONE"), MmEncoding::Cp1252},
         {"cp1252 quote pair", QByteArray("Serve \x93hot,\x94 she said\x85"), MmEncoding::Cp1252},
-        {"cp1252 single quote pair", QByteArray("\x91" "Best,\x92 she said\x85"), MmEncoding::Cp1252},
+        {"cp1252 single quote pair",
+         QByteArray("\x91"
+                    "Best,\x92 she said\x85"),
+         MmEncoding::Cp1252},
         {"cp850 words starting with a-umlaut", QByteArray("\x84hnlich wie K\x84se, \x84ndern"), MmEncoding::Cp850},
         {"tie goes to cp850", QByteArray("x \xA9 y"), MmEncoding::Cp850},
         {"utf-16 little-endian with BOM", QByteArray("\xFF\xFEK\0\xE4\0s\0e\0", 10), MmEncoding::Utf16},
@@ -372,7 +379,8 @@ TEST(MmReader, LineLongerThanAChunk)
 {
     const QByteArray longLine(600 * 1024, 'x');
     const QByteArray data = "MMMMM----- Recipe via Meal-Master (tm) v8.05\n      Title: Lang\n Categories: A\n"
-                            "      Yield: 1\n\n" + longLine + "\nMMMMM\n";
+                            "      Yield: 1\n\n" +
+                            longLine + "\nMMMMM\n";
     const std::vector<MmRecipe> all = MmReader::readAll(data);
     ASSERT_EQ(all.size(), 1u);
     EXPECT_EQ(all[0].record.directions, QString::fromLatin1(longLine) + u"\r\n"_s);
@@ -471,8 +479,8 @@ TEST(MmReader, FilesAreReadAWindowAtATime)
     }
     QByteArray cut = large.left(large.size() - 20); // ends inside a recipe
     QByteArray longLine = "MMMMM----- Recipe via Meal-Master (tm) v8.05\n      Title: Lang\n Categories: A\n"
-                          "      Yield: 1\n\n" + QByteArray(700 * 1024, 'x') + "\r" + QByteArray(3, '\0') +
-                          "\nMMMMM\n";
+                          "      Yield: 1\n\n" +
+                          QByteArray(700 * 1024, 'x') + "\r" + QByteArray(3, '\0') + "\nMMMMM\n";
     QByteArray tail = recipe({u"Stir."_s}) + QByteArray(5000, '\0') + "\x1a\x1a";
     QByteArray utf8 = recipe({u"      1 c  Käse"_s, u"Rühren."_s}, u"Süß"_s);
     struct Case {
@@ -481,10 +489,14 @@ TEST(MmReader, FilesAreReadAWindowAtATime)
         MmEncoding encoding;
     };
     const std::vector<Case> cases = {
-        {"large, guessed", large, MmEncoding::Auto},     {"large, cp1252", large, MmEncoding::Cp1252},
-        {"cut off", cut, MmEncoding::Auto},              {"line longer than a window", longLine, MmEncoding::Auto},
-        {"trailing NULs and Ctrl-Z", tail, MmEncoding::Auto}, {"utf-8", utf8, MmEncoding::Auto},
-        {"empty", QByteArray(), MmEncoding::Auto},       {"only Ctrl-Z", QByteArray(9000, '\x1a'), MmEncoding::Auto},
+        {"large, guessed", large, MmEncoding::Auto},
+        {"large, cp1252", large, MmEncoding::Cp1252},
+        {"cut off", cut, MmEncoding::Auto},
+        {"line longer than a window", longLine, MmEncoding::Auto},
+        {"trailing NULs and Ctrl-Z", tail, MmEncoding::Auto},
+        {"utf-8", utf8, MmEncoding::Auto},
+        {"empty", QByteArray(), MmEncoding::Auto},
+        {"only Ctrl-Z", QByteArray(9000, '\x1a'), MmEncoding::Auto},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

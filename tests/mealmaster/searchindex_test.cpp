@@ -252,11 +252,13 @@ TEST_F(SearchIndexTest, StaysInStepWithEdits)
     orThrow(store.removeMany({ids[8], ids[9]}));
     const qint64 last = ids.back();
     orThrow(store.remove(last));
-    const qint64 again = orThrow(store.insert(rec(u"Zebra Oven Cake"_s, u"Kuchen"_s, u"no oven here? there is one\r\n"_s))).id;
+    const qint64 again =
+        orThrow(store.insert(rec(u"Zebra Oven Cake"_s, u"Kuchen"_s, u"no oven here? there is one\r\n"_s))).id;
     EXPECT_EQ(again, last); // the removed record's id again: its old words must not count
     orThrow(store.insert(rec(u"aaa"_s, u"Soups"_s, u"ovens\r\n"_s)));
     expectSameAsScan("edited");
-    EXPECT_EQ(orThrow(store.search(directions(u"heat"_s))).titles, QStringList{u"Aaa first now"_s}); // "Quick Soup" is gone
+    EXPECT_EQ(orThrow(store.search(directions(u"heat"_s))).titles,
+              QStringList{u"Aaa first now"_s}); // "Quick Soup" is gone
     EXPECT_EQ(orThrow(store.search(directions(u"oven"_s))).titles.count(u"chicken soup"_s), 0);
 }
 
@@ -289,36 +291,37 @@ TEST_F(SearchIndexTest, ImportsByEveryOptionAndExportStayInStep)
 TEST_F(SearchIndexTest, FailedTransactionsLeaveNoTrace)
 {
     EXPECT_THROW(orThrow(store.transaction([&] {
-        orThrow(store.insert(rec(u"Ghost Oven"_s, u"Ghosts"_s, u"boo oven\r\n"_s)));
-        MmRecord r = *orThrow(store.record(ids[2]));
-        r.title = u"Renamed in vain"_s;
-        orThrow(store.update(ids[2], r));
-        orThrow(store.remove(ids[3]));
-        throw DbError(DbErrorKind::Other, u"stop"_s);
-    })),
+                     orThrow(store.insert(rec(u"Ghost Oven"_s, u"Ghosts"_s, u"boo oven\r\n"_s)));
+                     MmRecord r = *orThrow(store.record(ids[2]));
+                     r.title = u"Renamed in vain"_s;
+                     orThrow(store.update(ids[2], r));
+                     orThrow(store.remove(ids[3]));
+                     throw DbError(DbErrorKind::Other, u"stop"_s);
+                 })),
                  DbError);
     // An inner transaction that fails inside one that goes on.
     orThrow(store.transaction([&] {
         orThrow(store.insert(rec(u"Kept Oven"_s, u"Kept"_s, u"kept oven\r\n"_s)));
         EXPECT_THROW(orThrow(store.transaction([&] {
-            orThrow(store.insert(rec(u"Inner Ghost"_s, u"Ghosts"_s, u"inner boo\r\n"_s)));
-            throw DbError(DbErrorKind::Other, u"stop"_s);
-        })),
+                         orThrow(store.insert(rec(u"Inner Ghost"_s, u"Ghosts"_s, u"inner boo\r\n"_s)));
+                         throw DbError(DbErrorKind::Other, u"stop"_s);
+                     })),
                      DbError);
     }));
     // A write the database refuses in the middle of a run.
     sqlite3* raw = nullptr;
     ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &raw), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(raw, "CREATE TRIGGER refuse BEFORE INSERT ON mmrezepte WHEN new.Titel = 'Refused' BEGIN "
-                                "SELECT RAISE(ABORT, 'Schreibfehler'); END",
+    ASSERT_EQ(sqlite3_exec(raw,
+                           "CREATE TRIGGER refuse BEFORE INSERT ON mmrezepte WHEN new.Titel = 'Refused' BEGIN "
+                           "SELECT RAISE(ABORT, 'Schreibfehler'); END",
                            nullptr, nullptr, nullptr),
               SQLITE_OK);
     sqlite3_close(raw);
     EXPECT_THROW(orThrow(store.transaction([&] {
-        for (int i = 0; i < 400; ++i) // past the number of writes that takes the index's triggers away
-            orThrow(store.insert(rec(u"Bulk %1"_s.arg(i), u"Bulk"_s, u"bulk oven\r\n"_s)));
-        orThrow(store.insert(rec(u"Refused"_s, u"Ghosts"_s, u"refused oven\r\n"_s)));
-    })),
+                     for (int i = 0; i < 400; ++i) // past the number of writes that takes the index's triggers away
+                         orThrow(store.insert(rec(u"Bulk %1"_s.arg(i), u"Bulk"_s, u"bulk oven\r\n"_s)));
+                     orThrow(store.insert(rec(u"Refused"_s, u"Ghosts"_s, u"refused oven\r\n"_s)));
+                 })),
                  DbError);
     EXPECT_EQ(orThrow(store.search(directions(u"boo"_s))).size(), 0);
     EXPECT_EQ(orThrow(store.search(title(u"bulk"_s))).size(), 0);
@@ -355,12 +358,13 @@ TEST_F(SearchIndexTest, WritesOfOtherProgramsAreTakenIn)
     sqlite3* raw = nullptr;
     ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &raw), SQLITE_OK);
     store::registerTextFunctions(raw);
-    for (const char* sql : {"INSERT INTO mmrezepte (Titel, Kategorien, Zubereitung) VALUES ('Foreign Oven Pie', 'Pies', "
-                            "'bake in a foreign oven')",
-                            "UPDATE mmrezepte SET Zubereitung = 'no longer', Titel = 'AAA Renamed' WHERE Titel = "
-                            "'Quick Soup'",
-                            "DELETE FROM mmrezepte WHERE Titel = 'Ölkuchen'",
-                            "UPDATE mmrezepte SET Kategorien = NULL WHERE Titel = 'Salad'"})
+    for (const char* sql :
+         {"INSERT INTO mmrezepte (Titel, Kategorien, Zubereitung) VALUES ('Foreign Oven Pie', 'Pies', "
+          "'bake in a foreign oven')",
+          "UPDATE mmrezepte SET Zubereitung = 'no longer', Titel = 'AAA Renamed' WHERE Titel = "
+          "'Quick Soup'",
+          "DELETE FROM mmrezepte WHERE Titel = 'Ölkuchen'",
+          "UPDATE mmrezepte SET Kategorien = NULL WHERE Titel = 'Salad'"})
         ASSERT_EQ(sqlite3_exec(raw, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
     sqlite3_close(raw);
     EXPECT_EQ(orThrow(store.search(directions(u"foreign"_s))).titles, QStringList{u"Foreign Oven Pie"_s});

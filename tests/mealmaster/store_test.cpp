@@ -154,9 +154,13 @@ TEST_F(MmStoreTest, SearchCriteria)
         {"[ literal", s(u"[Eintopf]"_s), {u"O'Brien's [Eintopf]_?"_s}},
         {"? matches one character", s(u"Apf?lk"_s), {u"apfelkuchen"_s, u"Apfelkuchen"_s}},
         {"* matches a run", s(u"Zw*kuchen"_s), {u"Zwiebelkuchen"_s}},
-        {"autojoker 0: whole field", s(u"apfelkuchen"_s, {}, std::nullopt, u"0"_s), {u"apfelkuchen"_s, u"Apfelkuchen"_s}},
+        {"autojoker 0: whole field",
+         s(u"apfelkuchen"_s, {}, std::nullopt, u"0"_s),
+         {u"apfelkuchen"_s, u"Apfelkuchen"_s}},
         {"autojoker 0: part finds nothing", s(u"kuchen"_s, {}, std::nullopt, u"0"_s), {}},
-        {"autojoker 0: empty title with a category finds nothing", s(QString(), {u"Kuchen"_s}, std::nullopt, u"0"_s), {}},
+        {"autojoker 0: empty title with a category finds nothing",
+         s(QString(), {u"Kuchen"_s}, std::nullopt, u"0"_s),
+         {}},
         {"autojoker other: every record",
          s(u"nothing like this"_s, {u"x"_s}, std::nullopt, u"7"_s),
          {QString(), u"apfelkuchen"_s, u"Apfelkuchen"_s, u"O'Brien's [Eintopf]_?"_s, u"Zwiebelkuchen"_s}},
@@ -294,9 +298,10 @@ TEST_F(MmStoreTest, CopyByImportOption)
         QStringList titles;
         QString kuchenCategories;
     };
-    for (const Case& c : {Case{u"1"_s, 2, {u"Brot"_s, u"Kuchen"_s}, u"neu"_s},
-                          Case{u"2"_s, 2, {u"Brot"_s, u"Kuchen"_s, u"Kuchen"_s}, u"alt"_s},
-                          Case{u"3"_s, 1, {u"Brot"_s, u"Kuchen"_s}, u"alt"_s}, Case{u"x"_s, 0, {u"Kuchen"_s}, u"alt"_s}}) {
+    for (const Case& c :
+         {Case{u"1"_s, 2, {u"Brot"_s, u"Kuchen"_s}, u"neu"_s},
+          Case{u"2"_s, 2, {u"Brot"_s, u"Kuchen"_s, u"Kuchen"_s}, u"alt"_s},
+          Case{u"3"_s, 1, {u"Brot"_s, u"Kuchen"_s}, u"alt"_s}, Case{u"x"_s, 0, {u"Kuchen"_s}, u"alt"_s}}) {
         SCOPED_TRACE(c.option.toStdString());
         const QString t = dir.filePath(u"t%1.mdb"_s.arg(c.option));
         ASSERT_TRUE(QFile::copy(targetPath, t));
@@ -316,8 +321,9 @@ TEST_F(MmStoreTest, CopyByImportOption)
     Database::create(plain)->createTable({u"andere"_s, {textField(u"x"_s)}, {}});
     const MmCopyResult res = store.copyTo(ids, plain, u"1"_s);
     EXPECT_EQ(res.status.code, MmStatus::NotMealMaster);
-    EXPECT_EQ(res.status.message, u"Diese Datenbank ist nicht für Meal Master Rezepte ausgelegt! Wählen Sie eine andere "
-                                  u"Datenbank aus, oder legen Sie zuerst eine neue an !"_s);
+    EXPECT_EQ(res.status.message,
+              u"Diese Datenbank ist nicht für Meal Master Rezepte ausgelegt! Wählen Sie eine andere "
+              u"Datenbank aus, oder legen Sie zuerst eine neue an !"_s);
     // Into the open collection itself.
     EXPECT_EQ(store.copyTo(ids, path, u"2"_s).copied, 2);
     EXPECT_EQ(orThrow(store.count()), 4);

@@ -34,7 +34,8 @@ TEST(MmWriter, RecipeLinesByteForByte)
 {
     const QByteArray expected = "----- Meal-Master (tm) Rezept exportiert mit Kostmo\r\n"
                                 "\r\n"
-                                "      Title: Gr\xFCne So\xDF" "e\r\n"
+                                "      Title: Gr\xFCne So\xDF"
+                                "e\r\n"
                                 " Categories: Saucen, Hessen\r\n"
                                 "      Yield: 4 servings\r\n"
                                 "\r\n"
@@ -43,7 +44,8 @@ TEST(MmWriter, RecipeLinesByteForByte)
                                 "--------------------------DAZU--------------------------\r\n"
                                 "      6    Eier\r\n"
                                 "\r\n"
-                                "----EINE SEHR LANGE \xDC" "BERSCHRIFT F\xDCR DIESE SOSSE HIER----\r\n"
+                                "----EINE SEHR LANGE \xDC"
+                                "BERSCHRIFT F\xDCR DIESE SOSSE HIER----\r\n"
                                 "\r\n"
                                 "Kr\xE4uter hacken.\r\nR\xFChren.\r\n"
                                 "-----\r\n";
@@ -70,16 +72,17 @@ TEST(MmWriter, HeadingDashesAndYield)
         std::optional<int> servings;
         QString line;
     };
-    for (const YieldCase& c : {YieldCase{-3, u"      Yield: -3 servings"_s}, YieldCase{{}, u"      Yield: 0 servings"_s},
-                               YieldCase{32767, u"      Yield: 32767 servings"_s}}) {
+    for (const YieldCase& c :
+         {YieldCase{-3, u"      Yield: -3 servings"_s}, YieldCase{{}, u"      Yield: 0 servings"_s},
+          YieldCase{32767, u"      Yield: 32767 servings"_s}}) {
         MmRecord r;
         r.servings = c.servings;
         EXPECT_TRUE(mmRecipeText(r).contains(u"\r\n"_s + c.line + u"\r\n"_s)) << c.line.toStdString();
     }
     EXPECT_TRUE(mmRecipeText(MmRecord{}).contains(u"      Title: \r\n Categories: \r\n"_s));
     // The reader takes the yield line of earlier exports (two blanks after the number) as well.
-    for (const QString& yield : {u"      Yield: 4 servings"_s, u"      Yield: 4  servings"_s, u"      Yield:-3  servings"_s,
-                                 u"      Yield: -3 servings"_s}) {
+    for (const QString& yield : {u"      Yield: 4 servings"_s, u"      Yield: 4  servings"_s,
+                                 u"      Yield:-3  servings"_s, u"      Yield: -3 servings"_s}) {
         QString text = mmRecipeText(MmRecord{});
         text.replace(u"      Yield: 0 servings"_s, yield);
         const auto recipes = MmReader::readAll(text.toUtf8());
@@ -237,5 +240,6 @@ TEST(MmWriter, ALateRecipeOutsideWindows1252MakesTheWholeFileUtf8)
     // Without it the same recipes stay in Windows-1252.
     const MmExportResult two = orThrow(exportMealMaster(store, {ids[0], ids[2]}, out));
     EXPECT_EQ(two.exported, 2);
-    EXPECT_EQ(test::fileBytes(out), mmEncodeFile(mmRecipeText(*orThrow(store.record(ids[0]))) + mmRecipeText(*orThrow(store.record(ids[2])))));
+    EXPECT_EQ(test::fileBytes(out), mmEncodeFile(mmRecipeText(*orThrow(store.record(ids[0]))) +
+                                                 mmRecipeText(*orThrow(store.record(ids[2])))));
 }

@@ -79,8 +79,9 @@ TEST_F(Browser, OpensUnsortedWithCaptionsReferenceValuesAndTodaysTotals)
     QStringList captions;
     for (int r = 0; r < grid()->rowCount(); ++r)
         captions << grid()->item(r, 0)->text();
-    EXPECT_EQ(captions, (QStringList{u"kJ"_s, u"Fett in g"_s, u"Cholesterin in mg"_s, u"BE"_s, u"Proteine in g"_s, u"Vitamin C in mg"_s,
-                                     u"Vitamin E in mg"_s, u"Kalium in mg"_s, u"Calcium in mg "_s, u"Magnesium in mg"_s}));
+    EXPECT_EQ(captions, (QStringList{u"kJ"_s, u"Fett in g"_s, u"Cholesterin in mg"_s, u"BE"_s, u"Proteine in g"_s,
+                                     u"Vitamin C in mg"_s, u"Vitamin E in mg"_s, u"Kalium in mg"_s, u"Calcium in mg "_s,
+                                     u"Magnesium in mg"_s}));
 
     // Reference values in display units without a pattern: 2000 kcal, 268 g carbohydrates.
     EXPECT_EQ(reference(Nutrient::Energy), QStringLiteral("8280"));
@@ -471,8 +472,8 @@ TEST_F(Browser, DeleteAsksFirstAndRefreshesWithAutorefresh)
     env.dialogs.answerMessage(MsgResult::Yes);
     env.dialogs.answerMessage(MsgResult::Ok);
     click(del);
-    EXPECT_EQ(env.dialogs.messages(),
-              (QStringList{u"Wollen Sie die Daten wirklich löschen"_s, u"Sie müssen erst einen Datensatz auswählen"_s}));
+    EXPECT_EQ(env.dialogs.messages(), (QStringList{u"Wollen Sie die Daten wirklich löschen"_s,
+                                                   u"Sie müssen erst einen Datensatz auswählen"_s}));
     EXPECT_EQ(lastMessage().title, QStringLiteral("Datenbankfehler"));
     EXPECT_EQ(foodNames(), QStringList{QStringLiteral("Apfel")});
 }

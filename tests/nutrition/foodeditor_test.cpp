@@ -69,10 +69,10 @@ TEST_F(Editor, AddModeStartsEmptyAndSavesTheTypedRow)
         units << combo("Combo2")->itemText(i);
     for (int i = 0; i < combo("Combo1")->count(); ++i)
         categories << combo("Combo1")->itemText(i);
-    EXPECT_EQ(units,
-              (QStringList{u"Portion"_s, u"Glas"_s, u"Stück"_s, u"EL"_s, u"TL"_s, u"Bund"_s, u"Priese"_s, u"Flasche"_s, u"Becher"_s, u"Liter"_s}));
-    EXPECT_EQ(categories, (QStringList{u"Obst"_s, u"Gemüse"_s, u"Fleisch"_s, u"Geflügel"_s, u"Süsswaren"_s, u"Fisch"_s, u"Getränke"_s,
-                                       u"Milchprodukte"_s, u"Getreide"_s, u"Sonstige"_s}));
+    EXPECT_EQ(units, (QStringList{u"Portion"_s, u"Glas"_s, u"Stück"_s, u"EL"_s, u"TL"_s, u"Bund"_s, u"Priese"_s,
+                                  u"Flasche"_s, u"Becher"_s, u"Liter"_s}));
+    EXPECT_EQ(categories, (QStringList{u"Obst"_s, u"Gemüse"_s, u"Fleisch"_s, u"Geflügel"_s, u"Süsswaren"_s, u"Fisch"_s,
+                                       u"Getränke"_s, u"Milchprodukte"_s, u"Getreide"_s, u"Sonstige"_s}));
 
     // A comma arrives as a full stop, in the name as well; numbers are read up to their end.
     type(0, QStringLiteral("Apfel, roh"));
@@ -133,7 +133,11 @@ TEST_F(Editor, NameChecksInOrder)
         "Die Eingabe 0 im Feld übliche Menge kann zu Problemen in der Rezeptdatenbank führen, totzdem speichern ?");
     const Case cases[] = {
         {QString(), "0", std::nullopt, {u"Das Feld Nahrungsmittel muß Daten enthalten"_s}, false},
-        {fifty + QLatin1Char('y'), "0", std::nullopt, {u"Der Name ist zu lang. Max. 50 Zeichen sind erlaubt!"_s}, false},
+        {fifty + QLatin1Char('y'),
+         "0",
+         std::nullopt,
+         {u"Der Name ist zu lang. Max. 50 Zeichen sind erlaubt!"_s},
+         false},
         {QStringLiteral("O'Neil"), "100", std::nullopt, {u"Unzulässiges Zeichen im Namen"_s}, false},
         {QStringLiteral("Null1"), "0", MsgResult::No, {question}, false},
         {QStringLiteral("Null'2"), "0,0", MsgResult::Yes, {question, u"Unzulässiges Zeichen im Namen"_s}, false},

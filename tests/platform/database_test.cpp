@@ -6,9 +6,9 @@
 #include "tests/testlib/testfiles.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <chrono>
 #include <functional>
@@ -16,9 +16,9 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <stdexcept>
-#include <thread>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace kostmo;
@@ -242,7 +242,8 @@ TEST_F(Store, AnIndexOverTwoFieldsKeepsSetsInStoredOrder)
         return out;
     };
     const QList<int> before = counts(u("b"));
-    db->addIndex(QStringLiteral("probe"), QStringLiteral("namecount"), {QStringLiteral("name"), QStringLiteral("Anzahl")});
+    db->addIndex(QStringLiteral("probe"), QStringLiteral("namecount"),
+                 {QStringLiteral("name"), QStringLiteral("Anzahl")});
     db->addIndex(QStringLiteral("probe"), QStringLiteral("NameCount"), {QStringLiteral("Anzahl")}); // there already
     EXPECT_EQ(before, (QList<int>{0, 2, 4}));
     EXPECT_EQ(counts(u("b")), before);

@@ -217,14 +217,15 @@ TEST(LocateIniFile, OptionThenEnvironmentThenConfigDirectory)
     const QString kostmo = QStringLiteral("kostmo");
     EXPECT_EQ(locateIniFile(QStringList{kostmo, QStringLiteral("--ini"), QStringLiteral("/a/b.ini")}),
               QStringLiteral("/a/b.ini"));
-    EXPECT_EQ(locateIniFile(QStringList{kostmo, QStringLiteral("mm-import"), QStringLiteral("--option"),
-                                        QStringLiteral("2"), QStringLiteral("--ini=/c/d.ini"), QStringLiteral("x.mdb")}),
-              QStringLiteral("/c/d.ini"));
+    EXPECT_EQ(
+        locateIniFile(QStringList{kostmo, QStringLiteral("mm-import"), QStringLiteral("--option"), QStringLiteral("2"),
+                                  QStringLiteral("--ini=/c/d.ini"), QStringLiteral("x.mdb")}),
+        QStringLiteral("/c/d.ini"));
     EXPECT_EQ(locateIniFile(QStringList{kostmo}), QStringLiteral("/env/ko20.ini"));
     EXPECT_EQ(locateIniFile(QStringList{kostmo, QStringLiteral("--ini")}), QStringLiteral("/env/ko20.ini"));
     qunsetenv("KOSTMO_INI");
     EXPECT_EQ(locateIniFile(QString()), QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
-                                           .filePath(QStringLiteral("ko20.ini")));
+                                            .filePath(QStringLiteral("ko20.ini")));
     if (hadEnv)
         qputenv("KOSTMO_INI", saved);
 }

@@ -16,10 +16,10 @@
 #include <QFileInfo>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
-#include <QTimer>
 #include <QPrinterInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <deque>
 #include <gtest/gtest.h>
 
@@ -118,9 +118,9 @@ TEST_F(ReportTest, LongFoodListPrintsEveryRowOnceAndWholeOnOnePage)
     std::vector<Row> rows;
     const int count = 150;
     for (int i = 1; i <= count; ++i) {
-        const QString name = i % 3 ? QStringLiteral("Eintrag %1 mit langem Namen zum Umbrechen Ende").arg(i, 3, 10,
-                                                                                                         QLatin1Char('0'))
-                                   : QStringLiteral("Eintrag %1 kurz Ende").arg(i, 3, 10, QLatin1Char('0'));
+        const QString name =
+            i % 3 ? QStringLiteral("Eintrag %1 mit langem Namen zum Umbrechen Ende").arg(i, 3, 10, QLatin1Char('0'))
+                  : QStringLiteral("Eintrag %1 kurz Ende").arg(i, 3, 10, QLatin1Char('0'));
         rows.push_back(food(name, i, i % 7, i % 5 ? QVariant(double(i)) : QVariant()));
     }
     const PrintJob j = job(tableOf(nmdruck::definition(), rows), "nahdruck.rpt");
@@ -216,9 +216,10 @@ TEST_F(ReportTest, FailuresPrintNothing)
 
 TEST_F(ReportTest, ReadingRowsFailsForMissingFileTableFieldOrSelection)
 {
-    const QString db = test::makeTableFile(path(QStringLiteral("diaet.mdb")), nmdruck::definition(),
-                                           {food(QStringLiteral("O'Neil's Pie"), 55, 0.3),
-                                            food(QStringLiteral("Neil"), 1, 1), food(QStringLiteral("o'neil's pie"), 2, 2)});
+    const QString db =
+        test::makeTableFile(path(QStringLiteral("diaet.mdb")), nmdruck::definition(),
+                            {food(QStringLiteral("O'Neil's Pie"), 55, 0.3), food(QStringLiteral("Neil"), 1, 1),
+                             food(QStringLiteral("o'neil's pie"), 2, 2)});
     const QString name = QStringLiteral("Nahrungsmittel");
     struct Case {
         const char* what;
@@ -240,8 +241,8 @@ TEST_F(ReportTest, ReadingRowsFailsForMissingFileTableFieldOrSelection)
     }
     // The selection compares the whole value without case, quotes and all.
     ReportTable rows;
-    ASSERT_TRUE(readReportTable(db, QStringLiteral("nmdruck"), ReportSelection{name, QStringLiteral("O'NEIL'S PIE")},
-                                &rows));
+    ASSERT_TRUE(
+        readReportTable(db, QStringLiteral("nmdruck"), ReportSelection{name, QStringLiteral("O'NEIL'S PIE")}, &rows));
     ASSERT_EQ(rows.rows.size(), 2u);
     EXPECT_EQ(rows.rows[1][nmdruck::Kcal].toDouble(), 2.0);
     EXPECT_EQ(rows.definition.name, nmdruck::definition().name);
@@ -340,7 +341,8 @@ TEST_F(ReportTest, PdfOnAFullDiskKeepsTheOldFileAndSaysWhy)
     test::writeFile(pdf, "altes PDF");
     disk.fill();
     const PrintJob j = job(tableOf(nmdruck::definition(), {food(QStringLiteral("Birne"), 55, 0.3)}), "nahdruck.rpt");
-    const QString cause = pdf + QStringLiteral(" kann nicht geschrieben werden: Auf dem Datenträger ist kein Platz mehr frei.");
+    const QString cause =
+        pdf + QStringLiteral(" kann nicht geschrieben werden: Auf dem Datenträger ist kein Platz mehr frei.");
 
     QString error;
     EXPECT_FALSE(printReportToPdf(j, pdf, &error));

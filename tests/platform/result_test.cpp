@@ -11,9 +11,8 @@ TEST(Result, GuardedKeepsTheValueOrTurnsTheDbErrorIntoAFailure)
     ASSERT_TRUE(value.ok());
     EXPECT_EQ(*value, 42);
 
-    const Result<int> failed = guarded([]() -> int {
-        throw DbError(DbErrorKind::Damaged, QStringLiteral("Die Datei x.mdb ist beschädigt."));
-    });
+    const Result<int> failed = guarded(
+        []() -> int { throw DbError(DbErrorKind::Damaged, QStringLiteral("Die Datei x.mdb ist beschädigt.")); });
     ASSERT_FALSE(failed.ok());
     EXPECT_EQ(failed.failure(), (Failure{DbErrorKind::Damaged, QStringLiteral("Die Datei x.mdb ist beschädigt.")}));
     EXPECT_EQ(failed.valueOr(7), 7);

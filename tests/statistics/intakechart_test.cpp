@@ -156,8 +156,8 @@ TEST(ChartAxis, LabelsCountBackFromTheLastDayOrStandAtMonthStarts)
     };
 
     const std::vector<ChartAxisLabel> week = chartAxisLabels(last.addDays(-6), last);
-    EXPECT_EQ(texts(week), (QStringList{u"16.12."_s, u"17.12."_s, u"18.12."_s, u"19.12."_s, u"20.12."_s, u"21.12."_s,
-                                        u"22.12."_s}));
+    EXPECT_EQ(texts(week),
+              (QStringList{u"16.12."_s, u"17.12."_s, u"18.12."_s, u"19.12."_s, u"20.12."_s, u"21.12."_s, u"22.12."_s}));
     EXPECT_EQ(week.back().at, noon(last));
 
     const std::vector<ChartAxisLabel> month = chartAxisLabels(last.addDays(-29), last);

@@ -60,17 +60,18 @@ TEST_F(IntakeCsv, BytesOfAPeriod)
 
     // "Einheit" is the unit of "Menge": grams, litres for a food measured in litres, one
     // portion of a recipe.
-    const QByteArray expected = "\xEF\xBB\xBF"
-                                "Datum;Eintrag;Menge;Einheit;kcal;Fett in g;Kohleh. in g;Proteine in g;"
-                                "Vitamin C in mg;Vitamin E in mg;Kalium in mg;Calcium in mg;Magnesium in mg;"
-                                "Cholesterin in mg\r\n"
-                                "21.12.2026;K\xC3\xA4se  30 g;30;g;120,50;9,25;0,00;7,50;0,00;0,10;30,00;200,00;10,00;27,00\r\n"
-                                "21.12.2026;\xC3\x84pfel  150 g;150;g;78,00;0,50;21,00;0,45;9,00;0,75;160,00;9,00;7,50;0,00\r\n"
-                                "21.12.2026;Milch  250 g;0,25;l;160,00;8,75;12,00;8,25;2,50;0,25;375,00;300,00;30,00;30,00\r\n"
-                                "21.12.2026;Tagessumme;;;358,50;18,50;33,00;16,20;11,50;1,10;565,00;509,00;47,50;57,00\r\n"
-                                "22.12.2026;\"(R)M\xC3\xBCsli; \"\"Fr\xC3\xBC"
-                                "chte\"\"\";1;Portion;350,00;6,00;60,00;10,00;2,00;1,00;300,00;50,00;80,00;0,00\r\n"
-                                "22.12.2026;Tagessumme;;;350,00;6,00;60,00;10,00;2,00;1,00;300,00;50,00;80,00;0,00\r\n";
+    const QByteArray expected =
+        "\xEF\xBB\xBF"
+        "Datum;Eintrag;Menge;Einheit;kcal;Fett in g;Kohleh. in g;Proteine in g;"
+        "Vitamin C in mg;Vitamin E in mg;Kalium in mg;Calcium in mg;Magnesium in mg;"
+        "Cholesterin in mg\r\n"
+        "21.12.2026;K\xC3\xA4se  30 g;30;g;120,50;9,25;0,00;7,50;0,00;0,10;30,00;200,00;10,00;27,00\r\n"
+        "21.12.2026;\xC3\x84pfel  150 g;150;g;78,00;0,50;21,00;0,45;9,00;0,75;160,00;9,00;7,50;0,00\r\n"
+        "21.12.2026;Milch  250 g;0,25;l;160,00;8,75;12,00;8,25;2,50;0,25;375,00;300,00;30,00;30,00\r\n"
+        "21.12.2026;Tagessumme;;;358,50;18,50;33,00;16,20;11,50;1,10;565,00;509,00;47,50;57,00\r\n"
+        "22.12.2026;\"(R)M\xC3\xBCsli; \"\"Fr\xC3\xBC"
+        "chte\"\"\";1;Portion;350,00;6,00;60,00;10,00;2,00;1,00;300,00;50,00;80,00;0,00\r\n"
+        "22.12.2026;Tagessumme;;;350,00;6,00;60,00;10,00;2,00;1,00;300,00;50,00;80,00;0,00\r\n";
     const QByteArray csv = intakeCsv(records, from, to, DisplayUnits{});
     EXPECT_EQ(csv, expected) << csv.toStdString();
 }
@@ -106,7 +107,8 @@ TEST_F(IntakeCsv, ThePeriodsRecordsAloneGiveTheSameBytes)
         EXPECT_EQ(recordsInPeriod(period, c.from, c.to), recordsInPeriod(all, c.from, c.to));
         EXPECT_EQ(intakeCsv(period, c.from, c.to, DisplayUnits{}), intakeCsv(all, c.from, c.to, DisplayUnits{}));
     }
-    EXPECT_EQ(ctx->intake().records(QStringLiteral("Anna"), QDate(2026, 12, 21), QDate(2026, 12, 21)).value().size(), 3u);
+    EXPECT_EQ(ctx->intake().records(QStringLiteral("Anna"), QDate(2026, 12, 21), QDate(2026, 12, 21)).value().size(),
+              3u);
 }
 
 TEST_F(IntakeCsv, DisplayUnitsNameTheColumnsAndConvertTheValues)

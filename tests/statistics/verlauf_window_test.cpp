@@ -15,8 +15,8 @@
 #include <QDateEdit>
 #include <QFile>
 #include <QGraphicsTextItem>
-#include <QLegend>
 #include <QImage>
+#include <QLegend>
 #include <QLineSeries>
 #include <QPushButton>
 #include <QScatterSeries>
@@ -197,7 +197,8 @@ TEST_F(HistoryWindows, TimeAxisLabelsAreWholeAndEndOnToday)
         EXPECT_EQ(labels.constLast().toStdString(), p.last) << labels.join(u' ').toStdString();
         for (const QString& label : labels)
             EXPECT_FALSE(label.contains(u'…') || label.contains(QLatin1String("..."))) << label.toStdString();
-        const QAbstractAxis* axis = v->findChild<QChartView*>(QStringLiteral("Chart1"))->chart()->axes(Qt::Horizontal).constFirst();
+        const QAbstractAxis* axis =
+            v->findChild<QChartView*>(QStringLiteral("Chart1"))->chart()->axes(Qt::Horizontal).constFirst();
         EXPECT_FALSE(axis->labelsTruncated());
     }
 }
@@ -267,7 +268,8 @@ TEST_F(HistoryWindows, FullDiskKeepsTheOldChartAndCsvAndSaysWhy)
     }
     EXPECT_EQ(test::fileBytes(png), QByteArray("altes Bild"));
     EXPECT_EQ(test::fileBytes(csv), QByteArray("alt;1"));
-    EXPECT_EQ(test::filesIn(disk.path(QString())), (QStringList{QStringLiteral("export.csv"), QStringLiteral("verlauf.png")}));
+    EXPECT_EQ(test::filesIn(disk.path(QString())),
+              (QStringList{QStringLiteral("export.csv"), QStringLiteral("verlauf.png")}));
 }
 
 TEST_F(HistoryWindows, ExportWritesThePeriodsRecordsAndClosesTheDialog)

@@ -5,8 +5,8 @@
 
 #include <QRectF>
 #include <QString>
-#include <vector>
 #include <optional>
+#include <vector>
 
 namespace kostmo::test {
 

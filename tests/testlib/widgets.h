@@ -29,7 +29,10 @@ T* child(const QObject* parent, const char* name)
 // A left click on the button.
 void click(QAbstractButton* button);
 void click(const QObject* parent, const QString& name);
-inline void click(const QObject* parent, const char* name) { click(parent, QString::fromUtf8(name)); }
+inline void click(const QObject* parent, const char* name)
+{
+    click(parent, QString::fromUtf8(name));
+}
 // A left click near the left edge, where an option button or check box has its mark and caption
 // (a click in the middle of a wide one hits nothing).
 void clickOption(QAbstractButton* button);
