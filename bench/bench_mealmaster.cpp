@@ -99,7 +99,7 @@ void budget(const QString& name, double value, const char* unit, double limit)
 }
 
 // The collection file without its search index, as older versions made them.
-bool dropSearchIndex(const QString& path)
+bool dropSearchIndex(const QString& path, bool compact = false)
 {
     sqlite3* db = nullptr;
     if (sqlite3_open(QFile::encodeName(path).constData(), &db) != SQLITE_OK)
@@ -116,6 +116,8 @@ bool dropSearchIndex(const QString& path)
     bool ok = true;
     for (const std::string& sql : drops)
         ok = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK && ok;
+    if (compact)
+        ok = sqlite3_exec(db, "VACUUM", nullptr, nullptr, nullptr) == SQLITE_OK && ok;
     sqlite3_close(db);
     return ok;
 }
@@ -131,10 +133,8 @@ struct ImportRun {
 
 // The command-line import of `files` into a new collection (option 2: every recipe stored, as
 // the bare loop stores them) against the bare loop on `folder`, in turn, `runs` times each;
-// the collection of the last run stays at `keep`. `withoutIndex` imports into a collection
-// without a search index.
-ImportRun importAgainstBare(const QString& folder, const QStringList& files, const QString& keep, int runs,
-                            bool withoutIndex = false)
+// the collection of the last run stays at `keep`.
+ImportRun importAgainstBare(const QString& folder, const QStringList& files, const QString& keep, int runs)
 {
     std::vector<double> ours;
     std::vector<double> bare;
@@ -142,8 +142,6 @@ ImportRun importAgainstBare(const QString& folder, const QStringList& files, con
     const QString empty = keep + u".empty"_s;
     QFile::remove(empty);
     runProcess(kProgram, {u"mm-create"_s, empty});
-    if (withoutIndex)
-        dropSearchIndex(empty);
     for (int i = 0; i < runs; ++i) {
         if (!kBare.isEmpty()) {
             const Run b = runProcess(kBare, {folder, keep + u".bare"_s});
@@ -188,12 +186,15 @@ void syntheticFigures(const QString& dir, int n, int runs)
         budget(u"mm_import_ratio_"_s + tag, imp.bareSeconds / imp.seconds, "ratio", 0.6);
     budget(u"mm_import_peak_"_s + tag, imp.peakMb, "MB", 200);
 
-    // The same file into a collection without the index: its size, for the index's share.
+    // The collection without its index, compacted: its size, for the index's share. (A collection
+    // opened without the index gets it built, so an import into one would not do.)
     const QString plain = dir + u"/plain-"_s + tag + u".mdb"_s;
-    const ImportRun withoutIndex = importAgainstBare(folder, {file}, plain, 1, true);
+    QFile::remove(plain);
+    QFile::copy(db, plain);
+    const bool dropped = dropSearchIndex(plain, true);
     const double growth = double(QFileInfo(db).size()) / double(std::max<qint64>(1, QFileInfo(plain).size()));
-    std::printf("%s: collection %.0f MB with the search index, %.0f MB without (import without it %.2f s)\n",
-                qPrintable(tag), QFileInfo(db).size() / 1e6, QFileInfo(plain).size() / 1e6, withoutIndex.seconds);
+    std::printf("%s: collection %.0f MB with the search index, %.0f MB without it%s\n", qPrintable(tag),
+                QFileInfo(db).size() / 1e6, QFileInfo(plain).size() / 1e6, dropped ? "" : " (not dropped)");
     budget(u"mm_collection_growth_"_s + tag, growth, "ratio", 2.0);
     QFile::remove(plain);
 

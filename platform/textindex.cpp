@@ -751,15 +751,39 @@ struct TextIndex::Impl {
         Stmt put = conn.prepare("INSERT OR REPLACE INTO " + qPosts + " (id, daten) VALUES (?1, ?2)");
         for (quint64 key : keys) {
             std::vector<quint16>& add = posts[key];
+            if (!std::is_sorted(add.begin(), add.end()))
+                std::sort(add.begin(), add.end());
+            std::string blob;
             get.bindInt64(1, static_cast<qint64>(key));
             if (get.step()) {
                 const auto* p = static_cast<const unsigned char*>(sqlite3_column_blob(get.get(), 0));
                 const size_t n = static_cast<size_t>(sqlite3_column_bytes(get.get(), 0));
-                if (p)
-                    decodeContainer(p, n, [&](quint16 r) { add.push_back(r); });
+                if (p && n == 8192) {
+                    // A bitmap takes the new rows as bits.
+                    blob.assign(reinterpret_cast<const char*>(p), n);
+                    for (quint16 r : add)
+                        blob[r >> 3] = static_cast<char>(static_cast<unsigned char>(blob[r >> 3]) | (1u << (r & 7)));
+                } else if (p && n >= 2 && add.front() > getU16(p + n - 2) && n / 2 + add.size() < kArrayLimit) {
+                    // Rows after every stored one: appended to the stored bytes.
+                    add.erase(std::unique(add.begin(), add.end()), add.end());
+                    blob.reserve(n + add.size() * 2);
+                    blob.assign(reinterpret_cast<const char*>(p), n);
+                    for (quint16 r : add)
+                        putU16(blob, r);
+                } else if (p) {
+                    // Both runs are sorted: merged, not sorted again.
+                    std::vector<quint16> stored;
+                    stored.reserve(n / 2 + add.size());
+                    decodeContainer(p, n, [&](quint16 r) { stored.push_back(r); });
+                    const auto mid = static_cast<std::ptrdiff_t>(stored.size());
+                    stored.insert(stored.end(), add.begin(), add.end());
+                    std::inplace_merge(stored.begin(), stored.begin() + mid, stored.end());
+                    add.swap(stored);
+                }
             }
             get.reset();
-            const std::string blob = encodeContainer(add);
+            if (blob.empty())
+                blob = encodeContainer(add);
             put.bindInt64(1, static_cast<qint64>(key));
             sqlite3_bind_blob(put.get(), 2, blob.data(), static_cast<int>(blob.size()), SQLITE_STATIC);
             put.step();

@@ -457,3 +457,45 @@ TEST(SearchIndex, LargeRunsRebuildOrderAndWords)
     }
     EXPECT_EQ(orThrow(store.search(directions(u"stove"_s))).size(), 5998);
 }
+
+// A word's rows come in over several transactions: stored lists grow at their end, turn into
+// bitmaps and take rows before their last one.
+TEST(SearchIndex, WordRowsAddedOverSeveralTransactions)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"mm.mdb"_s);
+    ASSERT_TRUE(MmStore::create(path).ok());
+    MmStore store;
+    ASSERT_TRUE(store.open(path).ok());
+    const std::vector<MmRecord> base = fixture();
+    std::vector<qint64> ids;
+    for (int round = 0; round < 4; ++round) {
+        orThrow(store.transaction([&] {
+            for (int i = 0; i < 2500; ++i) {
+                MmRecord r = base[size_t(i) % base.size()];
+                r.title = r.title + u" %1"_s.arg(i % 83);
+                r.directions += i % 3 ? u"\r\nWhisk the pot.\r\n"_s : u"\r\nUse a kettle.\r\n"_s;
+                ids.push_back(orThrow(store.insert(r)).id);
+            }
+        }));
+    }
+    // Rows early in the table get a word that later rows already have.
+    orThrow(store.transaction([&] {
+        for (size_t i = 0; i < 300; i += 3) {
+            MmRecord r = *orThrow(store.record(ids[i]));
+            r.directions += u"\r\nWhisk once more.\r\n"_s;
+            orThrow(store.update(ids[i], r));
+        }
+    }));
+    MmStore scan;
+    ASSERT_TRUE(scan.open(scanningCopy(path, dir.filePath(u"scan.mdb"_s))).ok());
+    for (const QString& word : {u"whisk"_s, u"kettle"_s, u"pot"_s, u"once"_s}) {
+        SCOPED_TRACE(word.toStdString());
+        const MmTitleList indexed = orThrow(store.search(directions(word)));
+        const MmTitleList scanned = orThrow(scan.search(directions(word)));
+        EXPECT_EQ(indexed.ids, scanned.ids);
+        EXPECT_EQ(indexed.titles, scanned.titles);
+    }
+    EXPECT_EQ(orThrow(store.search(directions(u"whisk"_s))).size(), 4 * 1666 + 100);
+    EXPECT_EQ(orThrow(store.search(directions(u"once"_s))).size(), 100);
+}
