@@ -23,6 +23,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 using namespace kostmo;
@@ -99,7 +100,7 @@ void budget(const QString& name, double value, const char* unit, double limit)
 }
 
 // The collection file without its search index, as older versions made them.
-bool dropSearchIndex(const QString& path, bool compact = false)
+bool dropSearchIndex(const QString& path)
 {
     sqlite3* db = nullptr;
     if (sqlite3_open(QFile::encodeName(path).constData(), &db) != SQLITE_OK)
@@ -116,10 +117,26 @@ bool dropSearchIndex(const QString& path, bool compact = false)
     bool ok = true;
     for (const std::string& sql : drops)
         ok = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK && ok;
-    if (compact)
-        ok = sqlite3_exec(db, "VACUUM", nullptr, nullptr, nullptr) == SQLITE_OK && ok;
     sqlite3_close(db);
     return ok;
+}
+
+// The bytes of a database file's pages in use (its size less the free pages).
+qint64 usedBytes(const QString& path)
+{
+    sqlite3* db = nullptr;
+    qint64 pages = 0, free = 0, size = 0;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        for (auto [sql, out] : {std::pair{"PRAGMA page_count", &pages}, std::pair{"PRAGMA freelist_count", &free},
+                                std::pair{"PRAGMA page_size", &size}}) {
+            sqlite3_stmt* st = nullptr;
+            if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+                *out = sqlite3_column_int64(st, 0);
+            sqlite3_finalize(st);
+        }
+    }
+    sqlite3_close(db);
+    return (pages - free) * size;
 }
 
 const QString kProgram = QStringLiteral(KOSTMO_PROGRAM);
@@ -186,15 +203,17 @@ void syntheticFigures(const QString& dir, int n, int runs)
         budget(u"mm_import_ratio_"_s + tag, imp.bareSeconds / imp.seconds, "ratio", 0.6);
     budget(u"mm_import_peak_"_s + tag, imp.peakMb, "MB", 200);
 
-    // The collection without its index, compacted: its size, for the index's share. (A collection
+    // The collection's pages in use with its index and without it: the index's share. (A collection
     // opened without the index gets it built, so an import into one would not do.)
     const QString plain = dir + u"/plain-"_s + tag + u".mdb"_s;
     QFile::remove(plain);
     QFile::copy(db, plain);
-    const bool dropped = dropSearchIndex(plain, true);
-    const double growth = double(QFileInfo(db).size()) / double(std::max<qint64>(1, QFileInfo(plain).size()));
-    std::printf("%s: collection %.0f MB with the search index, %.0f MB without it%s\n", qPrintable(tag),
-                QFileInfo(db).size() / 1e6, QFileInfo(plain).size() / 1e6, dropped ? "" : " (not dropped)");
+    const bool dropped = dropSearchIndex(plain);
+    const double with = double(usedBytes(db));
+    const double without = double(usedBytes(plain));
+    const double growth = with / std::max(1.0, without);
+    std::printf("%s: collection %.0f MB in use with the search index, %.0f MB without it%s\n", qPrintable(tag),
+                with / 1e6, without / 1e6, dropped ? "" : " (not dropped)");
     budget(u"mm_collection_growth_"_s + tag, growth, "ratio", 2.0);
     QFile::remove(plain);
 

@@ -267,7 +267,8 @@ int runSearchOrExport(const QString& command, const QCommandLineParser& p, const
     MmStore store;
     if (const int failed = openStore(store, positional[0], err))
         return failed;
-    const Result<MmTitleList> found = store.search(criteria);
+    // The export needs the records alone, not their titles.
+    const Result<MmTitleList> found = store.search(criteria, exporting ? MmTitles::Without : MmTitles::With);
     if (!found)
         return dbFailure(positional[0], found.failure(), err);
     if (!exporting) {

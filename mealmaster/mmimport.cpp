@@ -105,37 +105,39 @@ Result<MmImportResult> importFrom(MmStore& store, MmReader& reader, const MmImpo
     QElapsedTimer clock;
     clock.start();
     bool go = report();
-    const Status stored = store.transaction(
-        [&] {
-            MmRecipe r;
-            int position = -1;
-            while (go && reader.next(&r)) {
-                ++position;
-                if (r.cutOff)
-                    ++cutButRead;
-                if (options.selection) {
-                    if (!selected.count(position))
-                        continue;
-                    selected.erase(position);
-                }
-                ++result.counter;
-                storeRecipe(store, r, options.option, result);
-                if (r.movedEntries > 0)
-                    moved.push_back(u"%1 (Zeile %2)"_s.arg(r.record.title).arg(r.titleLine));
-                if (r.longEntries > 0)
-                    tooLong.push_back(u"%1 (Zeile %2)"_s.arg(r.record.title).arg(r.titleLine));
-                if (options.selection && selected.empty())
-                    break;
-                if (clock.elapsed() >= options.progressIntervalMs) {
-                    clock.restart();
-                    go = report();
-                }
+    const auto work = [&] {
+        MmRecipe r;
+        int position = -1;
+        while (go && reader.next(&r)) {
+            ++position;
+            if (r.cutOff)
+                ++cutButRead;
+            if (options.selection) {
+                if (!selected.count(position))
+                    continue;
+                selected.erase(position);
             }
-            // Reading is done: the bar stands full while the commit is written.
-            if (go && options.progress)
-                options.progress({reader.bytesTotal(), reader.bytesTotal(), result.counter});
-        },
-        options.waitingForDisk);
+            ++result.counter;
+            storeRecipe(store, r, options.option, result);
+            if (r.movedEntries > 0)
+                moved.push_back(u"%1 (Zeile %2)"_s.arg(r.record.title).arg(r.titleLine));
+            if (r.longEntries > 0)
+                tooLong.push_back(u"%1 (Zeile %2)"_s.arg(r.record.title).arg(r.titleLine));
+            if (options.selection && selected.empty())
+                break;
+            if (clock.elapsed() >= options.progressIntervalMs) {
+                clock.restart();
+                go = report();
+            }
+        }
+        // Reading is done: the bar stands full while the commit is written.
+        if (go && options.progress)
+            options.progress({reader.bytesTotal(), reader.bytesTotal(), result.counter});
+    };
+    // Inside a transaction of the caller the import joins it (a savepoint per file would write the
+    // search index out and journal its pages once per file); a failure is then the caller's to roll
+    // back.
+    const Status stored = store.inTransaction() ? guarded(work) : store.transaction(work, options.waitingForDisk);
     if (!stored)
         return stored.failure();
     result.stopped = !go;

@@ -339,23 +339,26 @@ bool MmStore::buildSearchIndexOrThrow(const std::function<bool(qint64 done, qint
     return d->db->buildSearchIndex(d->def.name, indexedFields(), QString::fromLatin1(mmrezepte::kTitleField), progress);
 }
 
-MmTitleList MmStore::searchOrThrow(const MmSearch& criteria) const
+MmTitleList MmStore::searchOrThrow(const MmSearch& criteria, MmTitles titles) const
 {
+    const bool withTitles = titles == MmTitles::With;
     d->require();
     const QString titleField = QString::fromLatin1(mmrezepte::kTitleField);
     if (searchIndexReady()) {
         // The records and titles in the window's order straight from the index; else one set in
         // that order, its members from the index where it can.
         std::optional<Database::IndexedTexts> found =
-            d->db->searchIndexed(d->def.name, criteria.criterion(), titleField);
+            d->db->searchIndexed(d->def.name, criteria.criterion(), titleField, withTitles);
         if (found)
             return {std::move(found->ids), std::move(found->texts)};
         auto set = d->db->openRecordset(d->def.name, criteria.criterion(), SortClause{titleField, true});
         MmTitleList out;
         out.ids = set->bookmarks();
-        const QList<QVariant> titles = set->column(mmrezepte::Titel);
-        out.titles.reserve(titles.size());
-        for (const QVariant& t : titles)
+        if (!withTitles)
+            return out;
+        const QList<QVariant> column = set->column(mmrezepte::Titel);
+        out.titles.reserve(column.size());
+        for (const QVariant& t : column)
             out.titles.push_back(t.toString());
         return out;
     }
@@ -391,12 +394,12 @@ MmTitleList MmStore::searchOrThrow(const MmSearch& criteria) const
     auto set =
         d->db->openRecordset(d->def.name, titleOnly, SortClause{QString::fromLatin1(mmrezepte::kTitleField), true});
     const std::vector<qint64> ids = set->bookmarks();
-    const QList<QVariant> titles = set->column(mmrezepte::Titel);
+    const QList<QVariant> column = withTitles ? set->column(mmrezepte::Titel) : QList<QVariant>();
     MmTitleList out;
     if (others.isEmpty()) {
         out.ids = ids;
-        out.titles.reserve(titles.size());
-        for (const QVariant& t : titles)
+        out.titles.reserve(column.size());
+        for (const QVariant& t : column)
             out.titles.push_back(t.toString());
         return out;
     }
@@ -404,7 +407,8 @@ MmTitleList MmStore::searchOrThrow(const MmSearch& criteria) const
         if (!isMember(ids[i]))
             continue;
         out.ids.push_back(ids[i]);
-        out.titles.push_back(titles.value(static_cast<qsizetype>(i)).toString());
+        if (withTitles)
+            out.titles.push_back(column.value(static_cast<qsizetype>(i)).toString());
     }
     return out;
 }
@@ -534,6 +538,11 @@ MmCopyResult MmStore::copyToOrThrow(const std::vector<qint64>& ids, const QStrin
         }
     });
     return result;
+}
+
+bool MmStore::inTransaction() const
+{
+    return d->txDepth > 0;
 }
 
 void MmStore::transactionOrThrow(const std::function<void()>& work, const std::function<void()>& wait)

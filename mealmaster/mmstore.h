@@ -40,6 +40,8 @@ struct MmStatus {
 
 // The titles of a search result, in the window's order (title in the store's collation, then
 // stored order); ids[i] belongs to titles[i]. A null title lists as an empty string.
+enum class MmTitles { With, Without };
+
 struct MmTitleList {
     std::vector<qint64> ids;
     QStringList titles;
@@ -79,6 +81,8 @@ public:
         return guarded([&] { return closeOrThrow(); });
     }
     bool isOpen() const;
+    // True inside transaction().
+    bool inTransaction() const;
     QString path() const;
     // Reads every page of the open collection; Damaged names the file. A file checked before and
     // not changed since (size, times, inode) is not read again; markChecked() records the file
@@ -89,10 +93,11 @@ public:
     // Every operation below fails with Other when no collection is open, and with FileInUse
     // while a commit of this store is written.
 
-    // Search in the window's order.
-    Result<MmTitleList> search(const MmSearch& criteria) const
+    // Search in the window's order. With MmTitles::Without only the ids come back (an export of a
+    // large collection needs no list of a million titles).
+    Result<MmTitleList> search(const MmSearch& criteria, MmTitles titles = MmTitles::With) const
     {
-        return guarded([&] { return searchOrThrow(criteria); });
+        return guarded([&] { return searchOrThrow(criteria, titles); });
     }
 
     // Whether the collection's search index answers searches (collections made by older versions
@@ -175,7 +180,7 @@ Q_SIGNALS:
 private:
     // The bodies of the operations above; they throw DbError.
     bool closeOrThrow();
-    MmTitleList searchOrThrow(const MmSearch& criteria) const;
+    MmTitleList searchOrThrow(const MmSearch& criteria, MmTitles titles) const;
     bool buildSearchIndexOrThrow(const std::function<bool(qint64 done, qint64 total)>& progress);
     int countOrThrow() const;
     std::optional<MmRecord> recordOrThrow(qint64 id) const;

@@ -133,8 +133,8 @@ public:
         return index->state() == store::TextIndex::State::Ready ? SearchIndexState::Ready : SearchIndexState::Outdated;
     }
 
-    std::optional<IndexedTexts> searchIndexed(const QString& table, const Criterion& filter,
-                                              const QString& sortField) override
+    std::optional<IndexedTexts> searchIndexed(const QString& table, const Criterion& filter, const QString& sortField,
+                                              bool withTexts) override
     {
         const std::shared_ptr<const store::TableInfo> info = m_conn->table(table);
         store::TextIndex* index = m_conn->textIndex(*info);
@@ -147,6 +147,8 @@ public:
             return std::nullopt;
         IndexedTexts out;
         out.ids = std::move(found->ids);
+        if (!withTexts)
+            return out;
         // The texts are made in stored order, where they lie one after the other, and then put in
         // the set's order.
         const std::vector<quint32>& order = found->order;

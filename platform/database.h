@@ -169,13 +169,13 @@ public:
     virtual SearchIndexState searchIndexState(const QString& table) const = 0;
     // The members a record set over `table` with `filter`, sorted by `sortField` ascending, would
     // have, with that field's text (an empty field as a null string), straight from the search
-    // index; nothing when the index cannot answer.
+    // index; nothing when the index cannot answer. Without `withTexts` only the members come back.
     struct IndexedTexts {
         std::vector<qint64> ids;
         QStringList texts;
     };
     virtual std::optional<IndexedTexts> searchIndexed(const QString& table, const Criterion& filter,
-                                                      const QString& sortField) = 0;
+                                                      const QString& sortField, bool withTexts) = 0;
     // Creates (or makes again) the search index of a table over `fields`: text fields are kept as
     // a compact copy, long texts by their words; `orderField`, one of the text fields, is the sort
     // order it answers in. Runs in one transaction; `progress` gets the records done and their

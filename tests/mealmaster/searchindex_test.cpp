@@ -208,6 +208,12 @@ protected:
             const MmTitleList scanned = orThrow(scan.search(c.search));
             EXPECT_EQ(indexed.ids, scanned.ids);
             EXPECT_EQ(indexed.titles, scanned.titles);
+            // Without titles: the same records, in the same order.
+            for (const MmStore* s : {&store, &scan}) {
+                const MmTitleList bare = orThrow(s->search(c.search, MmTitles::Without));
+                EXPECT_EQ(bare.ids, indexed.ids);
+                EXPECT_TRUE(bare.titles.isEmpty());
+            }
             found += indexed.size();
         }
         EXPECT_GT(found, 0);
