@@ -426,15 +426,37 @@ TEST(SearchIndex, OldCollectionsGetTheirIndexBuilt)
 
 // Many changes in one run: the index makes its title order and its words again before the
 // commit, and still finds what a scan finds.
-TEST(SearchIndex, LargeRunsRebuildOrderAndWords)
-{
+// A new collection filled by the test itself, compared with a copy that scans.
+class SearchIndexRuns : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(MmStore::create(path).ok());
+        ASSERT_TRUE(store.open(path).ok());
+    }
+
+    void expectSameAsScan(const std::vector<std::pair<std::string, MmSearch>>& searches)
+    {
+        MmStore scan;
+        ASSERT_TRUE(scan.open(scanningCopy(path, dir.filePath(u"scan.mdb"_s))).ok());
+        for (const auto& [name, search] : searches) {
+            SCOPED_TRACE(name);
+            const MmTitleList indexed = orThrow(store.search(search));
+            const MmTitleList scanned = orThrow(scan.search(search));
+            EXPECT_EQ(indexed.ids, scanned.ids);
+            EXPECT_EQ(indexed.titles, scanned.titles);
+        }
+    }
+
     QTemporaryDir dir;
     const QString path = dir.filePath(u"mm.mdb"_s);
-    ASSERT_TRUE(MmStore::create(path).ok());
     MmStore store;
-    ASSERT_TRUE(store.open(path).ok());
     const std::vector<MmRecord> base = fixture();
     std::vector<qint64> ids;
+};
+
+TEST_F(SearchIndexRuns, LargeRunsRebuildOrderAndWords)
+{
     orThrow(store.transaction([&] {
         for (int i = 0; i < 12000; ++i) {
             MmRecord r = base[size_t(i) % base.size()];
@@ -452,29 +474,17 @@ TEST(SearchIndex, LargeRunsRebuildOrderAndWords)
         }
     }));
     orThrow(store.removeMany({ids[1], ids[7], ids[11000]}));
-    MmStore scan;
-    ASSERT_TRUE(scan.open(scanningCopy(path, dir.filePath(u"scan.mdb"_s))).ok());
-    for (const Case& c : cases()) {
-        SCOPED_TRACE(c.name);
-        const MmTitleList indexed = orThrow(store.search(c.search));
-        const MmTitleList scanned = orThrow(scan.search(c.search));
-        EXPECT_EQ(indexed.ids, scanned.ids);
-        EXPECT_EQ(indexed.titles, scanned.titles);
-    }
+    std::vector<std::pair<std::string, MmSearch>> searches;
+    for (const Case& c : cases())
+        searches.emplace_back(c.name, c.search);
+    expectSameAsScan(searches);
     EXPECT_EQ(orThrow(store.search(directions(u"stove"_s))).size(), 5998);
 }
 
 // A word's rows come in over several transactions: stored lists grow at their end, turn into
 // bitmaps and take rows before their last one.
-TEST(SearchIndex, WordRowsAddedOverSeveralTransactions)
+TEST_F(SearchIndexRuns, WordRowsAddedOverSeveralTransactions)
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(u"mm.mdb"_s);
-    ASSERT_TRUE(MmStore::create(path).ok());
-    MmStore store;
-    ASSERT_TRUE(store.open(path).ok());
-    const std::vector<MmRecord> base = fixture();
-    std::vector<qint64> ids;
     for (int round = 0; round < 4; ++round) {
         orThrow(store.transaction([&] {
             for (int i = 0; i < 2500; ++i) {
@@ -493,15 +503,10 @@ TEST(SearchIndex, WordRowsAddedOverSeveralTransactions)
             orThrow(store.update(ids[i], r));
         }
     }));
-    MmStore scan;
-    ASSERT_TRUE(scan.open(scanningCopy(path, dir.filePath(u"scan.mdb"_s))).ok());
-    for (const QString& word : {u"whisk"_s, u"kettle"_s, u"pot"_s, u"once"_s}) {
-        SCOPED_TRACE(word.toStdString());
-        const MmTitleList indexed = orThrow(store.search(directions(word)));
-        const MmTitleList scanned = orThrow(scan.search(directions(word)));
-        EXPECT_EQ(indexed.ids, scanned.ids);
-        EXPECT_EQ(indexed.titles, scanned.titles);
-    }
+    std::vector<std::pair<std::string, MmSearch>> searches;
+    for (const char* word : {"whisk", "kettle", "pot", "once"})
+        searches.emplace_back(word, directions(QString::fromLatin1(word)));
+    expectSameAsScan(searches);
     EXPECT_EQ(orThrow(store.search(directions(u"whisk"_s))).size(), 4 * 1666 + 100);
     EXPECT_EQ(orThrow(store.search(directions(u"once"_s))).size(), 100);
 }
