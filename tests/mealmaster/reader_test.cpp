@@ -429,8 +429,10 @@ protected:
         if (max > m_limit)
             return -1;
         const qint64 n = std::min<qint64>(max, m_bytes.size() - pos());
-        std::memcpy(out, m_bytes.constData() + pos(), static_cast<size_t>(std::max<qint64>(0, n)));
-        return std::max<qint64>(0, n);
+        if (n <= 0)
+            return 0; // `out` may be null for an empty read
+        std::memcpy(out, m_bytes.constData() + pos(), static_cast<size_t>(n));
+        return n;
     }
     qint64 writeData(const char*, qint64) override { return -1; }
 
