@@ -6,10 +6,16 @@
 #include "platform/dbcursor.h"
 #include "platform/sqlitefold.h"
 
+#include <QByteArray>
 #include <QChar>
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <condition_variable>
 #include <cstring>
+#include <exception>
+#include <mutex>
+#include <thread>
 #include <unordered_set>
 
 namespace kostmo::store {
@@ -29,6 +35,9 @@ constexpr size_t kMaxWordFields = 4;
 constexpr qint64 kMaxRowid = (qint64(1) << 28) - 1; // row bitmaps stay under 32 MB
 constexpr size_t kMaxWordsPerRun = 4096;            // a run inside more words than this selects too little
 constexpr size_t kPendingLimit = size_t(8) << 20;
+constexpr size_t kWordsAtOnce = 256;   // texts of a transaction split by the writer itself
+constexpr size_t kWordJobLimit = 4096; // texts waiting for the word thread at the most
+constexpr size_t kWordBatch = 64;      // texts the word thread is woken for
 constexpr size_t kBlockCacheLimit = 16;
 constexpr size_t kArrayLimit = 4096; // containers with more rows are bitmaps of 8192 bytes
 
@@ -324,10 +333,34 @@ struct TextIndex::Impl {
     quint64 current = ~quint64(0); // field and block
     std::vector<std::vector<quint16>> currentByWord;
     std::vector<quint32> currentWords;
-    size_t pending = 0;
+    std::atomic<size_t> pending = 0;
     FoldedWords words;
     std::vector<quint32> seen; // per word: the stamp of the last row it was counted for
     quint32 stamp = 0;
+    std::vector<std::pair<quint32, std::string>> newWords; // numbered, not yet written
+
+    // In a transaction of many writes the long texts of written rows are split into words on a
+    // thread of its own while the writer goes on. Whatever else touches the word state (the
+    // containers, the vocabulary, the new words) waits for it first: waitWords() or settle().
+    struct WordJob {
+        qint64 rowid;
+        size_t field;
+        QByteArray text;
+    };
+    std::thread wordThread;
+    std::mutex wordMutex;
+    std::condition_variable wordWake; // the thread: jobs came, or the end
+    std::condition_variable wordDone; // the writer: the thread took or finished jobs
+    std::vector<WordJob> wordJobs;
+    std::vector<WordJob> wordOutbox; // the writer's, not yet handed over
+    bool wordBusy = false;
+    bool wordEnd = false;
+    std::exception_ptr wordFailure;
+    size_t wordTexts = 0; // texts of this transaction so far
+
+    ~Impl() { endWords(); }
+    Impl(const Impl&) = delete;
+    Impl& operator=(const Impl&) = delete;
 
     Impl(Connection& c, const QString& t) : conn(c), table(t)
     {
@@ -461,6 +494,8 @@ struct TextIndex::Impl {
 
     void dropCaches()
     {
+        waitWords();
+        newWords.clear();
         loaded = false;
         vocabLoaded = false;
         vocab.clear();
@@ -506,6 +541,7 @@ struct TextIndex::Impl {
     {
         if (vocabLoaded)
             return;
+        waitWords();
         vocab.clear();
         Stmt st = conn.prepare("SELECT id, wort FROM " + qWords);
         while (st.step()) {
@@ -667,20 +703,126 @@ struct TextIndex::Impl {
         if (id)
             return id;
         id = vocab.next();
-        Stmt st = conn.prepare("INSERT INTO " + qWords + " (id, wort) VALUES (?1, ?2)");
-        st.bindInt64(1, id);
-        sqlite3_bind_blob(st.get(), 2, w, static_cast<int>(n), SQLITE_STATIC);
-        st.step();
         vocab.insert(w, n, h, id);
+        newWords.emplace_back(id, std::string(w, n)); // written by settle()
         return id;
     }
 
-    void addWords(qint64 rowid, size_t wordField, const StoredText& value)
+    // ---- the word thread --------------------------------------------------------------------
+
+    // The words of a row's long text: split here at first, then on the word thread.
+    void queueWords(qint64 rowid, size_t wordField, const StoredText& value)
     {
         if (value.null || value.bytes.isEmpty())
             return;
         ensureVocab();
-        words.split(value.bytes.constData(), static_cast<size_t>(value.bytes.size()));
+        if (++wordTexts <= kWordsAtOnce) {
+            addWords(rowid, wordField, value.bytes);
+            return;
+        }
+        // Handed over a batch at a time.
+        wordOutbox.push_back({rowid, wordField, QByteArray(value.bytes.data(), value.bytes.size())});
+        if (wordOutbox.size() >= kWordBatch)
+            handOverWords();
+    }
+
+    void handOverWords()
+    {
+        if (wordOutbox.empty())
+            return;
+        std::unique_lock lock(wordMutex);
+        if (!wordThread.joinable()) {
+            wordEnd = false;
+            wordThread = std::thread([this] { wordLoop(); });
+        }
+        wordDone.wait(lock, [this] { return wordJobs.size() < kWordJobLimit; });
+        if (wordJobs.empty())
+            wordJobs.swap(wordOutbox);
+        else
+            std::move(wordOutbox.begin(), wordOutbox.end(), std::back_inserter(wordJobs));
+        wordOutbox.clear();
+        wordWake.notify_one();
+    }
+
+    void wordLoop()
+    {
+        std::vector<WordJob> batch;
+        std::unique_lock lock(wordMutex);
+        for (;;) {
+            wordWake.wait(lock, [this] { return !wordJobs.empty() || wordEnd; });
+            if (wordJobs.empty())
+                return;
+            batch.swap(wordJobs);
+            wordBusy = true;
+            wordDone.notify_all();
+            lock.unlock();
+            std::exception_ptr failure;
+            try {
+                for (const WordJob& job : batch)
+                    addWords(job.rowid, job.field, QByteArrayView(job.text));
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            batch.clear();
+            lock.lock();
+            if (failure && !wordFailure)
+                wordFailure = failure;
+            wordBusy = false;
+            wordDone.notify_all();
+        }
+    }
+
+    // Until the word thread has done every job; its failure, if one came.
+    std::exception_ptr waitWords()
+    {
+        handOverWords();
+        if (!wordThread.joinable())
+            return nullptr;
+        std::unique_lock lock(wordMutex);
+        wordDone.wait(lock, [this] { return wordJobs.empty() && !wordBusy; });
+        return std::exchange(wordFailure, nullptr);
+    }
+
+    // The word thread's work done, and the new words written.
+    void settle()
+    {
+        if (const std::exception_ptr failure = waitWords()) {
+            newWords.clear();
+            std::rethrow_exception(failure);
+        }
+        if (newWords.empty())
+            return;
+        Stmt st = conn.prepare("INSERT INTO " + qWords + " (id, wort) VALUES (?1, ?2)");
+        for (const auto& [id, w] : newWords) {
+            st.bindInt64(1, id);
+            sqlite3_bind_blob(st.get(), 2, w.data(), static_cast<int>(w.size()), SQLITE_STATIC);
+            st.step();
+            st.reset();
+        }
+        newWords.clear();
+    }
+
+    // The transaction ends: so does the word thread.
+    void endWords()
+    {
+        wordTexts = 0;
+        wordOutbox.clear();
+        if (!wordThread.joinable())
+            return;
+        {
+            std::lock_guard lock(wordMutex);
+            wordEnd = true;
+        }
+        wordWake.notify_all();
+        wordThread.join();
+        wordFailure = nullptr;
+    }
+
+    void addWords(qint64 rowid, size_t wordField, QByteArrayView value)
+    {
+        if (value.isEmpty())
+            return;
+        words.split(value.constData(), static_cast<size_t>(value.size()));
         if (++stamp == 0) {
             std::fill(seen.begin(), seen.end(), 0);
             stamp = 1;
@@ -729,6 +871,8 @@ struct TextIndex::Impl {
 
     void dropPending()
     {
+        waitWords();
+        newWords.clear();
         posts.clear();
         for (quint32 id : currentWords)
             currentByWord[id].clear();
@@ -739,6 +883,7 @@ struct TextIndex::Impl {
 
     void flushPosts()
     {
+        settle();
         setAsideCurrent();
         if (posts.empty())
             return;
@@ -868,7 +1013,7 @@ struct TextIndex::Impl {
                 r.flags |= kDirty;
                 ++dirty;
             }
-            addWords(rowid, j, v);
+            queueWords(rowid, j, v);
         }
         if (rowid > high)
             high = rowid;
@@ -945,6 +1090,7 @@ struct TextIndex::Impl {
     // Before the index is used in a transaction or by a search: what others wrote is taken in.
     void takeInForeignChanges()
     {
+        settle();
         if (!logHasRows())
             return;
         const bool own = conn.depth() == 0;
@@ -1079,8 +1225,8 @@ struct TextIndex::Impl {
         while (st.step()) {
             const qint64 id = st.int64(0);
             for (size_t j = 0; j < wordFields.size(); ++j) {
-                if (readStored(st, static_cast<int>(j) + 1, &v))
-                    addWords(id, j, v);
+                if (readStored(st, static_cast<int>(j) + 1, &v) && !v.null)
+                    addWords(id, j, v.bytes);
             }
             maybeFlush();
             if (progress && ++done % 1024 == 0 && !progress(done, total))
@@ -1255,9 +1401,13 @@ void TextIndex::beforeSavepoint()
 
 void TextIndex::beforeCommit()
 {
+    // The containers are looked at below: the word thread's work first.
+    d->settle();
     if (!d->flagOn && !d->triggersAway && d->blocks.empty() && d->orderedBlocks.empty() && d->posts.empty() &&
-        d->currentWords.empty() && !d->countersChanged)
+        d->currentWords.empty() && !d->countersChanged) {
+        d->endWords();
         return;
+    }
     if (d->usable) {
         d->flush();
         d->upkeep();
@@ -1272,6 +1422,7 @@ void TextIndex::beforeCommit()
         st.step();
         d->flagOn = false;
     }
+    d->endWords();
 }
 
 void TextIndex::rolledBack()
@@ -1280,6 +1431,8 @@ void TextIndex::rolledBack()
     d->orderedBlocks.clear();
     d->dropPending();
     d->dropCaches();
+    if (d->conn.depth() == 0)
+        d->endWords();
     if (d->conn.depth() < d->flagDepth)
         d->flagOn = false;
     if (d->conn.depth() < d->triggersDepth)

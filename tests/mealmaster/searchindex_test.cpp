@@ -510,3 +510,40 @@ TEST_F(SearchIndexRuns, WordRowsAddedOverSeveralTransactions)
     EXPECT_EQ(orThrow(store.search(directions(u"whisk"_s))).size(), 4 * 1666 + 100);
     EXPECT_EQ(orThrow(store.search(directions(u"once"_s))).size(), 100);
 }
+
+// Many rows in an inner transaction that fails, around rows of the outer one that is kept: only
+// the kept rows' words remain, the new words of the failed ones are gone.
+TEST_F(SearchIndexRuns, ManyRowsOfAFailedInnerTransactionLeaveNoWords)
+{
+    orThrow(store.transaction([&] {
+        for (int i = 0; i < 1000; ++i)
+            ids.push_back(orThrow(store.insert(rec(u"Outer %1"_s.arg(i), u"Kept"_s, u"simmer %1\r\n"_s.arg(i)))).id);
+        EXPECT_THROW(
+            orThrow(store.transaction([&] {
+                for (int i = 0; i < 1000; ++i)
+                    orThrow(store.insert(rec(u"Inner %1"_s.arg(i), u"Ghosts"_s, u"phantomword%1 simmer\r\n"_s.arg(i))));
+                throw DbError(DbErrorKind::Other, u"stop"_s);
+            })),
+            DbError);
+        for (int i = 0; i < 1000; ++i)
+            ids.push_back(
+                orThrow(store.insert(rec(u"Later %1"_s.arg(i), u"Kept"_s, u"braise simmer %1\r\n"_s.arg(i)))).id);
+    }));
+    std::vector<std::pair<std::string, MmSearch>> searches;
+    for (const char* word : {"simmer", "braise", "phantomword1*", "7*", "ghosts"})
+        searches.emplace_back(word, directions(QString::fromLatin1(word)));
+    expectSameAsScan(searches);
+    EXPECT_EQ(orThrow(store.search(directions(u"simmer"_s))).size(), 2000);
+    EXPECT_EQ(orThrow(store.search(directions(u"phantomword1*"_s))).size(), 0);
+    // The words table holds no word of the failed rows.
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &raw), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(raw, "SELECT count(*) FROM \"mmrezepte:suche:woerter\" WHERE wort LIKE 'phantom%'", -1,
+                                 &st, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(st, 0), 0);
+    sqlite3_finalize(st);
+    sqlite3_close(raw);
+}
