@@ -40,13 +40,14 @@ struct MmStatus {
 
 // The titles of a search result, in the window's order (title in the store's collation, then
 // stored order); ids[i] belongs to titles[i]. A null title lists as an empty string.
-enum class MmTitles { With, Without };
-
 struct MmTitleList {
     std::vector<qint64> ids;
     QStringList titles;
     int size() const { return static_cast<int>(ids.size()); }
 };
+
+// Whether a search gives the titles as well or the ids alone.
+enum class MmTitles { With, Without };
 
 // Outcome of writing a record: its id (0 when nothing was written) and the positions of fields
 // whose value did not fit and were therefore left as they were.

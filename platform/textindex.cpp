@@ -39,7 +39,8 @@ constexpr size_t kWordsAtOnce = 256;   // texts of a transaction split by the wr
 constexpr size_t kWordJobLimit = 4096; // texts waiting for the word thread at the most
 constexpr size_t kWordBatch = 64;      // texts the word thread is woken for
 constexpr size_t kBlockCacheLimit = 16;
-constexpr size_t kArrayLimit = 4096; // containers with more rows are bitmaps of 8192 bytes
+constexpr size_t kArrayLimit = 4096;  // containers with more rows are bitmaps
+constexpr size_t kBitmapBytes = 8192; // a bitmap container: one bit for each of 65536 rows
 
 constexpr quint8 kDirty = 1; // the row's words may include some it no longer has
 inline quint8 nullBit(size_t wordField)
@@ -68,6 +69,15 @@ void putU16(std::string& out, quint16 v)
 {
     out.push_back(static_cast<char>(v & 0xFF));
     out.push_back(static_cast<char>(v >> 8));
+}
+
+// One (id, blob) row through a prepared "INSERT ... VALUES (?1, ?2)".
+void putRow(Stmt& st, qint64 id, const char* data, size_t size)
+{
+    st.bindInt64(1, id);
+    sqlite3_bind_blob(st.get(), 2, data, static_cast<int>(size), SQLITE_STATIC);
+    st.step();
+    st.reset();
 }
 
 void putU32(std::string& out, quint32 v)
@@ -134,7 +144,7 @@ struct Bits {
 // The rows of one word container (offsets in its block), sorted.
 void decodeContainer(const unsigned char* p, size_t n, const std::function<void(quint16)>& each)
 {
-    if (n == 8192) {
+    if (n == kBitmapBytes) {
         for (size_t k = 0; k < 1024; ++k) {
             quint64 word;
             std::memcpy(&word, p + k * 8, 8);
@@ -160,8 +170,8 @@ std::string encodeContainer(std::vector<quint16>& rows)
         std::array<quint64, 1024> bits{};
         for (quint16 r : rows)
             bits[r >> 6] |= quint64(1) << (r & 63);
-        out.resize(8192);
-        std::memcpy(out.data(), bits.data(), 8192);
+        out.resize(kBitmapBytes);
+        std::memcpy(out.data(), bits.data(), kBitmapBytes);
         return out;
     }
     out.reserve(rows.size() * 2);
@@ -494,6 +504,7 @@ struct TextIndex::Impl {
 
     void dropCaches()
     {
+        wordOutbox.clear(); // dropped, not handed over
         waitWords();
         newWords.clear();
         loaded = false;
@@ -633,10 +644,7 @@ struct TextIndex::Impl {
         }
         Stmt st = conn.prepare("INSERT OR REPLACE INTO " + qRows + " (id, daten) VALUES (?1, ?2)");
         const auto put = [&](int k, const std::string& blob) {
-            st.bindInt64(1, number * kParts + k);
-            sqlite3_bind_blob(st.get(), 2, blob.data(), static_cast<int>(blob.size()), SQLITE_STATIC);
-            st.step();
-            st.reset();
+            putRow(st, number * kParts + k, blob.data(), blob.size());
         };
         put(0, head);
         for (size_t c = 0; c < columns.size(); ++c) {
@@ -661,10 +669,7 @@ struct TextIndex::Impl {
         blocks.clear();
         Stmt put = conn.prepare("INSERT OR REPLACE INTO " + qOrder + " (id, daten) VALUES (?1, ?2)");
         for (const auto& [number, blob] : orderedBlocks) {
-            put.bindInt64(1, number);
-            sqlite3_bind_blob(put.get(), 2, blob.data(), static_cast<int>(blob.size()), SQLITE_STATIC);
-            put.step();
-            put.reset();
+            putRow(put, number, blob.data(), blob.size());
         }
         orderedBlocks.clear();
     }
@@ -793,12 +798,8 @@ struct TextIndex::Impl {
         if (newWords.empty())
             return;
         Stmt st = conn.prepare("INSERT INTO " + qWords + " (id, wort) VALUES (?1, ?2)");
-        for (const auto& [id, w] : newWords) {
-            st.bindInt64(1, id);
-            sqlite3_bind_blob(st.get(), 2, w.data(), static_cast<int>(w.size()), SQLITE_STATIC);
-            st.step();
-            st.reset();
-        }
+        for (const auto& [id, w] : newWords)
+            putRow(st, id, w.data(), w.size());
         newWords.clear();
     }
 
@@ -871,6 +872,7 @@ struct TextIndex::Impl {
 
     void dropPending()
     {
+        wordOutbox.clear(); // dropped, not handed over
         waitWords();
         newWords.clear();
         posts.clear();
@@ -903,11 +905,15 @@ struct TextIndex::Impl {
             if (get.step()) {
                 const auto* p = static_cast<const unsigned char*>(sqlite3_column_blob(get.get(), 0));
                 const size_t n = static_cast<size_t>(sqlite3_column_bytes(get.get(), 0));
-                if (p && n == 8192) {
-                    // A bitmap takes the new rows as bits.
+                if (p && n == kBitmapBytes) {
+                    // A bitmap takes the new rows as bits, in the words encodeContainer() writes.
                     blob.assign(reinterpret_cast<const char*>(p), n);
-                    for (quint16 r : add)
-                        blob[r >> 3] = static_cast<char>(static_cast<unsigned char>(blob[r >> 3]) | (1u << (r & 7)));
+                    for (quint16 r : add) {
+                        quint64 word;
+                        std::memcpy(&word, blob.data() + (r >> 6) * 8, 8);
+                        word |= quint64(1) << (r & 63);
+                        std::memcpy(blob.data() + (r >> 6) * 8, &word, 8);
+                    }
                 } else if (p && n >= 2 && add.front() > getU16(p + n - 2) && n / 2 + add.size() < kArrayLimit) {
                     // Rows after every stored one: appended to the stored bytes.
                     add.erase(std::unique(add.begin(), add.end()), add.end());
@@ -929,10 +935,7 @@ struct TextIndex::Impl {
             get.reset();
             if (blob.empty())
                 blob = encodeContainer(add);
-            put.bindInt64(1, static_cast<qint64>(key));
-            sqlite3_bind_blob(put.get(), 2, blob.data(), static_cast<int>(blob.size()), SQLITE_STATIC);
-            put.step();
-            put.reset();
+            putRow(put, static_cast<qint64>(key), blob.data(), blob.size());
         }
         posts.clear();
         pending = 0;
@@ -1147,10 +1150,7 @@ struct TextIndex::Impl {
                 for (quint32 id : ids)
                     putU32(blob, id);
                 blob += texts;
-                put.bindInt64(1, number++);
-                sqlite3_bind_blob(put.get(), 2, blob.data(), static_cast<int>(blob.size()), SQLITE_STATIC);
-                put.step();
-                put.reset();
+                putRow(put, number++, blob.data(), blob.size());
                 ids.clear();
                 texts.clear();
             };
@@ -1198,10 +1198,7 @@ struct TextIndex::Impl {
                 for (int k = 0; k < 4; ++k)
                     e[3 + k] = static_cast<unsigned char>((rank >> (8 * k)) & 0xFF);
             }
-            put.bindInt64(1, number * kParts);
-            sqlite3_bind_blob(put.get(), 2, head.data(), static_cast<int>(head.size()), SQLITE_STATIC);
-            put.step();
-            put.reset();
+            putRow(put, number * kParts, head.data(), head.size());
         }
         unranked = 0;
         countersChanged = true;
