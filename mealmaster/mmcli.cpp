@@ -124,8 +124,7 @@ int runCreate(const QStringList& positional, QTextStream& out, QTextStream& err)
     return kOk;
 }
 
-int importOne(MmStore& store, const QString& file, const MmImportOptions& options, QStringList& messages,
-              QStringList& problems);
+int noteImport(const QString& file, const MmImportResult& r, QStringList& messages, QStringList& problems);
 
 // The lines of the files that could not be read, and that the collection is unchanged; 2.
 int nothingImported(const QString& db, const QStringList& unreadable, QTextStream& err)
@@ -177,15 +176,17 @@ int runImport(const QCommandLineParser& p, const QStringList& args, QTextStream&
     Status stored;
     try {
         stored = store.transaction([&] {
-            for (qsizetype i = 1; i < positional.size(); ++i) {
+            const auto each = [&](const QString& file, const MmImportResult& r) {
                 const qsizetype before = problems.size();
-                const int one = importOne(store, positional[i], options, messages, problems);
+                const int one = noteImport(file, r, messages, problems);
                 if (one == kUsage) {
                     unreadable = problems.mid(before);
                     throw Unreadable{};
                 }
                 code = std::max(code, one);
-            }
+            };
+            // Inside the run's transaction: a failure rolls every file of the run back.
+            orThrow(importMealMasterFiles(store, positional.mid(1), options, each));
         });
     } catch (const Unreadable&) {
         return nothingImported(positional[0], unreadable, err);
@@ -203,26 +204,22 @@ int runImport(const QCommandLineParser& p, const QStringList& args, QTextStream&
     return code;
 }
 
-int importOne(MmStore& store, const QString& file, const MmImportOptions& options, QStringList& messages,
-              QStringList& problems)
+// One file's messages and problem lines; its exit code.
+int noteImport(const QString& file, const MmImportResult& r, QStringList& messages, QStringList& problems)
 {
-    int code = kOk;
-    {
-        // Inside the run's transaction: a failure rolls every file of the run back.
-        const MmImportResult r = orThrow(importMealMasterFile(store, file, options));
-        if (r.unreadable) {
-            for (const MmProblem& pr : r.problems)
-                problems << file + u": "_s + pr.what;
-            return kUsage;
-        }
-        messages << mmImportMessage(r.counter, r.damaged);
-        for (const MmProblem& pr : r.problems) {
-            problems << u"%1:%2: %3: %4"_s.arg(file).arg(pr.line).arg(pr.title, pr.what);
-            code = kProblems;
-        }
-        if (r.damaged)
-            code = kProblems;
+    if (r.unreadable) {
+        for (const MmProblem& pr : r.problems)
+            problems << file + u": "_s + pr.what;
+        return kUsage;
     }
+    int code = kOk;
+    messages << mmImportMessage(r.counter, r.damaged);
+    for (const MmProblem& pr : r.problems) {
+        problems << u"%1:%2: %3: %4"_s.arg(file).arg(pr.line).arg(pr.title, pr.what);
+        code = kProblems;
+    }
+    if (r.damaged)
+        code = kProblems;
     return code;
 }
 

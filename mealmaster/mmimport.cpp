@@ -9,7 +9,14 @@
 #include <QFile>
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <set>
+#include <thread>
 
 namespace kostmo {
 
@@ -73,6 +80,144 @@ QString leftOutLines(const MmImportResult& r)
     return s;
 }
 
+// Reads the recipes on a thread of its own, a batch at a time, while the caller stores those read
+// before. A few batches wait at most, so memory stays small. What the reader found (problems, a
+// file cut short) is counted only up to the last recipe handed out, as if it had read no further.
+class ReadAhead {
+public:
+    explicit ReadAhead(MmReader& reader) : m_reader(reader), m_thread([this] { run(); }) {}
+    ~ReadAhead() { finish(); }
+
+    // Stops reading; the reader is the caller's again.
+    void finish()
+    {
+        if (!m_thread.joinable())
+            return;
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_space.notify_all();
+        m_thread.join();
+    }
+
+    ReadAhead(const ReadAhead&) = delete;
+    ReadAhead& operator=(const ReadAhead&) = delete;
+
+    // The next recipe, valid until the next call; null at the end of the file. What the reader
+    // threw is thrown here.
+    MmRecipe* next()
+    {
+        if (m_at == m_batch.recipes.size()) {
+            std::unique_lock lock(m_mutex);
+            // A used batch goes back to be freed on the reading thread, which made it.
+            if (!m_batch.recipes.empty())
+                m_spent.push_back(std::move(m_batch));
+            m_batch = {};
+            m_ready.wait(lock, [&] { return !m_full.empty() || m_done; });
+            if (m_full.empty()) {
+                if (m_error)
+                    std::rethrow_exception(m_error);
+                m_seen = m_end;
+                return nullptr;
+            }
+            m_batch = std::move(m_full.front());
+            m_full.pop_front();
+            lock.unlock();
+            m_space.notify_one();
+            m_at = 0;
+        }
+        m_seen = m_batch.after[m_at];
+        return &m_batch.recipes[m_at++];
+    }
+
+    // Where the reader stood after the last recipe handed out (or at the end of the file).
+    qint64 bytesDone() const { return m_seen.bytes; }
+    bool damaged() const { return m_seen.damaged; }
+    std::size_t problemCount() const { return m_seen.problems; }
+
+private:
+    static constexpr std::size_t kBatch = 64;
+    static constexpr std::size_t kBatches = 4;
+
+    struct State {
+        qint64 bytes = 0;
+        std::size_t problems = 0;
+        bool damaged = false;
+    };
+    struct Batch {
+        std::vector<MmRecipe> recipes;
+        std::vector<State> after; // the reader's state after each recipe
+    };
+
+    State state() const { return {m_reader.bytesDone(), m_reader.problems().size(), m_reader.damaged()}; }
+
+    void run()
+    {
+        try {
+            for (bool more = true; more;) {
+                {
+                    std::deque<Batch> spent;
+                    {
+                        const std::lock_guard lock(m_mutex);
+                        spent.swap(m_spent);
+                    }
+                }
+                Batch b;
+                b.recipes.reserve(kBatch);
+                b.after.reserve(kBatch);
+                while (b.recipes.size() < kBatch) {
+                    MmRecipe r;
+                    if (!m_reader.next(&r)) {
+                        more = false;
+                        break;
+                    }
+                    b.recipes.push_back(std::move(r));
+                    b.after.push_back(state());
+                }
+                const State end = state();
+                {
+                    std::unique_lock lock(m_mutex);
+                    m_space.wait(lock, [&] { return m_full.size() < kBatches || m_stop; });
+                    if (m_stop)
+                        return;
+                    if (!b.recipes.empty())
+                        m_full.push_back(std::move(b));
+                    if (!more) {
+                        m_end = end;
+                        m_done = true;
+                    }
+                }
+                m_ready.notify_one();
+            }
+        } catch (...) {
+            {
+                const std::lock_guard lock(m_mutex);
+                m_error = std::current_exception();
+                m_done = true;
+            }
+            m_ready.notify_one();
+        }
+    }
+
+    MmReader& m_reader;
+    // Shared with the reading thread, under m_mutex.
+    std::mutex m_mutex;
+    std::condition_variable m_ready; // a batch or the end is there
+    std::condition_variable m_space; // a batch was taken, or stop
+    std::deque<Batch> m_full;
+    std::deque<Batch> m_spent;
+    State m_end;
+    bool m_done = false;
+    bool m_stop = false;
+    std::exception_ptr m_error;
+    // The caller's side.
+    Batch m_batch;
+    std::size_t m_at = 0;
+    State m_seen;
+    std::thread m_thread; // last: starts once everything above is made
+};
+
 } // namespace
 
 QString mmImportMessage(int counter, bool damaged)
@@ -87,28 +232,38 @@ QString mmImportMessage(int counter, bool damaged)
 
 namespace {
 
-Result<MmImportResult> importFrom(MmStore& store, MmReader& reader, const MmImportOptions& options)
+// `ahead` reads `reader` already, or null.
+Result<MmImportResult> importFrom(MmStore& store, MmReader& reader, ReadAhead* ahead, const MmImportOptions& options)
 {
     MmImportResult result;
-    result.encoding = reader.encoding();
 
     std::set<int> selected;
     if (options.selection)
         selected.insert(options.selection->begin(), options.selection->end());
+    qint64 bytesDone = 0;
     const auto report = [&] {
-        return !options.progress || options.progress({reader.bytesDone(), reader.bytesTotal(), result.counter});
+        return !options.progress || options.progress({bytesDone, reader.bytesTotal(), result.counter});
     };
 
     QStringList moved;
     int cutButRead = 0; // recipes the file cut off that the reader still handed over
     QStringList tooLong;
+    std::size_t problemCount = 0;
+    bool damaged = false;
     QElapsedTimer clock;
     clock.start();
     bool go = report();
     const auto work = [&] {
-        MmRecipe r;
+        if (!go)
+            return;
+        std::optional<ReadAhead> own;
+        ReadAhead& feed = ahead ? *ahead : own.emplace(reader);
         int position = -1;
-        while (go && reader.next(&r)) {
+        while (go) {
+            MmRecipe* next = feed.next();
+            if (!next)
+                break;
+            MmRecipe& r = *next;
             ++position;
             if (r.cutOff)
                 ++cutButRead;
@@ -127,9 +282,12 @@ Result<MmImportResult> importFrom(MmStore& store, MmReader& reader, const MmImpo
                 break;
             if (clock.elapsed() >= options.progressIntervalMs) {
                 clock.restart();
+                bytesDone = feed.bytesDone();
                 go = report();
             }
         }
+        problemCount = feed.problemCount();
+        damaged = feed.damaged();
         // Reading is done: the bar stands full while the commit is written.
         if (go && options.progress)
             options.progress({reader.bytesTotal(), reader.bytesTotal(), result.counter});
@@ -138,12 +296,16 @@ Result<MmImportResult> importFrom(MmStore& store, MmReader& reader, const MmImpo
     // search index out and journal its pages once per file); a failure is then the caller's to roll
     // back.
     const Status stored = store.inTransaction() ? guarded(work) : store.transaction(work, options.waitingForDisk);
+    if (ahead)
+        ahead->finish();
     if (!stored)
         return stored.failure();
+    result.encoding = reader.encoding(); // guessed by the reading thread
     result.stopped = !go;
-    result.damaged = reader.damaged();
+    result.damaged = damaged;
     // Reader problems first (file order), then the fields that did not fit.
-    std::vector<MmProblem> problems = reader.problems();
+    std::vector<MmProblem> problems(reader.problems().begin(),
+                                    reader.problems().begin() + static_cast<std::ptrdiff_t>(problemCount));
     const auto cutOffProblems =
         std::count_if(problems.begin(), problems.end(), [](const MmProblem& p) { return p.kind == MmProblem::CutOff; });
     // The selection list never offered a recipe the file cut off before its title.
@@ -168,28 +330,66 @@ Result<MmImportResult> importFrom(MmStore& store, MmReader& reader, const MmImpo
     return result;
 }
 
+// A file opened for import, its recipes read ahead from the moment it is open.
+struct FileSource {
+    QFile file;
+    std::optional<MmReader> reader;
+    std::optional<ReadAhead> ahead;
+
+    FileSource(const QString& path, MmEncoding encoding) : file(path)
+    {
+        if (!file.open(QIODevice::ReadOnly))
+            return;
+        // Read a window at a time: memory stays the same for any file size.
+        reader.emplace(&file, encoding);
+        ahead.emplace(*reader);
+    }
+
+    Result<MmImportResult> import(MmStore& store, const MmImportOptions& options)
+    {
+        if (!reader) {
+            MmImportResult result;
+            result.unreadable = true;
+            result.problems.push_back({MmProblem::Unreadable, 0, QString(),
+                                       u"Die Datei kann nicht gelesen werden: %1"_s.arg(file.errorString())});
+            result.message = mmImportMessage(0, false);
+            return result;
+        }
+        return importFrom(store, *reader, &*ahead, options);
+    }
+};
+
 } // namespace
 
 Result<MmImportResult> importMealMaster(MmStore& store, const QByteArray& data, const MmImportOptions& options)
 {
     MmReader reader(data, options.encoding);
-    return importFrom(store, reader, options);
+    return importFrom(store, reader, nullptr, options);
 }
 
 Result<MmImportResult> importMealMasterFile(MmStore& store, const QString& path, const MmImportOptions& options)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        MmImportResult result;
-        result.unreadable = true;
-        result.problems.push_back({MmProblem::Unreadable, 0, QString(),
-                                   u"Die Datei kann nicht gelesen werden: %1"_s.arg(file.errorString())});
-        result.message = mmImportMessage(0, false);
-        return result;
+    FileSource source(path, options.encoding);
+    return source.import(store, options);
+}
+
+Status importMealMasterFiles(MmStore& store, const QStringList& paths, const MmImportOptions& options,
+                             const std::function<void(const QString&, const MmImportResult&)>& each)
+{
+    std::unique_ptr<FileSource> next;
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        std::unique_ptr<FileSource> now =
+            next ? std::move(next) : std::make_unique<FileSource>(paths[i], options.encoding);
+        // The next file is read while this one is stored.
+        if (i + 1 < paths.size())
+            next = std::make_unique<FileSource>(paths[i + 1], options.encoding);
+        const Result<MmImportResult> r = now->import(store, options);
+        now.reset();
+        if (!r)
+            return r.failure();
+        each(paths[i], *r);
     }
-    // Read a window at a time: memory stays the same for any file size.
-    MmReader reader(&file, options.encoding);
-    return importFrom(store, reader, options);
+    return {};
 }
 
 } // namespace kostmo

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -60,6 +61,12 @@ struct MmImportResult {
 Result<MmImportResult> importMealMaster(MmStore& store, const QByteArray& data, const MmImportOptions& options);
 // Reads the file and imports it; an unreadable file gives only the counter message.
 Result<MmImportResult> importMealMasterFile(MmStore& store, const QString& path, const MmImportOptions& options);
+// Imports the files one after the other as importMealMasterFile() does, each file's result handed
+// to `each` in turn; the next file is read while the one before is stored. Ends at the first
+// database failure (inside a transaction of the caller, the files before it are the caller's to
+// roll back).
+Status importMealMasterFiles(MmStore& store, const QStringList& paths, const MmImportOptions& options,
+                             const std::function<void(const QString& path, const MmImportResult&)>& each);
 
 // The final message for a counter (damaged adds the damaged-archive sentence).
 QString mmImportMessage(int counter, bool damaged);

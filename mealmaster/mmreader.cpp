@@ -578,6 +578,7 @@ struct MmReader::Impl {
     qint64 totalBytes = 0;
     double byteScale = 1.0; // bytes of the file per byte of `data` (UTF-16 is read as UTF-8)
     MmEncoding encoding = MmEncoding::Auto;
+    bool guessPending = false; // the file's character set is guessed when first needed
     bool damaged = false;
     bool atEnd = false;
     std::vector<MmProblem> problems;
@@ -800,8 +801,17 @@ struct MmReader::Impl {
         problem(MmProblem::CutOff, startLine, QString(), u"Die Datei endet nach dem Rezeptkopf, vor dem Titel"_s);
     }
 
+    void ensureEncoding()
+    {
+        if (guessPending) {
+            guessPending = false;
+            encoding = guessEncoding();
+        }
+    }
+
     bool next(MmRecipe* out)
     {
+        ensureEncoding();
         int startLine = 0;
         if (!findStart(&startLine))
             return false;
@@ -1030,13 +1040,15 @@ MmReader::MmReader(QIODevice* device, MmEncoding encoding) : d(std::make_unique<
     }
     d->length = n;
     device->seek(0);
-    d->encoding = encoding == MmEncoding::Auto ? d->guessEncoding() : encoding;
+    d->encoding = encoding;
+    d->guessPending = encoding == MmEncoding::Auto;
 }
 
 MmReader::~MmReader() = default;
 
 MmEncoding MmReader::encoding() const
 {
+    d->ensureEncoding();
     return d->encoding;
 }
 

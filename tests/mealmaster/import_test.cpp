@@ -199,6 +199,46 @@ TEST_F(MmImportTest, ProgressAndStop)
     EXPECT_EQ(calls.back().counter, 5);
 }
 
+// Recipes are read ahead of those stored; a stop still ends the import where it was: what the
+// reader found further on (a file cut off at its end) is not reported.
+TEST_F(MmImportTest, AStopReportsNothingOfWhatFollows)
+{
+    QByteArray bytes;
+    for (int i = 0; i < 300; ++i)
+        bytes += recipe(u"R%1"_s.arg(i), {u"      1 c  Milk"_s});
+    bytes += "MMMMM----- Recipe via Meal-Master (tm) v8.05\r\n      Title: Rest\r\n";
+    const QString path = dir.filePath(u"cut.txt"_s);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+    for (const bool fromFile : {false, true}) {
+        SCOPED_TRACE(fromFile ? "file" : "bytes");
+        MmImportOptions o;
+        o.option = u"2"_s;
+        o.progressIntervalMs = 0;
+        int calls = 0;
+        o.progress = [&](const MmImportProgress&) { return ++calls < 3; };
+        const MmImportResult r =
+            orThrow(fromFile ? importMealMasterFile(store, path, o) : importMealMaster(store, bytes, o));
+        EXPECT_TRUE(r.stopped);
+        EXPECT_EQ(r.counter, 2);
+        EXPECT_FALSE(r.damaged);
+        EXPECT_EQ(r.cutOff, 0);
+        EXPECT_TRUE(r.problems.empty());
+        EXPECT_EQ(r.message, u" 2  Rezepte wurden importiert !"_s);
+
+        // Read to its end, the same file is reported damaged.
+        o.progress = nullptr;
+        const MmImportResult whole =
+            orThrow(fromFile ? importMealMasterFile(store, path, o) : importMealMaster(store, bytes, o));
+        EXPECT_EQ(whole.counter, 301);
+        EXPECT_TRUE(whole.damaged);
+        ASSERT_EQ(whole.problems.size(), 1u);
+        EXPECT_EQ(whole.problems[0].kind, MmProblem::CutOff);
+    }
+}
+
 // The final commit waits for the disk while `waitingForDisk` runs: another reader holds the file
 // until the callback lets go, the store refuses use meanwhile, and the whole file is stored once
 // the import returns.
