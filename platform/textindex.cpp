@@ -334,6 +334,8 @@ struct TextIndex::Impl {
     int triggersDepth = 0;
     bool vocabLoaded = false;
     Vocabulary vocab;
+    // Words from this id on have no stored container yet: their rows need no lookup.
+    quint32 postedWords = 1;
 
     // Changes not yet written.
     std::map<qint64, Block> blocks;
@@ -560,6 +562,8 @@ struct TextIndex::Impl {
             const size_t n = static_cast<size_t>(sqlite3_column_bytes(st.get(), 1));
             vocab.insert(w ? w : "", n, FoldedWords::hash(w ? w : "", n), static_cast<quint32>(st.int64(0)));
         }
+        // Containers are written with their words (settle() before them, in one transaction).
+        postedWords = vocab.next();
         vocabLoaded = true;
     }
 
@@ -700,6 +704,11 @@ struct TextIndex::Impl {
     static quint64 postKey(size_t wordField, quint32 word, qint64 rowBlock)
     {
         return (quint64(wordField) << 59) | (quint64(word) << kBlockBits) | quint64(rowBlock);
+    }
+
+    static quint32 wordOfKey(quint64 key)
+    {
+        return static_cast<quint32>((key & ((quint64(1) << 59) - 1)) >> kBlockBits);
     }
 
     quint32 wordId(const char* w, size_t n, quint64 h)
@@ -901,8 +910,10 @@ struct TextIndex::Impl {
             if (!std::is_sorted(add.begin(), add.end()))
                 std::sort(add.begin(), add.end());
             std::string blob;
-            get.bindInt64(1, static_cast<qint64>(key));
-            if (get.step()) {
+            const bool mayBeStored = wordOfKey(key) < postedWords;
+            if (mayBeStored)
+                get.bindInt64(1, static_cast<qint64>(key));
+            if (mayBeStored && get.step()) {
                 const auto* p = static_cast<const unsigned char*>(sqlite3_column_blob(get.get(), 0));
                 const size_t n = static_cast<size_t>(sqlite3_column_bytes(get.get(), 0));
                 if (p && n == kBitmapBytes) {
@@ -932,13 +943,15 @@ struct TextIndex::Impl {
                     add.swap(stored);
                 }
             }
-            get.reset();
+            if (mayBeStored)
+                get.reset();
             if (blob.empty())
                 blob = encodeContainer(add);
             putRow(put, static_cast<qint64>(key), blob.data(), blob.size());
         }
         posts.clear();
         pending = 0;
+        postedWords = vocab.next();
     }
 
     void flush()
