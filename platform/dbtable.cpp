@@ -162,8 +162,14 @@ public:
     {
         dropEdit();
         m_conn->checkExternalChanges();
-        if (!query(m_atRowid, nullptr, &bookmark))
+        // One read: the whole row, kept for the fields asked for next.
+        const std::vector<QVariant>* row = fetchRow(bookmark, true);
+        if (!row)
             fail(DbErrorKind::Other, QStringLiteral("Ungültiges Lesezeichen."));
+        m_rowid = bookmark;
+        m_key = m_field < 0 ? Key() : keyFromValue((*row)[static_cast<size_t>(m_field)]);
+        m_at = At::Record;
+        m_deleted = false;
     }
 
     void setIndex(const QString& indexName) override
