@@ -10,6 +10,12 @@
 #include <QHash>
 #include <QStringDecoder>
 
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
 namespace kostmo {
 
 using namespace Qt::StringLiterals;
@@ -94,6 +100,124 @@ bool encodeCp1252(const QString& text, QByteArray* out)
     return true;
 }
 
+// Turns records into text and writes them to the file on a thread of its own while the caller
+// reads the next ones. A few batches wait at most, so memory stays small.
+class WriteBehind {
+public:
+    enum class End { Written, NeedsUtf8, WriteFailed };
+
+    WriteBehind(WholeFileWriter& file, bool utf8) : m_file(file), m_utf8(utf8), m_thread([this] { run(); }) {}
+
+    ~WriteBehind()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+    }
+
+    WriteBehind(const WriteBehind&) = delete;
+    WriteBehind& operator=(const WriteBehind&) = delete;
+
+    // False once writing has ended early (a character not in Windows-1252, or a failed write).
+    bool add(MmRecord&& r)
+    {
+        m_batch.push_back(std::move(r));
+        return m_batch.size() < kBatch || handOver(false);
+    }
+
+    // Once everything handed over is written: how writing ended.
+    End finish()
+    {
+        handOver(true);
+        std::unique_lock lock(m_mutex);
+        m_wake.wait(lock, [&] { return m_finished; });
+        return m_end;
+    }
+
+private:
+    static constexpr std::size_t kBatch = 64;
+    static constexpr std::size_t kBatches = 4;
+
+    bool handOver(bool last)
+    {
+        std::deque<std::vector<MmRecord>> spent; // freed here, where they were made
+        {
+            std::unique_lock lock(m_mutex);
+            m_wake.wait(lock, [&] { return m_full.size() < kBatches || m_finished; });
+            spent.swap(m_spent);
+            if (m_finished)
+                return false;
+            if (!m_batch.empty())
+                m_full.push_back(std::move(m_batch));
+            m_last = last;
+        }
+        m_batch = {};
+        m_batch.reserve(kBatch);
+        m_wake.notify_all();
+        return true;
+    }
+
+    void run()
+    {
+        QByteArray bytes;
+        for (;;) {
+            std::vector<MmRecord> batch;
+            {
+                std::unique_lock lock(m_mutex);
+                m_wake.wait(lock, [&] { return !m_full.empty() || m_last || m_stop; });
+                if (m_stop)
+                    return;
+                if (m_full.empty()) {
+                    m_finished = true; // m_last: all is written
+                    break;
+                }
+                batch = std::move(m_full.front());
+                m_full.pop_front();
+            }
+            m_wake.notify_all();
+            End end = End::Written;
+            for (const MmRecord& r : batch) {
+                const QString text = mmRecipeText(r);
+                if (m_utf8) {
+                    bytes = text.toUtf8();
+                } else if (!encodeCp1252(text, &bytes)) {
+                    end = End::NeedsUtf8;
+                    break;
+                }
+                if (!m_file.write(bytes)) {
+                    end = End::WriteFailed;
+                    break;
+                }
+            }
+            const std::lock_guard lock(m_mutex);
+            m_spent.push_back(std::move(batch));
+            if (end != End::Written) {
+                m_end = end;
+                m_finished = true;
+                break;
+            }
+        }
+        m_wake.notify_all();
+    }
+
+    WholeFileWriter& m_file;
+    const bool m_utf8;
+    std::vector<MmRecord> m_batch; // the caller's, not yet handed over
+    // Shared with the writing thread, under m_mutex; one condition for both sides.
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::vector<MmRecord>> m_full;
+    std::deque<std::vector<MmRecord>> m_spent; // written, to be freed by the caller
+    bool m_last = false;                       // nothing more comes
+    bool m_stop = false;                       // the caller gives up
+    bool m_finished = false;                   // the thread is done writing
+    End m_end = End::Written;
+    std::thread m_thread; // last: starts once everything above is made
+};
+
 } // namespace
 
 QByteArray mmEncodeFile(const QString& text)
@@ -136,10 +260,9 @@ Result<MmExportResult> exportMealMaster(MmStore& store, const std::vector<qint64
             return failed(file.error());
         result.exported = 0;
         extended.clear();
-        bool restart = false;
-        bool writeFailed = false;
-        QByteArray bytes;
+        WriteBehind::End end = WriteBehind::End::Written;
         const Status read = store.transaction([&] {
+            WriteBehind writer(file, utf8);
             for (qint64 id : ids) {
                 std::optional<MmRecord> r = orThrow(store.record(id));
                 if (!r)
@@ -148,20 +271,14 @@ Result<MmExportResult> exportMealMaster(MmStore& store, const std::vector<qint64
                     r->directions = withFinalLineFeed(r->directions);
                     extended.push_back(id);
                 }
-                const QString text = mmRecipeText(*r);
-                if (utf8) {
-                    bytes = text.toUtf8();
-                } else if (!encodeCp1252(text, &bytes)) {
-                    restart = true;
-                    return;
-                }
-                if (!file.write(bytes)) {
-                    writeFailed = true;
-                    return;
-                }
+                if (!writer.add(std::move(*r)))
+                    break;
                 ++result.exported;
             }
+            end = writer.finish();
         });
+        const bool restart = end == WriteBehind::End::NeedsUtf8;
+        const bool writeFailed = end == WriteBehind::End::WriteFailed;
         if (!read) {
             file.cancel();
             return read.failure();
