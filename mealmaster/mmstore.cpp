@@ -427,6 +427,20 @@ std::optional<MmRecord> MmStore::recordOrThrow(qint64 id) const
     return d->current();
 }
 
+void MmStore::recordsOrThrow(const std::vector<qint64>& ids, const std::function<bool(qint64, MmRecord&&)>& take) const
+{
+    d->require();
+    d->db->readRecords(QString::fromLatin1(mmrezepte::kTable), ids,
+                       [&](qint64 id, const std::vector<QVariant>* fields) {
+                           if (!fields)
+                               return true;
+                           MmRecord r;
+                           for (int pos = 0; pos < mmrezepte::kFieldCount; ++pos)
+                               r.setField(pos, (*fields)[static_cast<size_t>(pos)]);
+                           return take(id, std::move(r));
+                       });
+}
+
 std::optional<qint64> MmStore::findTitleOrThrow(const QString& title) const
 {
     d->require();

@@ -121,6 +121,13 @@ public:
     {
         return guarded([&] { return recordOrThrow(id); });
     }
+    // The records `ids` in that order, each handed to `take` (ids without a record are left out);
+    // false from `take` stops. Inside a transaction that has changed nothing yet, they are read
+    // side by side.
+    Status records(const std::vector<qint64>& ids, const std::function<bool(qint64 id, MmRecord&& record)>& take) const
+    {
+        return guarded([&] { recordsOrThrow(ids, take); });
+    }
     // The first record in index order whose title equals `title` (case ignored).
     Result<std::optional<qint64>> findTitle(const QString& title) const
     {
@@ -185,6 +192,7 @@ private:
     bool buildSearchIndexOrThrow(const std::function<bool(qint64 done, qint64 total)>& progress);
     int countOrThrow() const;
     std::optional<MmRecord> recordOrThrow(qint64 id) const;
+    void recordsOrThrow(const std::vector<qint64>& ids, const std::function<bool(qint64, MmRecord&&)>& take) const;
     std::optional<qint64> findTitleOrThrow(const QString& title) const;
     MmWriteResult insertOrThrow(const MmRecord& record);
     MmWriteResult updateOrThrow(qint64 id, const MmRecord& record);

@@ -263,18 +263,16 @@ Result<MmExportResult> exportMealMaster(MmStore& store, const std::vector<qint64
         WriteBehind::End end = WriteBehind::End::Written;
         const Status read = store.transaction([&] {
             WriteBehind writer(file, utf8);
-            for (qint64 id : ids) {
-                std::optional<MmRecord> r = orThrow(store.record(id));
-                if (!r)
-                    continue;
-                if (!r->directions.endsWith(u'\n')) {
-                    r->directions = withFinalLineFeed(r->directions);
+            orThrow(store.records(ids, [&](qint64 id, MmRecord&& r) {
+                if (!r.directions.endsWith(u'\n')) {
+                    r.directions = withFinalLineFeed(r.directions);
                     extended.push_back(id);
                 }
-                if (!writer.add(std::move(*r)))
-                    break;
+                if (!writer.add(std::move(r)))
+                    return false;
                 ++result.exported;
-            }
+                return true;
+            }));
             end = writer.finish();
         });
         const bool restart = end == WriteBehind::End::NeedsUtf8;

@@ -3,6 +3,7 @@
 
 #include "platform/databaseseam.h"
 #include "platform/dbcursor.h"
+#include "platform/dbrows.h"
 #include "platform/textindex.h"
 
 #include <QFile>
@@ -103,6 +104,14 @@ public:
             next.reset();
         }
         return values;
+    }
+
+    void readRecords(const QString& table, const std::vector<qint64>& ids,
+                     const std::function<bool(qint64, const std::vector<QVariant>*)>& take) override
+    {
+        const std::shared_ptr<const store::TableInfo> info = m_conn->table(table);
+        m_conn->checkExternalChanges();
+        store::readRows(*m_conn, *info, ids, take);
     }
 
     void checkIntegrity() override

@@ -183,6 +183,12 @@ public:
     virtual bool buildSearchIndex(const QString& table, const QStringList& fields, const QString& orderField,
                                   const std::function<bool(qint64 done, qint64 total)>& progress = {}) = 0;
 
+    // Every field of the records `ids` of a table, handed to `take` in that order (null for an id
+    // without a record); false from `take` stops. Inside a transaction that has changed nothing,
+    // the records are read side by side on several threads.
+    virtual void readRecords(const QString& table, const std::vector<qint64>& ids,
+                             const std::function<bool(qint64 id, const std::vector<QVariant>* fields)>& take) = 0;
+
     // SQLite's quick check of the whole file: Damaged with its first findings when it fails.
     virtual void checkIntegrity() = 0;
 

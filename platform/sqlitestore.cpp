@@ -255,21 +255,26 @@ bool Stmt::isNull(int col) const
     return sqlite3_column_type(m_stmt, col) == SQLITE_NULL;
 }
 
-QVariant Stmt::field(int col, FieldType type) const
+QVariant columnField(sqlite3_stmt* stmt, int col, FieldType type)
 {
-    if (sqlite3_column_type(m_stmt, col) == SQLITE_NULL)
+    if (sqlite3_column_type(stmt, col) == SQLITE_NULL)
         return {};
     switch (type) {
     case FieldType::Int16:
-        return sqlite3_column_int(m_stmt, col);
+        return sqlite3_column_int(stmt, col);
     case FieldType::Double:
-        return sqlite3_column_double(m_stmt, col);
+        return sqlite3_column_double(stmt, col);
     case FieldType::Text:
     case FieldType::Memo:
         break;
     }
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, col));
-    return QString::fromUtf8(text, sqlite3_column_bytes(m_stmt, col));
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
+    return QString::fromUtf8(text, sqlite3_column_bytes(stmt, col));
+}
+
+QVariant Stmt::field(int col, FieldType type) const
+{
+    return columnField(m_stmt, col, type);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -277,8 +282,20 @@ QVariant Stmt::field(int col, FieldType type) const
 
 Connection::Connection(const QString& path) : m_path(path) {}
 
+void configureSqlite()
+{
+    // Before SQLite's first use: no process-wide memory statistics, whose mutex every allocation
+    // of every connection would take.
+    static const bool configured = [] {
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        return true;
+    }();
+    (void)configured;
+}
+
 std::shared_ptr<Connection> Connection::open(const QString& path, bool create)
 {
+    configureSqlite();
     std::shared_ptr<Connection> c(new Connection(path));
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
     if (create)
@@ -417,6 +434,11 @@ void Connection::exec(const std::string& sql)
         failSqlite(m_db, rc, QStringLiteral("Datenbankbefehl fehlgeschlagen"));
 }
 
+bool Connection::unchangedTransaction() const
+{
+    return m_db && m_depth > 0 && !sqlite3_get_autocommit(m_db) && sqlite3_total_changes64(m_db) == m_changesAtBegin;
+}
+
 quint64 Connection::generation() const
 {
     return m_db ? static_cast<quint64>(sqlite3_total_changes64(m_db)) + m_bumps : m_bumps;
@@ -519,6 +541,7 @@ void Connection::begin()
     // instead of failing when it turns its reads into a write.
     if (m_depth == 0) {
         exec("BEGIN IMMEDIATE");
+        m_changesAtBegin = sqlite3_total_changes64(m_db);
     } else {
         // What the indexes hold back belongs to the level it was written in.
         for (auto& index : m_textIndexes)

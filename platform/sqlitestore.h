@@ -21,6 +21,12 @@ struct sqlite3_stmt;
 
 namespace kostmo::store {
 
+// SQLite set up for this program; called before any connection is opened.
+void configureSqlite();
+
+// A column of the statement's current row read as a field of the given type.
+QVariant columnField(sqlite3_stmt* stmt, int col, FieldType type);
+
 // Whether a value holds a number (integers, doubles, booleans) rather than text.
 bool isNumericVariant(const QVariant& v);
 
@@ -151,6 +157,9 @@ public:
     void commit();
     void rollback();
     int depth() const { return m_depth; }
+    // Inside a transaction that has changed no row yet: it holds the write lock, so no other
+    // connection can change the file meanwhile, and reads elsewhere see what it sees.
+    bool unchangedTransaction() const;
 
     void listen(RowListener* l);
     void unlisten(RowListener* l);
@@ -183,6 +192,7 @@ private:
     quint64 m_bumps = 0;
     bool m_mapped = false;
     int m_depth = 0;
+    qint64 m_changesAtBegin = 0; // sqlite3_total_changes64 when the outer transaction began
     int m_schemaVersion = -1;
     qint64 m_dataVersion = -1;
     QStringList m_tableNames;

@@ -822,6 +822,72 @@ TEST_F(Store, ADamagedPageFoundWhileCheckingMembersIsAFailure)
               DbErrorKind::Damaged);
 }
 
+// Records by id come in the order asked, from the threads that read them inside a transaction
+// that has changed nothing as from the connection itself; a transaction that has changed rows
+// reads its own changes; a stop ends the reading; a damaged page the threads meet is a failure.
+TEST_F(Store, RecordsByIdComeInTheOrderAsked)
+{
+    std::vector<qint64> ids;
+    {
+        auto t = db->openTable(u("probe"));
+        for (int i = 0; i < 1000; ++i) {
+            t->addNew();
+            t->setValue(Name, u("N%1").arg(i));
+            t->setValue(Count, i % 7 == 0 ? QVariant() : QVariant(i));
+            t->setValue(Notes, u("Grüße %1 ").arg(i).repeated(1 + i % 40));
+            t->update();
+            ids.push_back(t->bookmark());
+        }
+        t->moveToBookmark(ids[500]);
+        t->remove();
+    }
+    // Title-like order, not the stored one, with gaps and a repeat.
+    std::vector<qint64> asked;
+    for (size_t i = 0; i < ids.size(); ++i)
+        asked.push_back(ids[(i * 389) % ids.size()]);
+    asked.insert(asked.begin() + 300, 999999);
+    const qint64 again = asked[3];
+    asked.push_back(again);
+    const auto read = [&](size_t stopAfter = SIZE_MAX) {
+        QStringList out;
+        db->readRecords(u("probe"), asked, [&](qint64 id, const std::vector<QVariant>* f) {
+            out << (f ? u("%1 %2 %3 %4")
+                            .arg(id)
+                            .arg((*f)[Name].toString(), (*f)[Count].isNull() ? u("-") : (*f)[Count].toString())
+                            .arg((*f)[Notes].toString().size())
+                      : u("%1 fehlt").arg(id));
+            return size_t(out.size()) < stopAfter;
+        });
+        return out;
+    };
+    const QStringList oneByOne = read();
+    ASSERT_EQ(oneByOne.size(), 1002);
+    EXPECT_EQ(oneByOne[300], u("999999 fehlt"));
+    EXPECT_EQ(oneByOne.count(u("%1 fehlt").arg(ids[500])), 1);
+    EXPECT_EQ(oneByOne.last(), oneByOne[3]);
+
+    db->beginTransaction();
+    EXPECT_EQ(read(), oneByOne);
+    EXPECT_EQ(read(150), oneByOne.mid(0, 150));
+    {
+        auto t = db->openTable(u("probe"));
+        t->moveToBookmark(again);
+        t->edit();
+        t->setValue(Name, u("geändert"));
+        t->update();
+    }
+    const QStringList afterChange = read();
+    EXPECT_TRUE(afterChange.last().startsWith(u("%1 geändert ").arg(again))) << afterChange.last().toStdString();
+    db->rollback();
+    EXPECT_EQ(read(), oneByOne);
+
+    test::overwritePageHolding(path(u("probe.mdb")), "Grüße 777");
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    db->beginTransaction();
+    EXPECT_EQ(kindOf([&] { read(); }), DbErrorKind::Damaged);
+    db->rollback();
+}
+
 // A second writer waits for the first: here the first commits after 300 ms, while the second has
 // already read in its own transaction before it writes.
 TEST_F(Store, ASecondWriterWaitsForTheFirst)
