@@ -3,17 +3,16 @@
 
 #include "mealmaster/mmrezepte.h"
 #include "mealmaster/mmstore.h"
+#include "platform/handoff.h"
 #include "platform/numbers.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 
 #include <algorithm>
-#include <condition_variable>
-#include <deque>
 #include <exception>
+#include <limits>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <set>
 #include <thread>
@@ -88,44 +87,37 @@ public:
     explicit ReadAhead(MmReader& reader) : m_reader(reader), m_thread([this] { run(); }) {}
     ~ReadAhead() { finish(); }
 
+    ReadAhead(const ReadAhead&) = delete;
+    ReadAhead& operator=(const ReadAhead&) = delete;
+
     // Stops reading; the reader is the caller's again.
     void finish()
     {
         if (!m_thread.joinable())
             return;
-        {
-            const std::lock_guard lock(m_mutex);
-            m_stop = true;
-        }
-        m_space.notify_all();
+        m_full.stop();
         m_thread.join();
     }
-
-    ReadAhead(const ReadAhead&) = delete;
-    ReadAhead& operator=(const ReadAhead&) = delete;
 
     // The next recipe, valid until the next call; null at the end of the file. What the reader
     // threw is thrown here.
     MmRecipe* next()
     {
         if (m_at == m_batch.recipes.size()) {
-            std::unique_lock lock(m_mutex);
             // A used batch goes back to be freed on the reading thread, which made it.
             if (!m_batch.recipes.empty())
-                m_spent.push_back(std::move(m_batch));
+                m_spent.put(std::move(m_batch));
             m_batch = {};
-            m_ready.wait(lock, [&] { return !m_full.empty() || m_done; });
-            if (m_full.empty()) {
+            m_at = 0;
+            std::optional<Batch> b = m_full.take();
+            if (!b) {
+                // The reader closed: what it left is there to be read.
                 if (m_error)
                     std::rethrow_exception(m_error);
                 m_seen = m_end;
                 return nullptr;
             }
-            m_batch = std::move(m_full.front());
-            m_full.pop_front();
-            lock.unlock();
-            m_space.notify_one();
-            m_at = 0;
+            m_batch = std::move(*b);
         }
         m_seen = m_batch.after[m_at];
         return &m_batch.recipes[m_at++];
@@ -156,13 +148,7 @@ private:
     {
         try {
             for (bool more = true; more;) {
-                {
-                    std::deque<Batch> spent;
-                    {
-                        const std::lock_guard lock(m_mutex);
-                        spent.swap(m_spent);
-                    }
-                }
+                (void)m_spent.takeAll(); // freed here
                 Batch b;
                 b.recipes.reserve(kBatch);
                 b.after.reserve(kBatch);
@@ -170,47 +156,26 @@ private:
                     MmRecipe r;
                     if (!m_reader.next(&r)) {
                         more = false;
+                        m_end = state();
                         break;
                     }
                     b.recipes.push_back(std::move(r));
                     b.after.push_back(state());
                 }
-                const State end = state();
-                {
-                    std::unique_lock lock(m_mutex);
-                    m_space.wait(lock, [&] { return m_full.size() < kBatches || m_stop; });
-                    if (m_stop)
-                        return;
-                    if (!b.recipes.empty())
-                        m_full.push_back(std::move(b));
-                    if (!more) {
-                        m_end = end;
-                        m_done = true;
-                    }
-                }
-                m_ready.notify_one();
+                if (!b.recipes.empty() && !m_full.put(std::move(b)))
+                    return; // stopped
             }
         } catch (...) {
-            {
-                const std::lock_guard lock(m_mutex);
-                m_error = std::current_exception();
-                m_done = true;
-            }
-            m_ready.notify_one();
+            m_error = std::current_exception();
         }
+        m_full.close(); // after m_end and m_error: the caller reads them once take() gives nothing
     }
 
     MmReader& m_reader;
-    // Shared with the reading thread, under m_mutex.
-    std::mutex m_mutex;
-    std::condition_variable m_ready; // a batch or the end is there
-    std::condition_variable m_space; // a batch was taken, or stop
-    std::deque<Batch> m_full;
-    std::deque<Batch> m_spent;
-    State m_end;
-    bool m_done = false;
-    bool m_stop = false;
-    std::exception_ptr m_error;
+    Handoff<Batch> m_full{kBatches};
+    Handoff<Batch> m_spent{std::numeric_limits<std::size_t>::max()};
+    State m_end;                // written by the reading thread before it closes
+    std::exception_ptr m_error; // likewise
     // The caller's side.
     Batch m_batch;
     std::size_t m_at = 0;
@@ -232,8 +197,8 @@ QString mmImportMessage(int counter, bool damaged)
 
 namespace {
 
-// `ahead` reads `reader` already, or null.
-Result<MmImportResult> importFrom(MmStore& store, MmReader& reader, ReadAhead* ahead, const MmImportOptions& options)
+// `feed` reads `reader`.
+Result<MmImportResult> importFrom(MmStore& store, MmReader& reader, ReadAhead& feed, const MmImportOptions& options)
 {
     MmImportResult result;
 
@@ -256,8 +221,6 @@ Result<MmImportResult> importFrom(MmStore& store, MmReader& reader, ReadAhead* a
     const auto work = [&] {
         if (!go)
             return;
-        std::optional<ReadAhead> own;
-        ReadAhead& feed = ahead ? *ahead : own.emplace(reader);
         int position = -1;
         while (go) {
             MmRecipe* next = feed.next();
@@ -296,8 +259,7 @@ Result<MmImportResult> importFrom(MmStore& store, MmReader& reader, ReadAhead* a
     // search index out and journal its pages once per file); a failure is then the caller's to roll
     // back.
     const Status stored = store.inTransaction() ? guarded(work) : store.transaction(work, options.waitingForDisk);
-    if (ahead)
-        ahead->finish();
+    feed.finish();
     if (!stored)
         return stored.failure();
     result.encoding = reader.encoding(); // guessed by the reading thread
@@ -355,7 +317,7 @@ struct FileSource {
             result.message = mmImportMessage(0, false);
             return result;
         }
-        return importFrom(store, *reader, &*ahead, options);
+        return importFrom(store, *reader, *ahead, options);
     }
 };
 
@@ -364,7 +326,8 @@ struct FileSource {
 Result<MmImportResult> importMealMaster(MmStore& store, const QByteArray& data, const MmImportOptions& options)
 {
     MmReader reader(data, options.encoding);
-    return importFrom(store, reader, nullptr, options);
+    ReadAhead feed(reader);
+    return importFrom(store, reader, feed, options);
 }
 
 Result<MmImportResult> importMealMasterFile(MmStore& store, const QString& path, const MmImportOptions& options)
@@ -377,9 +340,10 @@ Status importMealMasterFiles(MmStore& store, const QStringList& paths, const MmI
                              const std::function<void(const QString&, const MmImportResult&)>& each)
 {
     std::unique_ptr<FileSource> next;
+    if (!paths.isEmpty())
+        next = std::make_unique<FileSource>(paths[0], options.encoding);
     for (qsizetype i = 0; i < paths.size(); ++i) {
-        std::unique_ptr<FileSource> now =
-            next ? std::move(next) : std::make_unique<FileSource>(paths[i], options.encoding);
+        std::unique_ptr<FileSource> now = std::move(next);
         // The next file is read while this one is stored.
         if (i + 1 < paths.size())
             next = std::make_unique<FileSource>(paths[i + 1], options.encoding);

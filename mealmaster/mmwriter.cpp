@@ -5,14 +5,14 @@
 #include "mealmaster/mmstore.h"
 #include "platform/database.h"
 #include "platform/filewrite.h"
+#include "platform/handoff.h"
 #include "platform/numbers.h"
 
 #include <QHash>
 #include <QStringDecoder>
 
-#include <condition_variable>
-#include <deque>
-#include <mutex>
+#include <limits>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -110,11 +110,9 @@ public:
 
     ~WriteBehind()
     {
-        {
-            const std::lock_guard lock(m_mutex);
-            m_stop = true;
-        }
-        m_wake.notify_all();
+        if (!m_thread.joinable())
+            return;
+        m_full.stop();
         m_thread.join();
     }
 
@@ -125,15 +123,15 @@ public:
     bool add(MmRecord&& r)
     {
         m_batch.push_back(std::move(r));
-        return m_batch.size() < kBatch || handOver(false);
+        return m_batch.size() < kBatch || handOver();
     }
 
     // Once everything handed over is written: how writing ended.
     End finish()
     {
-        handOver(true);
-        std::unique_lock lock(m_mutex);
-        m_wake.wait(lock, [&] { return m_finished; });
+        handOver();
+        m_full.close();
+        m_thread.join();
         return m_end;
     }
 
@@ -141,81 +139,43 @@ private:
     static constexpr std::size_t kBatch = 64;
     static constexpr std::size_t kBatches = 4;
 
-    bool handOver(bool last)
+    bool handOver()
     {
-        std::deque<std::vector<MmRecord>> spent; // freed here, where they were made
-        {
-            std::unique_lock lock(m_mutex);
-            m_wake.wait(lock, [&] { return m_full.size() < kBatches || m_finished; });
-            spent.swap(m_spent);
-            if (m_finished)
-                return false;
-            if (!m_batch.empty())
-                m_full.push_back(std::move(m_batch));
-            m_last = last;
-        }
+        (void)m_spent.takeAll(); // freed here, where they were made
+        const bool taken = m_batch.empty() || m_full.put(std::move(m_batch));
         m_batch = {};
         m_batch.reserve(kBatch);
-        m_wake.notify_all();
-        return true;
+        return taken;
     }
 
     void run()
     {
         QByteArray bytes;
-        for (;;) {
-            std::vector<MmRecord> batch;
-            {
-                std::unique_lock lock(m_mutex);
-                m_wake.wait(lock, [&] { return !m_full.empty() || m_last || m_stop; });
-                if (m_stop)
-                    return;
-                if (m_full.empty()) {
-                    m_finished = true; // m_last: all is written
-                    break;
-                }
-                batch = std::move(m_full.front());
-                m_full.pop_front();
-            }
-            m_wake.notify_all();
-            End end = End::Written;
-            for (const MmRecord& r : batch) {
+        while (std::optional<std::vector<MmRecord>> batch = m_full.take()) {
+            for (const MmRecord& r : *batch) {
                 const QString text = mmRecipeText(r);
-                if (m_utf8) {
+                if (m_utf8)
                     bytes = text.toUtf8();
-                } else if (!encodeCp1252(text, &bytes)) {
-                    end = End::NeedsUtf8;
-                    break;
-                }
-                if (!m_file.write(bytes)) {
-                    end = End::WriteFailed;
-                    break;
+                else if (!encodeCp1252(text, &bytes))
+                    m_end = End::NeedsUtf8;
+                if (m_end == End::Written && !m_file.write(bytes))
+                    m_end = End::WriteFailed;
+                if (m_end != End::Written) {
+                    m_full.stop(); // the caller's next hand-over fails
+                    return;
                 }
             }
-            const std::lock_guard lock(m_mutex);
-            m_spent.push_back(std::move(batch));
-            if (end != End::Written) {
-                m_end = end;
-                m_finished = true;
-                break;
-            }
+            m_spent.put(std::move(*batch));
         }
-        m_wake.notify_all();
     }
 
     WholeFileWriter& m_file;
     const bool m_utf8;
     std::vector<MmRecord> m_batch; // the caller's, not yet handed over
-    // Shared with the writing thread, under m_mutex; one condition for both sides.
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::deque<std::vector<MmRecord>> m_full;
-    std::deque<std::vector<MmRecord>> m_spent; // written, to be freed by the caller
-    bool m_last = false;                       // nothing more comes
-    bool m_stop = false;                       // the caller gives up
-    bool m_finished = false;                   // the thread is done writing
-    End m_end = End::Written;
-    std::thread m_thread; // last: starts once everything above is made
+    Handoff<std::vector<MmRecord>> m_full{kBatches};
+    Handoff<std::vector<MmRecord>> m_spent{std::numeric_limits<std::size_t>::max()};
+    End m_end = End::Written; // the writing thread's until it is joined
+    std::thread m_thread;     // last: starts once everything above is made
 };
 
 } // namespace

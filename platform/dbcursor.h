@@ -291,12 +291,8 @@ protected:
         Stmt st = m_conn->prepare(m_info->selectRow);
         st.bindInt64(1, rowid);
         m_cacheMissing = !st.step();
-        if (!m_cacheMissing) {
-            const size_t n = m_info->def.fields.size();
-            m_cacheRow.resize(n);
-            for (size_t i = 0; i < n; ++i)
-                m_cacheRow[i] = st.field(static_cast<int>(i), m_info->def.fields[i].type);
-        }
+        if (!m_cacheMissing)
+            m_cacheRow = rowFields(st.get(), *m_info);
         m_cacheRowid = rowid;
         m_cacheGeneration = gen;
         m_cacheValid = true;

@@ -1,15 +1,13 @@
 // Rows by rowid, read ahead by worker threads with read connections of their own.
 #include "platform/dbrows.h"
 
+#include "platform/handoff.h"
 #include "platform/sqlitefold.h"
 
 #include <QFile>
 #include <algorithm>
-#include <condition_variable>
-#include <deque>
 #include <exception>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <sched.h>
 #include <sqlite3.h>
@@ -34,22 +32,12 @@ size_t usableCores()
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
-// The fields of the row the statement stands on.
-std::vector<QVariant> fieldsOf(sqlite3_stmt* st, const TableInfo& info)
-{
-    const size_t n = info.def.fields.size();
-    std::vector<QVariant> fields(n);
-    for (size_t i = 0; i < n; ++i)
-        fields[i] = columnField(st, static_cast<int>(i), info.def.fields[i].type);
-    return fields;
-}
-
 void readSerially(Connection& conn, const TableInfo& info, const std::vector<qint64>& rowids, const RowSink& take)
 {
     Stmt st = conn.prepare(info.selectRow);
     for (qint64 rowid : rowids) {
         st.bindInt64(1, rowid);
-        const Row row = st.step() ? Row(fieldsOf(st.get(), info)) : std::nullopt;
+        const Row row = st.step() ? Row(rowFields(st.get(), info)) : std::nullopt;
         st.reset();
         if (!take(rowid, row ? &*row : nullptr))
             return;
@@ -71,28 +59,15 @@ public:
 
     ~Worker()
     {
-        {
-            const std::lock_guard lock(m_mutex);
-            m_stop = true;
-        }
-        m_wake.notify_all();
+        m_ready.stop();
         m_thread.join();
     }
 
     Worker(const Worker&) = delete;
     Worker& operator=(const Worker&) = delete;
 
-    // Its next chunk, in turn.
-    Chunk take()
-    {
-        std::unique_lock lock(m_mutex);
-        m_wake.wait(lock, [&] { return !m_ready.empty(); });
-        Chunk c = std::move(m_ready.front());
-        m_ready.pop_front();
-        lock.unlock();
-        m_wake.notify_all();
-        return c;
-    }
+    // Its next chunk, in turn (it hands one over for each of its chunks, or a failure last).
+    Chunk take() { return std::move(*m_ready.take()); }
 
 private:
     void run()
@@ -121,20 +96,20 @@ private:
                     sqlite3_bind_int64(st, 1, m_rowids[i]);
                     const int step = sqlite3_step(st);
                     if (step == SQLITE_ROW)
-                        chunk.rows.emplace_back(fieldsOf(st, m_info));
+                        chunk.rows.emplace_back(rowFields(st, m_info));
                     else if (step == SQLITE_DONE)
                         chunk.rows.emplace_back(std::nullopt);
                     else
                         failSqlite(db, sqlite3_reset(st), QStringLiteral("Datenbankzugriff fehlgeschlagen"));
                     sqlite3_reset(st);
                 }
-                if (!hand(std::move(chunk)))
-                    break;
+                if (!m_ready.put(std::move(chunk)))
+                    break; // stopped
             }
         } catch (...) {
             Chunk failed;
             failed.failure = std::current_exception();
-            hand(std::move(failed));
+            m_ready.put(std::move(failed));
         }
         sqlite3_finalize(st);
         if (db)
@@ -142,30 +117,12 @@ private:
         sqlite3_close(db);
     }
 
-    // False once the reader stopped.
-    bool hand(Chunk&& chunk)
-    {
-        {
-            std::unique_lock lock(m_mutex);
-            m_wake.wait(lock, [&] { return m_ready.size() < kQueued || m_stop; });
-            if (m_stop)
-                return false;
-            m_ready.push_back(std::move(chunk));
-        }
-        m_wake.notify_all();
-        return true;
-    }
-
     const QString m_path;
     const TableInfo& m_info;
     const std::vector<qint64>& m_rowids;
     const size_t m_first;
     const size_t m_step;
-    // Shared with the thread, under m_mutex.
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::deque<Chunk> m_ready;
-    bool m_stop = false;
+    Handoff<Chunk> m_ready{kQueued};
     std::thread m_thread; // last: starts once everything above is made
 };
 

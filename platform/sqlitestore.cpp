@@ -272,6 +272,15 @@ QVariant columnField(sqlite3_stmt* stmt, int col, FieldType type)
     return QString::fromUtf8(text, sqlite3_column_bytes(stmt, col));
 }
 
+std::vector<QVariant> rowFields(sqlite3_stmt* stmt, const TableInfo& info)
+{
+    const size_t n = info.def.fields.size();
+    std::vector<QVariant> fields(n);
+    for (size_t i = 0; i < n; ++i)
+        fields[i] = columnField(stmt, static_cast<int>(i), info.def.fields[i].type);
+    return fields;
+}
+
 QVariant Stmt::field(int col, FieldType type) const
 {
     return columnField(m_stmt, col, type);

@@ -24,9 +24,6 @@ namespace kostmo::store {
 // SQLite set up for this program; called before any connection is opened.
 void configureSqlite();
 
-// A column of the statement's current row read as a field of the given type.
-QVariant columnField(sqlite3_stmt* stmt, int col, FieldType type);
-
 // Whether a value holds a number (integers, doubles, booleans) rather than text.
 bool isNumericVariant(const QVariant& v);
 
@@ -61,6 +58,11 @@ struct TableInfo {
 
 class Connection;
 class TextIndex;
+
+// A column of the statement's current row read as a field of the given type.
+QVariant columnField(sqlite3_stmt* stmt, int col, FieldType type);
+// Every field of the table's row the statement stands on (its columns in the table's order).
+std::vector<QVariant> rowFields(sqlite3_stmt* stmt, const TableInfo& info);
 
 // A cached prepared statement and whether a caller holds it.
 struct StmtSlot {

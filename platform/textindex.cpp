@@ -943,8 +943,7 @@ struct TextIndex::Impl {
                     add.swap(stored);
                 }
             }
-            if (mayBeStored)
-                get.reset();
+            get.reset();
             if (blob.empty())
                 blob = encodeContainer(add);
             putRow(put, static_cast<qint64>(key), blob.data(), blob.size());
